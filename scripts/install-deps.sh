@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that a part of the project needs, and only those missing.
+#   scripts/install-deps.sh build     compiler, CMake, OpenMP, stb_image
+#   scripts/install-deps.sh test      build + GoogleTest, clang 14 sanitizers, Python
+#   scripts/install-deps.sh windows   the i686 mingw-w64 cross compiler and wine
+#   scripts/install-deps.sh bench     OpenCV, the benchmark's peer
+set -euo pipefail
+
+packages=()
+for group in "$@"; do
+  case "$group" in
+    build) packages+=(g++ cmake make pkg-config libstb-dev) ;;
+    test) packages+=(g++ cmake make pkg-config libstb-dev libgtest-dev clang-14 libclang-rt-14-dev
+                     libomp-14-dev python3) ;;
+    windows) packages+=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386) ;;
+    bench) packages+=(libopencv-dev) ;;
+    *) echo "install-deps.sh: unknown group '$group' (build, test, windows, bench)" >&2; exit 2 ;;
+  esac
+done
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "install-deps.sh: need root to install: ${missing[*]}" >&2; exit 1; }
+  sudo=sudo
+fi
+for p in "${missing[@]}"; do
+  case "$p" in *:i386) dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386 ;; esac
+done
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,100 @@
+#include "api/probe.h"
+
+#include <atomic>
+#include <cstdint>
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
+namespace imgseek {
+namespace {
+
+// Avx2Available is stored before ProbeDone (release), and ProbeDone is loaded with acquire,
+// so a caller that sees the probe done also sees its answer. Racing first calls may both probe;
+// they store the same answer.
+std::atomic<std::uint8_t> probeDone{0};
+std::atomic<std::uint8_t> avx2Available{0};
+std::atomic<bool> avx2ForcedOff{false};
+
+constexpr std::uint32_t kEflagsId = 1u << 21;
+
+bool CpuidSupported() {
+#if defined(__i386__)
+  // The ID flag can be toggled only where CPUID exists.
+  std::uint32_t before, after;
+  __asm__ volatile(
+      "pushfl\n\t"
+      "pushfl\n\t"
+      "popl %0\n\t"
+      "movl %0, %1\n\t"
+      "xorl %2, %0\n\t"
+      "pushl %0\n\t"
+      "popfl\n\t"
+      "pushfl\n\t"
+      "popl %0\n\t"
+      "popfl\n\t"
+      : "=&r"(after), "=&r"(before)
+      : "i"(kEflagsId)
+      : "cc");
+  return ((before ^ after) & kEflagsId) != 0;
+#elif defined(__x86_64__)
+  std::uint64_t before, after;
+  __asm__ volatile(
+      "pushfq\n\t"
+      "pushfq\n\t"
+      "popq %0\n\t"
+      "movq %0, %1\n\t"
+      "xorq %2, %0\n\t"
+      "pushq %0\n\t"
+      "popfq\n\t"
+      "pushfq\n\t"
+      "popq %0\n\t"
+      "popfq\n\t"
+      : "=&r"(after), "=&r"(before)
+      : "i"(kEflagsId)
+      : "cc");
+  return ((before ^ after) & kEflagsId) != 0;
+#else
+  return false;
+#endif
+}
+
+}  // namespace
+
+bool ProbeAvx2() {
+#if defined(__i386__) || defined(__x86_64__)
+  if (!CpuidSupported()) return false;
+  unsigned eax, ebx, ecx, edx;
+  __cpuid(0, eax, ebx, ecx, edx);
+  const unsigned highestLeaf = eax;
+  if (highestLeaf == 0) return false;
+  __cpuid(1, eax, ebx, ecx, edx);
+  if ((ecx & (1u << 27)) == 0) return false;  // OSXSAVE
+  if (highestLeaf <= 6) return false;
+  __cpuid_count(7, 0, eax, ebx, ecx, edx);
+  if ((ebx & (1u << 5)) == 0) return false;  // AVX2
+  // The OS must save the XMM and YMM state, else the first 256-bit instruction faults.
+  unsigned xcr0Low, xcr0High;
+  __asm__ volatile("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
+  return (xcr0Low & 6u) == 6u;
+#else
+  return false;
+#endif
+}
+
+void EnsureProbed() {
+  if (probeDone.load(std::memory_order_acquire) != 0) return;
+  avx2Available.store(ProbeAvx2() ? 1 : 0, std::memory_order_relaxed);
+  probeDone.store(1, std::memory_order_release);
+}
+
+bool Avx2Available() {
+  if (probeDone.load(std::memory_order_acquire) == 0) return false;
+  return avx2Available.load(std::memory_order_relaxed) != 0 &&
+         !avx2ForcedOff.load(std::memory_order_relaxed);
+}
+
+void ForceAvx2Off(bool off) { avx2ForcedOff.store(off, std::memory_order_relaxed); }
+
+}  // namespace imgseek

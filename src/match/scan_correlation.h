@@ -1,0 +1,30 @@
+// The parallel correlation scan: scores every placement of the template in the source and
+// collects those that reach the threshold.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "match/integral_images.h"
+#include "match/match_candidate.h"
+#include "match/template_stats.h"
+
+namespace imgseek {
+
+struct ScanInput {
+  const std::uint8_t* source;
+  std::int32_t sourceWidth;
+  std::int32_t sourceHeight;
+  const std::uint8_t* templatePixels;
+  std::int32_t templateWidth;
+  std::int32_t templateHeight;
+  TemplateStats stats;
+  const IntegralImages* tables;
+  double threshold;
+};
+
+// Appends every placement whose score is >= threshold to `candidates`, each thread's finds in
+// increasing y then x; the order between threads varies. False when working storage ran out.
+bool ScanCorrelation(const ScanInput& input, std::vector<MatchCandidate>& candidates);
+
+}  // namespace imgseek
