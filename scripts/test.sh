@@ -4,8 +4,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-bash scripts/install-deps.sh test
+bash scripts/install-deps.sh test windows
 
+# The release build: unit, export and consumer tests.
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release -j "$jobs" --output-on-failure
+
+# Further suites, each a script of its own:
