@@ -1,0 +1,65 @@
+#include "edges/encode_gray_bmp.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "api/result_block.h"
+
+namespace imgseek {
+namespace {
+
+constexpr std::int64_t kPixelOffset = 14 + 40 + 256 * 4;  // 1078
+
+void Put16(unsigned char* at, std::uint32_t v) {
+  at[0] = static_cast<unsigned char>(v);
+  at[1] = static_cast<unsigned char>(v >> 8);
+}
+
+void Put32(unsigned char* at, std::uint32_t v) {
+  Put16(at, v);
+  Put16(at + 2, v >> 16);
+}
+
+}  // namespace
+
+unsigned char* EncodeGrayBmp(const GrayImage& image, std::int32_t* fileLength) {
+  const std::int32_t width = image.width, height = image.height;
+  const std::int64_t stride = (static_cast<std::int64_t>(width) + 3) & ~std::int64_t{3};
+  const std::int64_t imageSize = stride * height;
+  const std::int64_t length = kPixelOffset + imageSize;
+  // Only a picture of nearly 2^31 pixels gets here; its length has no 32-bit count.
+  if (length > INT32_MAX) return nullptr;
+  unsigned char* file = AllocateResultBlock(static_cast<std::size_t>(length));
+  if (file == nullptr) return nullptr;
+
+  std::memset(file, 0, 54);
+  file[0] = 'B';
+  file[1] = 'M';
+  Put32(file + 2, static_cast<std::uint32_t>(length));
+  Put32(file + 10, static_cast<std::uint32_t>(kPixelOffset));
+  Put32(file + 14, 40);
+  Put32(file + 18, static_cast<std::uint32_t>(width));
+  Put32(file + 22, static_cast<std::uint32_t>(height));  // positive: bottom row first
+  Put16(file + 26, 1);                                   // colour planes
+  Put16(file + 28, 8);                                   // bits per pixel
+  Put32(file + 34, static_cast<std::uint32_t>(imageSize));
+  for (int i = 0; i < 256; ++i) {
+    unsigned char* entry = file + 54 + 4 * i;
+    entry[0] = entry[1] = entry[2] = static_cast<unsigned char>(i);
+    entry[3] = 0;
+  }
+
+  static const unsigned char kZeros[4] = {0, 0, 0, 0};
+  const std::size_t w = static_cast<std::size_t>(width);
+  const std::size_t fill = static_cast<std::size_t>(stride) - w;
+  unsigned char* out = file + kPixelOffset;
+  for (std::int32_t r = height - 1; r >= 0; --r) {
+    if (w > 0) std::memcpy(out, image.pixels.data() + static_cast<std::size_t>(r) * w, w);
+    if (fill > 0) std::memcpy(out + w, kZeros, fill);
+    out += stride;
+  }
+  *fileLength = static_cast<std::int32_t>(length);
+  return file;
+}
+
+}  // namespace imgseek

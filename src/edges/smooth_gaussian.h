@@ -1,0 +1,13 @@
+// Exact 5 x 5 Gaussian-like smoothing (weights 2 4 5 4 2 in each direction, divisor 289).
+#pragma once
+
+#include "edges/gray_image.h"
+
+namespace imgseek {
+
+// Writes floor(sum of w_i * w_j * P / 289) into the target pixels (x, y) with 2 <= x <= W-3 and
+// 2 <= y <= H-3; the two-pixel frame keeps what the target held. The target must have the
+// source's size. Throws std::bad_alloc (before touching the target) when the row sums do not fit.
+void SmoothGaussian(const GrayImage& source, GrayImage& target);
+
+}  // namespace imgseek
