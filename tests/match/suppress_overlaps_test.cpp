@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -43,6 +46,69 @@ TEST(SuppressOverlaps, KeepsTheBestOfEachOverlappingGroup) {
     SCOPED_TRACE(c.what);
     std::vector<MatchCandidate> candidates = c.candidates;
     EXPECT_EQ(c.survivors, Positions(SuppressOverlaps(candidates, c.w, c.h, c.ratio)));
+  }
+}
+
+bool SameCandidates(const std::vector<MatchCandidate>& a, const std::vector<MatchCandidate>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i].x != b[i].x || a[i].y != b[i].y || a[i].score != b[i].score) return false;
+  return true;
+}
+
+// The grid walk keeps exactly what the pairwise walk keeps, over the same sorted list: random
+// clusters with many equal scores (so the sort's order of ties matters), tiny and odd template
+// sizes, ratios around the only one used and at the extremes, and scattered coordinates that
+// force wider cells.
+TEST(SuppressOverlaps, GridWalkKeepsWhatThePairwiseWalkKeeps) {
+  struct Case {
+    int w, h;
+    int spreadX, spreadY;  // coordinates in [0, spread)
+    int count;
+    int distinctScores;  // few distinct scores: many ties
+    double ratio;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {1, 1, 20, 20, 400, 3, 0.5},      {2, 2, 30, 30, 600, 5, 0.5},
+      {3, 5, 40, 25, 800, 4, 0.5},      {8, 8, 200, 120, 3000, 50, 0.5},
+      {7, 3, 60, 60, 2000, 2, 0.5},     {9, 13, 150, 90, 2500, 1000000, 0.5},
+      {24, 24, 500, 400, 3000, 7, 0.5}, {5, 5, 50, 50, 1000, 3, 0.0},
+      {5, 5, 50, 50, 1000, 3, -1.0},    {4, 6, 40, 40, 800, 6, 0.25},
+      {4, 6, 40, 40, 800, 6, 0.75},     {4, 4, 30, 30, 500, 4, 1.0},
+      {4, 4, 30, 30, 500, 4, nan},      {6, 6, 2000000000, 40, 1500, 9, 0.5},
+      {3, 3, 1000000, 1000000, 1500, 2, 0.5}, {1, 9, 12, 400, 900, 3, 0.5},
+  };
+  std::mt19937 random(12345);
+  for (const Case& c : cases) {
+    for (int trial = 0; trial < 4; ++trial) {
+      SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " spread " << c.spreadX << "x"
+                                      << c.spreadY << " ratio " << c.ratio << " trial " << trial);
+      std::uniform_int_distribution<int> px(0, c.spreadX - 1), py(0, c.spreadY - 1);
+      std::uniform_int_distribution<int> level(0, c.distinctScores - 1);
+      std::vector<MatchCandidate> candidates;
+      for (int i = 0; i < c.count; ++i)
+        candidates.push_back({px(random), py(random), 1.0 - level(random) / 64.0});
+      SortByScore(candidates);
+      EXPECT_TRUE(SameCandidates(SuppressSortedPairwise(candidates, c.w, c.h, c.ratio),
+                                 SuppressSortedGrid(candidates, c.w, c.h, c.ratio)));
+    }
+  }
+}
+
+// Every placement of a template in a small image, all with the same score: the worst case of
+// the threshold -1 on a flat-scored scene, where only the order of the sort decides.
+TEST(SuppressOverlaps, GridWalkOnEveryPlacementWithEqualScores) {
+  for (int w : {1, 2, 3, 8}) {
+    for (int h : {1, 2, 5}) {
+      std::vector<MatchCandidate> candidates;
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 50; ++x) candidates.push_back({x, y, (x * 7 + y * 3) % 4 * 0.25});
+      SortByScore(candidates);
+      SCOPED_TRACE(testing::Message() << w << "x" << h);
+      EXPECT_TRUE(SameCandidates(SuppressSortedPairwise(candidates, w, h, 0.5),
+                                 SuppressSortedGrid(candidates, w, h, 0.5)));
+    }
   }
 }
 
