@@ -1,0 +1,205 @@
+"""The command-line tool: output, exit statuses (0 found, 1 nothing found, 2 error) and messages.
+IMGSEEK_TOOL names the tool, IMGSEEK_MAKE_SAMPLES the sample generator, IMGSEEK_SAMPLES the
+bundled samples."""
+
+import json
+import os
+import struct
+import subprocess
+import tempfile
+import unittest
+
+import image_fixtures as fx
+
+TOOL = os.environ["IMGSEEK_TOOL"]
+
+WIDTH, HEIGHT = 64, 48
+SOURCE_PIXELS = fx.textured(WIDTH, HEIGHT, 7)
+GREEN = (0, 230, 0)  # the frame colour of rank 1
+
+
+def run(*args, stdin=b""):
+    done = subprocess.run([TOOL, *args], input=stdin, capture_output=True, timeout=120)
+    return done.returncode, done.stdout, done.stderr.decode()
+
+
+class Files:
+    """Fixture files in a temporary directory; tests run with it as the working directory."""
+
+    def __enter__(self):
+        self._tmp = tempfile.TemporaryDirectory()
+        self._cwd = os.getcwd()
+        os.chdir(self._tmp.name)
+        self.write("a.png", fx.png(SOURCE_PIXELS, WIDTH, HEIGHT))
+        self.write("b.png", fx.png(fx.crop(SOURCE_PIXELS, WIDTH, 17, 9, 12, 10), 12, 10))
+        self.write("other.png", fx.png(fx.textured(12, 10, 99), 12, 10))
+        self.write("small.png", fx.png(fx.textured(64, 64, 4), 64, 64))
+        self.write("big.png", fx.png(fx.textured(90, 40, 3), 90, 40))
+        self.write("notimage.png", b"This is a short English sentence, not an image.")
+        self.write("empty.png", b"")
+        os.mkdir("folder")
+        return self
+
+    def __exit__(self, *exc):
+        os.chdir(self._cwd)
+        self._tmp.cleanup()
+
+    @staticmethod
+    def write(name, data):
+        with open(name, "wb") as f:
+            f.write(data)
+
+    @staticmethod
+    def read(name):
+        with open(name, "rb") as f:
+            return f.read()
+
+
+class MatchTest(unittest.TestCase):
+    def test_found_prints_the_library_text_and_exits_0(self):
+        with Files():
+            self.assertEqual(run("match", "a.png", "b.png"), (0, b"17,9,1.0000\n", ""))
+
+    def test_nothing_found_exits_1_with_a_note_on_stderr(self):
+        with Files():
+            code, out, err = run("match", "a.png", "other.png", "--threshold", "0.99")
+            self.assertEqual((code, out), (1, b""))
+            self.assertIn("scores 0.99 or more", err)
+            self.assertEqual(run("match", "a.png", "other.png", "--threshold=0.99", "--format", "json")[:2],
+                             (1, b"[]\n"))
+
+    def test_json_and_limit(self):
+        with Files():
+            code, out, _ = run("match", "a.png", "b.png", "--threshold", "-1", "--format", "json")
+            hits = json.loads(out)
+            self.assertEqual(code, 0)
+            self.assertGreater(len(hits), 2)
+            self.assertEqual(hits[0], {"x": 17, "y": 9, "width": 12, "height": 10, "score": 1.0})
+            code, out, _ = run("match", "a.png", "b.png", "--threshold", "-1", "--limit", "2")
+            text = out.decode().strip()
+            self.assertEqual(text.count("|"), 1)
+            self.assertTrue(text.startswith("17,9,1.0000|"))
+
+    def test_standard_input_for_either_file(self):
+        with Files() as files:
+            self.assertEqual(run("match", "-", "b.png", stdin=files.read("a.png"))[:2], (0, b"17,9,1.0000\n"))
+            self.assertEqual(run("match", "a.png", "-", stdin=files.read("b.png"))[:2], (0, b"17,9,1.0000\n"))
+
+    def test_annotated_copy_frames_the_hit_and_keeps_its_pixels(self):
+        with Files():
+            self.assertEqual(run("match", "a.png", "b.png", "--annotate", "marked.png")[0], 0)
+            width, height, channels, rgb = fx.read_png(Files.read("marked.png"))
+            self.assertEqual((width, height, channels), (WIDTH, HEIGHT, 3))
+
+            def pixel(x, y):
+                return tuple(rgb[(y * width + x) * 3:(y * width + x) * 3 + 3])
+
+            for x, y in ((17, 9), (28, 18), (22, 14)):  # inside the placement: the grey source
+                grey = SOURCE_PIXELS[y * WIDTH + x]
+                self.assertEqual(pixel(x, y), (grey, grey, grey))
+            for x, y in ((15, 7), (30, 20), (22, 7), (15, 14)):  # on the frame
+                self.assertEqual(pixel(x, y), GREEN)
+
+
+class EdgesTest(unittest.TestCase):
+    def test_bmp_is_written_and_png_holds_the_same_pixels(self):
+        with Files():
+            self.assertEqual(run("edges", "a.png", "-o", "e.bmp"), (0, b"", ""))
+            bmp = Files.read("e.bmp")
+            self.assertEqual(bmp[:2], b"BM")
+            self.assertEqual(struct.unpack_from("<I", bmp, 2)[0], len(bmp))
+            self.assertEqual(run("edges", "a.png", "--low", "50", "--high", "150", "-o", "same.bmp")[0], 0)
+            self.assertEqual(Files.read("same.bmp"), bmp)  # the documented defaults
+            self.assertEqual(run("edges", "a.png", "--png", "--output", "e.png")[0], 0)
+            width, height, channels, grey = fx.read_png(Files.read("e.png"))
+            self.assertEqual((width, height, channels, grey), (*fx.bmp_pixels(bmp)[:2], 1, fx.bmp_pixels(bmp)[2]))
+
+    def test_standard_output(self):
+        with Files():
+            run("edges", "a.png", "-o", "e.bmp")
+            code, out, _ = run("edges", "-", "-o", "-", stdin=Files.read("a.png"))
+            self.assertEqual((code, out), (0, Files.read("e.bmp")))
+
+
+class MessageTest(unittest.TestCase):
+    def test_errors_exit_2_naming_file_and_cause(self):
+        cases = [
+            (["match", "missing.png", "b.png"], "cannot read 'missing.png': No such file or directory"),
+            (["match", "a.png", "missing.png"], "cannot read 'missing.png': No such file or directory"),
+            (["match", "folder", "b.png"], "cannot read 'folder': Is a directory"),
+            (["match", "notimage.png", "b.png"], "'notimage.png' is not an image this library can decode"),
+            (["match", "a.png", "notimage.png"], "'notimage.png' is not an image this library can decode"),
+            (["match", "a.png", "empty.png"], "'empty.png' is empty"),
+            (["match", "small.png", "big.png"], "template 'big.png' (90 x 40) is larger than source 'small.png' (64 x 64)"),
+            (["match", "-", "big.png"], "template 'big.png' (90 x 40) is larger than source standard input (64 x 64)"),
+            (["edges", "missing.png", "-o", "e.bmp"], "cannot read 'missing.png': No such file or directory"),
+            (["edges", "notimage.png", "-o", "e.bmp"], "'notimage.png' is not an image this library can decode"),
+            (["edges", "a.png", "-o", "folder/missing/e.bmp"], "cannot write 'folder/missing/e.bmp': No such file or directory"),
+            (["match", "a.png", "b.png", "--annotate", "folder"], "cannot write 'folder': Is a directory"),
+        ]
+        with Files() as files:
+            for args, message in cases:
+                with self.subTest(args=args):
+                    code, out, err = run(*args, stdin=files.read("small.png"))
+                    self.assertEqual((code, out), (2, b""))
+                    self.assertIn(message, err)
+
+    def test_usage_errors_exit_2_and_point_to_help(self):
+        cases = [
+            (["match", "a.png", "b.png", "--threshold", "abc"], "--threshold needs a finite number, not 'abc'"),
+            (["match", "a.png", "b.png", "--threshold", "nan"], "--threshold needs a finite number, not 'nan'"),
+            (["match", "a.png", "b.png", "--threshold", "NaN"], "--threshold needs a finite number, not 'NaN'"),
+            (["match", "a.png", "b.png", "--threshold", "inf"], "--threshold needs a finite number, not 'inf'"),
+            (["match", "a.png", "b.png", "--threshold", "0.9x"], "--threshold needs a finite number, not '0.9x'"),
+            (["match", "a.png", "b.png", "--threshold="], "--threshold needs a finite number, not ''"),
+            (["match", "a.png", "b.png", "--threshold"], "option '--threshold' needs a value"),
+            (["match", "a.png", "b.png", "--limit", "0"], "--limit needs a whole number of at least 1"),
+            (["match", "a.png", "b.png", "--limit", "2.5"], "--limit needs a whole number of at least 1"),
+            (["match", "a.png", "b.png", "--format", "xml"], "--format is text or json, not 'xml'"),
+            (["match", "a.png", "b.png", "--colour"], "unknown option '--colour'"),
+            (["match", "a.png"], "match needs SOURCE and TEMPLATE"),
+            (["match", "-", "-"], "only one of SOURCE and TEMPLATE can come from standard input"),
+            (["edges", "a.png", "--low", "nan", "-o", "e.bmp"], "--low needs a finite number, not 'nan'"),
+            (["edges", "a.png", "--high", "x", "-o", "e.bmp"], "--high needs a finite number, not 'x'"),
+            (["edges", "a.png"], "edges needs -o OUT.bmp"),
+            (["find", "a.png"], "unknown command 'find'"),
+        ]
+        with Files():
+            for args, message in cases:
+                with self.subTest(args=args):
+                    code, out, err = run(*args)
+                    self.assertEqual((code, out), (2, b""))
+                    self.assertIn(message, err)
+                    self.assertIn("--help", err)
+            self.assertFalse(os.path.exists("e.bmp"))
+
+    def test_help_and_version(self):
+        self.assertEqual(run("--version"), (0, b"imgseek 1.0.0\n", ""))
+        for command in ("match", "edges"):
+            with self.subTest(command):
+                code, out, _ = run(command, "--help")
+                self.assertEqual(code, 0)
+                self.assertIn(b"Usage: imgseek " + command.encode(), out)
+                self.assertIn(b"Exit status", out)
+        self.assertEqual(run()[0], 2)
+
+
+@unittest.skipUnless(os.environ.get("IMGSEEK_MAKE_SAMPLES"), "needs the sample generator")
+class SamplesTest(unittest.TestCase):
+    def test_bundled_samples_are_what_the_generator_draws(self):
+        samples = os.environ["IMGSEEK_SAMPLES"]
+        with tempfile.TemporaryDirectory() as tmp:
+            subprocess.run([os.environ["IMGSEEK_MAKE_SAMPLES"], tmp], check=True, timeout=120)
+            for name in ("desktop.png", "icon.png"):
+                with self.subTest(name):
+                    self.assertEqual(Files.read(os.path.join(tmp, name)), Files.read(os.path.join(samples, name)))
+
+    def test_icon_is_found_in_the_desktop(self):
+        samples = os.environ["IMGSEEK_SAMPLES"]
+        code, out, _ = run("match", os.path.join(samples, "desktop.png"), os.path.join(samples, "icon.png"))
+        self.assertEqual(code, 0)
+        self.assertTrue(out.startswith(b"20,100,1.0000"))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,79 @@
+#include "command_line.h"
+
+#include <cerrno>
+#include <cmath>
+#include <climits>
+#include <cstdlib>
+
+#include "tool_error.h"
+
+namespace imgseek::tool {
+
+namespace {
+
+const OptionSpec* FindSpec(const std::vector<OptionSpec>& specs, const std::string& name) {
+  for (const OptionSpec& spec : specs) {
+    if (spec.name == name || (!spec.alias.empty() && spec.alias == name)) return &spec;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs) {
+  ParsedArgs parsed;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
+      parsed.positional.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    const std::size_t equals = arg.find('=');
+    const std::string name = arg.substr(0, equals);
+    const OptionSpec* spec = FindSpec(specs, name);
+    if (spec == nullptr) throw UsageError("unknown option '" + name + "'");
+    if (!spec->takesValue) {
+      if (equals != std::string::npos) throw UsageError("option '" + name + "' takes no value");
+      parsed.values[spec->name] = "";
+      continue;
+    }
+    if (equals != std::string::npos) {
+      parsed.values[spec->name] = arg.substr(equals + 1);
+    } else if (i + 1 < args.size()) {
+      parsed.values[spec->name] = args[++i];
+    } else {
+      throw UsageError("option '" + name + "' needs a value");
+    }
+  }
+  return parsed;
+}
+
+double ParseFiniteNumber(const std::string& option, const std::string& text) {
+  // strtod follows the C locale here (the tool never calls setlocale), so '.' is the point.
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(begin, &end);
+  if (text.empty() || end != begin + text.size() || std::isnan(value) || std::isinf(value)) {
+    throw UsageError(option + " needs a finite number, not '" + text + "'");
+  }
+  return value;
+}
+
+int ParsePositiveCount(const std::string& option, const std::string& text) {
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(begin, &end, 10);
+  if (text.empty() || end != begin + text.size() || errno == ERANGE || value < 1 || value > INT_MAX) {
+    throw UsageError(option + " needs a whole number of at least 1, not '" + text + "'");
+  }
+  return static_cast<int>(value);
+}
+
+}  // namespace imgseek::tool

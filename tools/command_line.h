@@ -1,0 +1,34 @@
+// A small option parser: "--name value", "--name=value", flags, and positional arguments
+// ("-" is positional: it names standard input or output).
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace imgseek::tool {
+
+struct OptionSpec {
+  std::string name;   // "--threshold"
+  std::string alias;  // "-o", or empty
+  bool takesValue;
+};
+
+struct ParsedArgs {
+  std::vector<std::string> positional;
+  std::map<std::string, std::string> values;  // by OptionSpec::name; flags map to ""
+
+  bool Has(const std::string& name) const { return values.count(name) != 0; }
+};
+
+// Throws UsageError for an unknown option or a missing value.
+ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs);
+
+// The whole text must be a finite decimal number; NaN and infinities are refused, so that no
+// threshold reaches the library by accident. Throws UsageError naming the option.
+double ParseFiniteNumber(const std::string& option, const std::string& text);
+
+// A whole number from 1 to 2^31 - 1. Throws UsageError naming the option.
+int ParsePositiveCount(const std::string& option, const std::string& text);
+
+}  // namespace imgseek::tool

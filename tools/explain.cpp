@@ -1,0 +1,21 @@
+#include "explain.h"
+
+#include <cstdint>
+#include <string>
+
+#include "tool_error.h"
+
+namespace imgseek::tool {
+
+ImageSize RequireDecodable(const InputFile& input) {
+  if (input.bytes.empty()) throw InputError(input.label + " is empty");
+  if (input.bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
+    throw InputError(input.label + " is " + std::to_string(input.bytes.size()) +
+                     " bytes long; the library takes files of at most 2147483647 bytes");
+  }
+  const std::optional<ImageSize> size = DecodedSize(input.bytes);
+  if (!size) throw InputError(input.label + " is not an image this library can decode");
+  return *size;
+}
+
+}  // namespace imgseek::tool

@@ -1,0 +1,63 @@
+// imgseek: the command-line face of the library. Commands: match, edges.
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "edges_command.h"
+#include "imgseek.h"
+#include "match_command.h"
+#include "tool_error.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: imgseek COMMAND [options]\n"
+    "\n"
+    "Commands:\n"
+    "  match SOURCE TEMPLATE   find where TEMPLATE occurs in SOURCE\n"
+    "  edges IMAGE -o OUT.bmp  write the Canny edge map of IMAGE\n"
+    "\n"
+    "  imgseek COMMAND --help  options of a command\n"
+    "  imgseek --version       the library's version\n";
+
+int Run(const std::string& command, const std::vector<std::string>& args) {
+  using namespace imgseek::tool;
+  if (command == "match") return RunMatch(args);
+  if (command == "edges") return RunEdges(args);
+  throw UsageError("unknown command '" + command + "' (match or edges)");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace imgseek::tool;
+  const std::vector<std::string> words(argv + 1, argv + argc);
+  if (words.empty()) {
+    std::fputs(kUsage, stderr);
+    return kFailed;
+  }
+  const std::string& command = words[0];
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (command == "--version") {
+    std::printf("imgseek %s\n", IMGSEEK_VERSION_STRING);
+    return 0;
+  }
+  try {
+    return Run(command, std::vector<std::string>(words.begin() + 1, words.end()));
+  } catch (const UsageError& error) {
+    const bool known = command == "match" || command == "edges";
+    std::fprintf(stderr, "imgseek: %s\nTry 'imgseek %s--help'.\n", error.what(), known ? (command + " ").c_str() : "");
+  } catch (const InputError& error) {
+    std::fprintf(stderr, "imgseek: %s\n", error.what());
+  } catch (const std::bad_alloc&) {
+    std::fputs("imgseek: out of memory\n", stderr);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "imgseek: %s\n", error.what());
+  }
+  return kFailed;
+}

@@ -1,0 +1,145 @@
+#include "match_command.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "annotate.h"
+#include "command_line.h"
+#include "decoded_image.h"
+#include "explain.h"
+#include "file_io.h"
+#include "library_calls.h"
+#include "match_list.h"
+#include "tool_error.h"
+
+namespace imgseek::tool {
+
+namespace {
+
+constexpr const char* kDefaultThreshold = "0.9";
+
+constexpr const char* kHelp =
+    "Usage: imgseek match SOURCE TEMPLATE [options]\n"
+    "\n"
+    "Finds where TEMPLATE occurs inside SOURCE (either may be '-' for standard input) and\n"
+    "prints the library's match list, best first:  x,y,score|x,y,score|...\n"
+    "x and y are the template's top-left corner in SOURCE, row 0 at the top. Scores are\n"
+    "normalised cross-correlation on grey pixels, -1 to 1; an exact copy scores 1.0000.\n"
+    "Placements that overlap a better one by more than half the template's area are dropped.\n"
+    "\n"
+    "Options:\n"
+    "  --threshold T       lowest score reported (default 0.9; 0.8 to 0.95 suits screenshots)\n"
+    "  --limit N           report at most the N best matches\n"
+    "  --format text|json  text (default) or [{\"x\":..,\"y\":..,\"width\":..,\"height\":..,\"score\":..}]\n"
+    "  --annotate OUT.png  also write a copy of SOURCE with each match framed and labelled\n"
+    "                      with its rank and score\n"
+    "  -h, --help          show this help\n"
+    "\n"
+    "Exit status: 0 something found, 1 nothing found, 2 error.\n";
+
+struct MatchOptions {
+  std::string sourcePath;
+  std::string templatePath;
+  std::string thresholdText = kDefaultThreshold;
+  double threshold = 0.9;
+  std::optional<int> limit;
+  bool json = false;
+  std::optional<std::string> annotatePath;
+};
+
+MatchOptions ParseMatchOptions(const ParsedArgs& parsed) {
+  MatchOptions options;
+  if (parsed.positional.size() != 2) {
+    throw UsageError("match needs SOURCE and TEMPLATE, got " + std::to_string(parsed.positional.size()) +
+                     " file name(s)");
+  }
+  options.sourcePath = parsed.positional[0];
+  options.templatePath = parsed.positional[1];
+  if (options.sourcePath == "-" && options.templatePath == "-") {
+    throw UsageError("only one of SOURCE and TEMPLATE can come from standard input");
+  }
+  if (parsed.Has("--threshold")) options.thresholdText = parsed.values.at("--threshold");
+  options.threshold = ParseFiniteNumber("--threshold", options.thresholdText);
+  if (parsed.Has("--limit")) options.limit = ParsePositiveCount("--limit", parsed.values.at("--limit"));
+  if (parsed.Has("--format")) {
+    const std::string& format = parsed.values.at("--format");
+    if (format != "text" && format != "json") {
+      throw UsageError("--format is text or json, not '" + format + "'");
+    }
+    options.json = format == "json";
+  }
+  if (parsed.Has("--annotate")) options.annotatePath = parsed.values.at("--annotate");
+  return options;
+}
+
+void PrintJson(const std::vector<Hit>& hits, const ImageSize& templateSize) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < hits.size(); ++i) {
+    if (i > 0) out += ",";
+    // The score keeps the library's four decimals, which is a valid JSON number.
+    out += "{\"x\":" + std::to_string(hits[i].x) + ",\"y\":" + std::to_string(hits[i].y) +
+           ",\"width\":" + std::to_string(templateSize.width) + ",\"height\":" +
+           std::to_string(templateSize.height) + ",\"score\":" + hits[i].score + "}";
+  }
+  out += "]\n";
+  std::fputs(out.c_str(), stdout);
+}
+
+void WriteAnnotated(const std::string& path, const InputFile& source, const std::vector<Hit>& hits,
+                    const ImageSize& templateSize) {
+  std::optional<Picture> picture = DecodePicture(source.bytes, 3);
+  if (!picture) throw InputError(source.label + " is not an image this library can decode");
+  DrawHits(*picture, hits, templateSize.width, templateSize.height);
+  const std::vector<unsigned char> png = EncodePng(*picture);
+  if (png.empty()) throw InputError("cannot encode the annotated picture for '" + path + "'");
+  WriteOutput(path, png);
+}
+
+}  // namespace
+
+int RunMatch(const std::vector<std::string>& args) {
+  const ParsedArgs parsed = ParseArgs(args, {{"--threshold", "", true},
+                                             {"--limit", "", true},
+                                             {"--format", "", true},
+                                             {"--annotate", "", true},
+                                             {"--help", "-h", false}});
+  if (parsed.Has("--help")) {
+    std::fputs(kHelp, stdout);
+    return kFound;
+  }
+  const MatchOptions options = ParseMatchOptions(parsed);
+  const InputFile source = ReadInput(options.sourcePath);
+  const InputFile templ = ReadInput(options.templatePath);
+
+  const std::optional<std::string> text = CallMatchTemplate(source.bytes, templ.bytes, options.threshold);
+  if (!text) {
+    // Null means an unusable input or no match; find out which.
+    const ImageSize sourceSize = RequireDecodable(source);
+    const ImageSize templateSize = RequireDecodable(templ);
+    if (templateSize.width > sourceSize.width || templateSize.height > sourceSize.height) {
+      throw InputError("template " + templ.label + " (" + std::to_string(templateSize.width) + " x " +
+                       std::to_string(templateSize.height) + ") is larger than source " + source.label + " (" +
+                       std::to_string(sourceSize.width) + " x " + std::to_string(sourceSize.height) + ")");
+    }
+    if (options.json) std::fputs("[]\n", stdout);
+    std::fprintf(stderr, "imgseek: no placement of %s in %s scores %s or more\n", templ.label.c_str(),
+                 source.label.c_str(), options.thresholdText.c_str());
+    if (options.annotatePath) WriteAnnotated(*options.annotatePath, source, {}, templateSize);
+    return kNothingFound;
+  }
+
+  const std::string shown = options.limit ? FirstEntries(*text, *options.limit) : *text;
+  const std::vector<Hit> hits = ParseMatchList(shown);
+  std::optional<ImageSize> templateSize;
+  if (options.json || options.annotatePath) templateSize = RequireDecodable(templ);
+  // The picture first: if it cannot be written, the run fails with nothing on standard output.
+  if (options.annotatePath) WriteAnnotated(*options.annotatePath, source, hits, *templateSize);
+  if (options.json) {
+    PrintJson(hits, *templateSize);
+  } else {
+    std::printf("%s\n", shown.c_str());
+  }
+  return kFound;
+}
+
+}  // namespace imgseek::tool
