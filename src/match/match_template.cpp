@@ -1,8 +1,9 @@
 #include "match/match_template.h"
 
+#include <limits>
+
 #include "decode/decode_gray.h"
 #include "match/format_match_list.h"
-#include "match/integral_images.h"
 #include "match/scan_correlation.h"
 #include "match/suppress_overlaps.h"
 #include "match/template_stats.h"
@@ -38,11 +39,12 @@ char* MatchTemplate(const unsigned char* sourceData, std::int32_t sourceLength,
   scan.stats = ComputeTemplateStats(templ.pixels.get(), templ.width, templ.height);
   scan.threshold = threshold;
 
-  IntegralImages tables;
-  scan.tables = &tables;
+  // A source whose (W + 1) x (H + 1) summed-area entries would not fit a signed 32-bit count
+  // cannot be searched, as in the plain flow, although the scan itself needs no such tables.
+  const std::int64_t tableEntries =
+      (static_cast<std::int64_t>(source.width) + 1) * (static_cast<std::int64_t>(source.height) + 1);
   std::vector<MatchCandidate> candidates;
-  if (!BuildIntegralImages(source.pixels.get(), source.width, source.height, tables) ||
-      !ScanCorrelation(scan, candidates)) {
+  if (tableEntries > std::numeric_limits<std::int32_t>::max() || !ScanCorrelation(scan, candidates)) {
     releasePixels();
     return nullptr;
   }

@@ -1,43 +1,195 @@
 #include "match/scan_correlation.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "match/correlation_rows.h"
 #include "match/dot_product.h"
+#include "match/score_window.h"
 
 namespace imgseek {
 namespace {
 
-// v is N times the window's variance. A window that is not flat has v >= (N - 1) / N >= 1/2,
-// so with whole-number pixels the floor skips exactly the windows whose pixels are all equal.
-constexpr double kVarianceFloor = 0.00001;
+// Placement rows per work item: 134 items share a 1080p search evenly among 15 threads, and
+// pairing the h - 1 source rows that neighbouring items share costs little next to the
+// h x w multiply-adds per placement.
+constexpr std::int32_t kBandRows = 8;
 
-// Scores placement (x, y): the window's sum and sum of squares come from the tables, the cross
-// term from the dot-product kernel. Every operation is plain double arithmetic in this order,
-// so every build gives the same bits.
-inline bool Score(const ScanInput& in, DotProductKernel dot, std::int32_t x, std::int32_t y,
-                  double& score) {
-  const std::int32_t stride = in.tables->stride;
-  const std::int32_t w = in.templateWidth, h = in.templateHeight;
-  const double n = in.stats.n;
-  const double s = BoxSum(in.tables->sum.data(), stride, x, y, w, h);
-  const double ssq = BoxSum(in.tables->sumSquares.data(), stride, x, y, w, h);
-  const double v = ssq - s * s / n;
-  if (v <= kVarianceFloor) return false;
-  const double sigmaS = std::sqrt(v);
-  const double d = static_cast<double>(
-      dot(in.source + static_cast<std::ptrdiff_t>(y) * in.sourceWidth, in.templatePixels, w, h,
-          in.sourceWidth, x));
-  const double denominator = sigmaS * in.stats.spread;
-  score = denominator == 0.0 ? 0.0 : (d - s * in.stats.sum / n) / denominator;
-  return true;
+// Placement columns per tile, a multiple of kBlockOutputs: a tile's paired source rows,
+// (8 + h - 1) x (512 + w) x 4 bytes (345 kB for a 128 x 128 template), stay in a core's cache.
+constexpr std::int32_t kTileOutputs = 512;
+
+struct ScanPlan {
+  std::int32_t W, H, w, h;
+  std::int32_t rows, columns;  // placements per column and per row
+  bool lanes;                  // the cross terms fit 32-bit lanes: vector across placements
+  std::int32_t tapsPerRow;     // (w + 1) / 2 template tap pairs per template row
+  std::int32_t pairCount;      // pairs a kernel call reads per source row
+  std::ptrdiff_t pairStride;
+  std::vector<std::int32_t> taps;  // h rows of tapsPerRow pairs; an odd row ends with tap 0
+};
+
+ScanPlan MakePlan(const ScanInput& in) {
+  ScanPlan plan;
+  plan.W = in.sourceWidth, plan.H = in.sourceHeight;
+  plan.w = in.templateWidth, plan.h = in.templateHeight;
+  plan.rows = plan.H - plan.h + 1, plan.columns = plan.W - plan.w + 1;
+  plan.lanes = static_cast<std::int64_t>(plan.w) * plan.h <= kMaxLanePixels;
+  plan.tapsPerRow = (plan.w + 1) / 2;
+  const std::int32_t tileBlocks =
+      (std::min(kTileOutputs, plan.columns) + kBlockOutputs - 1) / kBlockOutputs;
+  plan.pairCount = tileBlocks * kBlockOutputs + 2 * plan.tapsPerRow - 1;
+  plan.pairStride = (plan.pairCount + 7) / 8 * 8;
+  if (plan.lanes) {
+    plan.taps.resize(static_cast<std::size_t>(plan.h) * plan.tapsPerRow);
+    for (std::int32_t r = 0; r < plan.h; ++r) {
+      const std::uint8_t* t = in.templatePixels + static_cast<std::ptrdiff_t>(r) * plan.w;
+      for (std::int32_t k = 0; k < plan.tapsPerRow; ++k) {
+        const std::int32_t low = t[2 * k], high = 2 * k + 1 < plan.w ? t[2 * k + 1] : 0;
+        plan.taps[static_cast<std::size_t>(r) * plan.tapsPerRow + k] = low | high << 16;
+      }
+    }
+  }
+  return plan;
+}
+
+// One thread's storage for the whole call.
+struct Workspace {
+  std::vector<std::int32_t> pairs;                      // kBandRows + h - 1 paired rows
+  std::vector<std::int64_t> columnSums, columnSquares;  // over h rows, per tile column
+  std::vector<double> sums, squareSums, scores;         // per placement of a tile row
+  std::vector<std::int32_t> dots;
+  std::vector<std::uint8_t> active;  // per block: some placement in it is not flat
+
+  explicit Workspace(const ScanPlan& plan) {
+    const std::int32_t tile = std::min(kTileOutputs, plan.columns);
+    const std::int32_t blocks = (tile + kBlockOutputs - 1) / kBlockOutputs;
+    if (plan.lanes)
+      pairs.resize(static_cast<std::size_t>(kBandRows + plan.h - 1) * plan.pairStride);
+    columnSums.resize(static_cast<std::size_t>(tile) + plan.w - 1);
+    columnSquares.resize(columnSums.size());
+    sums.resize(static_cast<std::size_t>(blocks) * kBlockOutputs);
+    squareSums.resize(sums.size());
+    scores.resize(sums.size());
+    dots.resize(sums.size());
+    active.resize(static_cast<std::size_t>(blocks));
+  }
+};
+
+// Scores the placements of rows y0 .. y0 + bandRows - 1 in columns x0 .. x0 + tileColumns - 1
+// and appends those reaching the threshold, in increasing y then x.
+void ScanTile(const ScanInput& in, const ScanPlan& plan, const RowKernels& kernels,
+              DotProductKernel dot, std::int32_t y0, std::int32_t bandRows, std::int32_t x0,
+              Workspace& ws, std::vector<MatchCandidate>& local) {
+  const std::int32_t W = plan.W, w = plan.w, h = plan.h;
+  const std::int32_t tileColumns = std::min(kTileOutputs, plan.columns - x0);
+  const std::int32_t blocks = (tileColumns + kBlockOutputs - 1) / kBlockOutputs;
+  const std::int32_t span = tileColumns + w - 1;  // source columns under the tile
+  const std::uint8_t* top = in.source + static_cast<std::ptrdiff_t>(y0) * W + x0;
+  std::int64_t* colSum = ws.columnSums.data();
+  std::int64_t* colSq = ws.columnSquares.data();
+
+  std::fill(colSum, colSum + span, 0);
+  std::fill(colSq, colSq + span, 0);
+  for (std::int32_t r = 0; r < h; ++r) {
+    const std::uint8_t* row = top + static_cast<std::ptrdiff_t>(r) * W;
+    for (std::int32_t c = 0; c < span; ++c) {
+      const std::int32_t p = row[c];
+      colSum[c] += p;
+      colSq[c] += p * p;
+    }
+  }
+  if (plan.lanes)
+    for (std::int32_t i = 0; i < bandRows + h - 1; ++i)
+      PairRow(top + static_cast<std::ptrdiff_t>(i) * W, W - x0, plan.pairCount,
+              ws.pairs.data() + i * plan.pairStride);
+
+  const std::int64_t n = static_cast<std::int64_t>(w) * h;
+  for (std::int32_t yi = 0; yi < bandRows; ++yi) {
+    if (yi > 0) {  // slide the column sums down one row
+      const std::uint8_t* leaving = top + static_cast<std::ptrdiff_t>(yi - 1) * W;
+      const std::uint8_t* entering = top + static_cast<std::ptrdiff_t>(yi - 1 + h) * W;
+      for (std::int32_t c = 0; c < span; ++c) {
+        const std::int32_t a = leaving[c], b = entering[c];
+        colSum[c] += b - a;
+        colSq[c] += b * b - a * a;
+      }
+    }
+    // Window sums are exact integers below 65,025 x 2^31 < 2^53: the doubles equal the
+    // integral-image box sums bit for bit.
+    std::int64_t s = 0, q = 0;
+    for (std::int32_t c = 0; c < w; ++c) s += colSum[c], q += colSq[c];
+    std::memset(ws.active.data(), 0, ws.active.size());
+    for (std::int32_t x = 0; x < tileColumns; ++x) {
+      ws.sums[x] = static_cast<double>(s);
+      ws.squareSums[x] = static_cast<double>(q);
+      // Within 32-bit lanes N x Ssq < 2^47: a window is flat exactly when N x Ssq = S x S,
+      // and a flat window's v is exactly 0, under the floor.
+      if (plan.lanes && n * q != s * s) ws.active[x / kBlockOutputs] = 1;
+      if (x + 1 < tileColumns) {
+        s += colSum[x + w] - colSum[x];
+        q += colSq[x + w] - colSq[x];
+      }
+    }
+    const std::int32_t y = y0 + yi;
+    if (plan.lanes) {
+      if (std::find(ws.active.begin(), ws.active.end(), 1) == ws.active.end()) continue;
+      kernels.correlate(ws.pairs.data() + yi * plan.pairStride, plan.pairStride, plan.taps.data(),
+                        plan.tapsPerRow, h, ws.active.data(), blocks, ws.dots.data());
+      for (std::int32_t b = 0; b < blocks; ++b) {
+        if (!ws.active[b]) continue;
+        const std::int32_t first = b * kBlockOutputs;
+        const std::int32_t count = std::min(kBlockOutputs, tileColumns - first);
+        kernels.score(ws.sums.data() + first, ws.squareSums.data() + first,
+                      ws.dots.data() + first, count, in.stats, ws.scores.data() + first);
+        for (std::int32_t x = first; x < first + count; ++x)
+          if (ws.scores[x] >= in.threshold) local.push_back({x0 + x, y, ws.scores[x]});
+      }
+    } else {
+      // Beyond the lanes' range: the per-window kernels, which widen per row, one placement
+      // at a time.
+      const std::uint8_t* sourceRow = in.source + static_cast<std::ptrdiff_t>(y) * W;
+      for (std::int32_t x = 0; x < tileColumns; ++x) {
+        const double v = WindowSpread2(ws.sums[x], ws.squareSums[x], in.stats);
+        if (v <= kVarianceFloor) continue;
+        const double d =
+            static_cast<double>(dot(sourceRow, in.templatePixels, w, h, W, x0 + x));
+        const double score = ScoreFromSpread(ws.sums[x], v, d, in.stats);
+        if (score >= in.threshold) local.push_back({x0 + x, y, score});
+      }
+    }
+  }
+}
+
+void ScanBand(const ScanInput& in, const ScanPlan& plan, const RowKernels& kernels,
+              DotProductKernel dot, std::int32_t band, Workspace& ws,
+              std::vector<MatchCandidate>& local) {
+  const std::int32_t y0 = band * kBandRows;
+  const std::int32_t bandRows = std::min(kBandRows, plan.rows - y0);
+  const std::size_t first = local.size();
+  for (std::int32_t x0 = 0; x0 < plan.columns; x0 += kTileOutputs)
+    ScanTile(in, plan, kernels, dot, y0, bandRows, x0, ws, local);
+  // Tiles leave the band's finds ordered by tile; restore increasing y, then x.
+  if (plan.columns > kTileOutputs)
+    std::stable_sort(local.begin() + static_cast<std::ptrdiff_t>(first), local.end(),
+                     [](const MatchCandidate& a, const MatchCandidate& b) { return a.y < b.y; });
 }
 
 }  // namespace
 
 bool ScanCorrelation(const ScanInput& in, std::vector<MatchCandidate>& candidates) {
+  // No score compares >= NaN: nothing to find.
+  if (std::isnan(in.threshold)) return true;
+  ScanPlan plan;
+  try {
+    plan = MakePlan(in);
+  } catch (...) {
+    return false;
+  }
+  const RowKernels kernels = SelectRowKernels();
   const DotProductKernel dot = SelectDotProductKernel();
-  const std::int32_t rows = in.sourceHeight - in.templateHeight + 1;
-  const std::int32_t columns = in.sourceWidth - in.templateWidth + 1;
+  const std::int32_t bands = (plan.rows + kBandRows - 1) / kBandRows;
   bool failed = false;
 
 #pragma omp parallel
@@ -45,21 +197,20 @@ bool ScanCorrelation(const ScanInput& in, std::vector<MatchCandidate>& candidate
     // No exception may leave the region: each thread catches its own and reports it under the
     // merge lock, after the loop.
     std::vector<MatchCandidate> local;
+    std::vector<Workspace> storage;  // one, once it could be allocated
     bool ok = true;
     try {
       local.reserve(100);
+      storage.emplace_back(plan);
     } catch (...) {
       ok = false;
     }
 
 #pragma omp for schedule(dynamic, 1)
-    for (std::int32_t y = 0; y < rows; ++y) {
+    for (std::int32_t band = 0; band < bands; ++band) {
       if (!ok) continue;
       try {
-        for (std::int32_t x = 0; x < columns; ++x) {
-          double score;
-          if (Score(in, dot, x, y, score) && score >= in.threshold) local.push_back({x, y, score});
-        }
+        ScanBand(in, plan, kernels, dot, band, storage.front(), local);
       } catch (...) {
         ok = false;
       }

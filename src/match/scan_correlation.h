@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "match/integral_images.h"
 #include "match/match_candidate.h"
 #include "match/template_stats.h"
 
@@ -19,12 +18,17 @@ struct ScanInput {
   std::int32_t templateWidth;
   std::int32_t templateHeight;
   TemplateStats stats;
-  const IntegralImages* tables;
   double threshold;
 };
 
 // Appends every placement whose score is >= threshold to `candidates`, each thread's finds in
-// increasing y then x; the order between threads varies. False when working storage ran out.
+// increasing y then x (so with one thread the whole list is in that order); the order between
+// threads varies. False when working storage ran out. Template no larger than the source.
 bool ScanCorrelation(const ScanInput& input, std::vector<MatchCandidate>& candidates);
+
+// The definition, plainly: integral images of doubles, the per-window reference dot product
+// and ScoreWindow for every placement in increasing y then x, on the calling thread. The
+// truth the scan is tested against.
+void ScanCorrelationReference(const ScanInput& input, std::vector<MatchCandidate>& candidates);
 
 }  // namespace imgseek

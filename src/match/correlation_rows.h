@@ -1,0 +1,65 @@
+// Exact cross terms and scores for a row of neighbouring placements at once.
+//
+// The per-window kernels of dot_product.h multiply along a template row, which leaves a
+// scalar tail of w mod 16 or 32 columns and one horizontal reduction per row. Here the vector
+// runs across neighbouring placements instead: each 32-bit lane belongs to one placement, and
+// one 16-bit multiply-add adds two template taps to it. A source row is stored once as pairs
+// (pixel c in the low half, pixel c + 1 in the high half) and the template as tap pairs, so
+// lane j of the load at pair index x + 2k meets tap pair k of placement x + j.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "match/template_stats.h"
+
+namespace imgseek {
+
+// Placements handled by one kernel call, and the unit of skipping flat stretches.
+constexpr std::int32_t kBlockOutputs = 32;
+
+// A 32-bit lane adds one product of two bytes per template pixel: 33,025 x 65,025 =
+// 2,147,450,625 < 2^31, so up to this many template pixels the lanes hold the exact sum.
+constexpr std::int32_t kMaxLanePixels = 33025;
+
+// pairs[c] = row[c] | row[c + 1] << 16 for c < count, where bytes at or after `available`
+// count as 0; reads row[0 .. min(count + 1, available) - 1] only.
+void PairRow(const std::uint8_t* row, std::int32_t available, std::int32_t count,
+             std::int32_t* pairs);
+
+// For each block b < blocks with active[b] != 0, placements x = 32 b .. 32 b + 31:
+// dots[x] = sum over r < h and k < tapsPerRow of the two products of pairs row r (pairs +
+// r * pairStride) at x + 2k with taps[r * tapsPerRow + k]. Template pixels <= kMaxLanePixels.
+// Each pairs row must hold 32 * blocks + 2 * tapsPerRow - 1 entries.
+using CorrelateBlocksFn = void (*)(const std::int32_t* pairs, std::ptrdiff_t pairStride,
+                                   const std::int32_t* taps, std::int32_t tapsPerRow,
+                                   std::int32_t h, const std::uint8_t* active, std::int32_t blocks,
+                                   std::int32_t* dots);
+
+// scores[i] = ScoreWindow(sums[i], squareSums[i], dots[i], stats) for i < count (NaN under the
+// variance floor), with the same IEEE operations in the same order.
+using ScoreRowFn = void (*)(const double* sums, const double* squareSums, const std::int32_t* dots,
+                            std::int32_t count, const TemplateStats& stats, double* scores);
+
+void CorrelateBlocksSse2(const std::int32_t* pairs, std::ptrdiff_t pairStride,
+                         const std::int32_t* taps, std::int32_t tapsPerRow, std::int32_t h,
+                         const std::uint8_t* active, std::int32_t blocks, std::int32_t* dots);
+void ScoreRowSse2(const double* sums, const double* squareSums, const std::int32_t* dots,
+                  std::int32_t count, const TemplateStats& stats, double* scores);
+
+// Call only where Avx2Available() holds.
+void CorrelateBlocksAvx2(const std::int32_t* pairs, std::ptrdiff_t pairStride,
+                         const std::int32_t* taps, std::int32_t tapsPerRow, std::int32_t h,
+                         const std::uint8_t* active, std::int32_t blocks, std::int32_t* dots);
+void ScoreRowAvx2(const double* sums, const double* squareSums, const std::int32_t* dots,
+                  std::int32_t count, const TemplateStats& stats, double* scores);
+
+struct RowKernels {
+  CorrelateBlocksFn correlate;
+  ScoreRowFn score;
+};
+
+// The AVX2 pair where the probe allows it, else the SSE2 pair.
+RowKernels SelectRowKernels();
+
+}  // namespace imgseek

@@ -1,0 +1,61 @@
+// Built for AVX2 (as is the per-window AVX2 kernel); reached only where the probe allows it.
+#include <immintrin.h>
+
+#include <limits>
+
+#include "match/correlation_rows.h"
+#include "match/score_window.h"
+
+namespace imgseek {
+
+void CorrelateBlocksAvx2(const std::int32_t* pairs, std::ptrdiff_t pairStride,
+                         const std::int32_t* taps, std::int32_t tapsPerRow, std::int32_t h,
+                         const std::uint8_t* active, std::int32_t blocks, std::int32_t* dots) {
+  for (std::int32_t b = 0; b < blocks; ++b) {
+    if (!active[b]) continue;
+    const std::int32_t x = b * kBlockOutputs;
+    __m256i acc0 = _mm256_setzero_si256(), acc1 = acc0, acc2 = acc0, acc3 = acc0;
+    for (std::int32_t r = 0; r < h; ++r) {
+      const std::int32_t* p = pairs + r * pairStride + x;
+      const std::int32_t* t = taps + r * tapsPerRow;
+      for (std::int32_t k = 0; k < tapsPerRow; ++k, p += 2) {
+        const __m256i tap = _mm256_set1_epi32(t[k]);
+        const __m256i* q = reinterpret_cast<const __m256i*>(p);
+        acc0 = _mm256_add_epi32(acc0, _mm256_madd_epi16(_mm256_loadu_si256(q + 0), tap));
+        acc1 = _mm256_add_epi32(acc1, _mm256_madd_epi16(_mm256_loadu_si256(q + 1), tap));
+        acc2 = _mm256_add_epi32(acc2, _mm256_madd_epi16(_mm256_loadu_si256(q + 2), tap));
+        acc3 = _mm256_add_epi32(acc3, _mm256_madd_epi16(_mm256_loadu_si256(q + 3), tap));
+      }
+    }
+    __m256i* out = reinterpret_cast<__m256i*>(dots + x);
+    _mm256_storeu_si256(out + 0, acc0);
+    _mm256_storeu_si256(out + 1, acc1);
+    _mm256_storeu_si256(out + 2, acc2);
+    _mm256_storeu_si256(out + 3, acc3);
+  }
+}
+
+void ScoreRowAvx2(const double* sums, const double* squareSums, const std::int32_t* dots,
+                  std::int32_t count, const TemplateStats& stats, double* scores) {
+  const __m256d n = _mm256_set1_pd(stats.n), sum = _mm256_set1_pd(stats.sum);
+  const __m256d spread = _mm256_set1_pd(stats.spread), floor = _mm256_set1_pd(kVarianceFloor);
+  const __m256d zero = _mm256_setzero_pd();
+  const __m256d nan = _mm256_set1_pd(std::numeric_limits<double>::quiet_NaN());
+  std::int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m256d s = _mm256_loadu_pd(sums + i), ssq = _mm256_loadu_pd(squareSums + i);
+    const __m256d d =
+        _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dots + i)));
+    // The operations of ScoreWindow, one by one, without fused multiply-adds.
+    const __m256d v = _mm256_sub_pd(ssq, _mm256_div_pd(_mm256_mul_pd(s, s), n));
+    const __m256d denominator = _mm256_mul_pd(_mm256_sqrt_pd(v), spread);
+    const __m256d numerator = _mm256_sub_pd(d, _mm256_div_pd(_mm256_mul_pd(s, sum), n));
+    __m256d score = _mm256_andnot_pd(_mm256_cmp_pd(denominator, zero, _CMP_EQ_OQ),
+                                     _mm256_div_pd(numerator, denominator));
+    score = _mm256_blendv_pd(score, nan, _mm256_cmp_pd(v, floor, _CMP_LE_OQ));
+    _mm256_storeu_pd(scores + i, score);
+  }
+  for (; i < count; ++i) scores[i] = ScoreWindow(sums[i], squareSums[i], dots[i], stats);
+}
+
+}  // namespace imgseek

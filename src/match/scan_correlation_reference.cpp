@@ -1,0 +1,27 @@
+#include "match/dot_product.h"
+#include "match/integral_images.h"
+#include "match/scan_correlation.h"
+#include "match/score_window.h"
+
+namespace imgseek {
+
+void ScanCorrelationReference(const ScanInput& in, std::vector<MatchCandidate>& candidates) {
+  IntegralImages tables;
+  if (!BuildIntegralImages(in.source, in.sourceWidth, in.sourceHeight, tables)) return;
+  const std::int32_t w = in.templateWidth, h = in.templateHeight;
+  for (std::int32_t y = 0; y + h <= in.sourceHeight; ++y) {
+    for (std::int32_t x = 0; x + w <= in.sourceWidth; ++x) {
+      const double s = BoxSum(tables.sum.data(), tables.stride, x, y, w, h);
+      const double ssq = BoxSum(tables.sumSquares.data(), tables.stride, x, y, w, h);
+      const double v = WindowSpread2(s, ssq, in.stats);
+      if (v <= kVarianceFloor) continue;
+      const double d = static_cast<double>(DotProductReference(
+          in.source + static_cast<std::ptrdiff_t>(y) * in.sourceWidth, in.templatePixels, w, h,
+          in.sourceWidth, x));
+      const double score = ScoreFromSpread(s, v, d, in.stats);
+      if (score >= in.threshold) candidates.push_back({x, y, score});
+    }
+  }
+}
+
+}  // namespace imgseek

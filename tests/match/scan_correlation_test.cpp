@@ -1,0 +1,161 @@
+// The scan against its plain definition (integral images of doubles, the per-window reference
+// dot product, one placement at a time): the same candidates with the same score bits, for
+// template widths around the 8-, 16- and 32-placement blocks and the tap pairs, odd and even
+// heights, sources whose placement rows cross the 512-column tiles, flat stretches that skip
+// whole blocks, thresholds -1 and NaN, and cross terms at the edge of 32-bit lanes. Buffers
+// are exactly as large as the images, so a read past an image's end leaves its allocation.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "api/probe.h"
+#include "match/scan_correlation.h"
+#include "match/template_stats.h"
+#include "support/image_files.h"
+
+namespace imgseek {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+enum class Scene { Textured, FlatBands, NearWhite };
+
+std::vector<std::uint8_t> MakeSource(Scene scene, int W, int H, std::uint32_t seed) {
+  std::vector<std::uint8_t> pixels = test::TexturedGray(W, H, seed);
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
+      std::uint8_t& p = pixels[static_cast<std::size_t>(y) * W + x];
+      // Flat bands of 40 columns separated by textured ones: blocks of flat windows are skipped.
+      if (scene == Scene::FlatBands && (x / 40) % 2 == 0 && y % 17 != 3) p = 200;
+      // Bytes of 255 with a sprinkle of others: cross terms close to the lanes' limit.
+      if (scene == Scene::NearWhite) p = (x * 7 + y * 13) % 97 == 0 ? 0 : 255;
+    }
+  }
+  return pixels;
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+void ExpectSameCandidates(const std::vector<MatchCandidate>& expected,
+                          const std::vector<MatchCandidate>& actual) {
+  ASSERT_EQ(expected.size(), actual.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_TRUE(expected[i].x == actual[i].x && expected[i].y == actual[i].y &&
+                SameBits(expected[i].score, actual[i].score))
+        << "entry " << i << ": expected " << expected[i].x << "," << expected[i].y << ","
+        << expected[i].score << " got " << actual[i].x << "," << actual[i].y << ","
+        << actual[i].score;
+  }
+}
+
+struct Case {
+  Scene scene;
+  int W, H, w, h;
+  int tx, ty;  // where the template is cut from the source
+};
+
+void CheckCase(const Case& c, const std::vector<double>& thresholds) {
+  const auto source = MakeSource(c.scene, c.W, c.H, static_cast<std::uint32_t>(c.w * 131 + c.h));
+  const auto templ = test::CropGray(source, c.W, c.tx, c.ty, c.w, c.h);
+  ScanInput in{source.data(), c.W, c.H, templ.data(), c.w, c.h,
+               ComputeTemplateStats(templ.data(), c.w, c.h), 0.0};
+  for (double threshold : thresholds) {
+    in.threshold = threshold;
+    std::vector<MatchCandidate> expected;
+    ScanCorrelationReference(in, expected);
+    if (threshold == -1.0) EXPECT_FALSE(expected.empty()) << "a case that finds nothing tests little";
+    for (bool avx2Off : {false, true}) {
+      ForceAvx2Off(avx2Off);
+      for (int threads : {1, 4}) {
+        SCOPED_TRACE(testing::Message() << "source " << c.W << "x" << c.H << ", template " << c.w
+                                        << "x" << c.h << ", threshold " << threshold
+                                        << ", avx2 off " << avx2Off << ", threads " << threads);
+        omp_set_num_threads(threads);
+        std::vector<MatchCandidate> actual;
+        ASSERT_TRUE(ScanCorrelation(in, actual));
+        if (threads > 1) {
+          // Threads merge in no set order; each one's finds stay in row order.
+          std::sort(actual.begin(), actual.end(), [](const MatchCandidate& a, const MatchCandidate& b) {
+            return a.y != b.y ? a.y < b.y : a.x < b.x;
+          });
+        }
+        ExpectSameCandidates(expected, actual);
+      }
+    }
+  }
+  ForceAvx2Off(false);
+  omp_set_num_threads(omp_get_num_procs());
+}
+
+TEST(ScanCorrelation, EqualsTheDefinitionAcrossTemplateWidthsAndHeights) {
+  EnsureProbed();
+  const int widths[] = {1, 2, 3, 7, 8, 9, 15, 16, 17, 23, 24, 25, 31, 32, 33, 47, 48, 49, 63, 64, 65};
+  const int heights[] = {1, 2, 3, 8, 13};
+  for (int w : widths)
+    for (int h : heights)
+      // 37 + w columns leave 38 placements a row: one full block of 32 and a partial one.
+      CheckCase({Scene::Textured, 37 + w, 11 + h, w, h, 5 % (38), 3}, {-1.0, 0.3, 0.9});
+}
+
+TEST(ScanCorrelation, EqualsTheDefinitionAcrossPlacementCountsAndTiles) {
+  EnsureProbed();
+  const Case cases[] = {
+      // Placements per row around the blocks of 32 and the tiles of 512.
+      {Scene::Textured, 8, 9, 8, 8, 0, 0},         // a single placement per row
+      {Scene::Textured, 38, 20, 8, 5, 30, 15},     // 31
+      {Scene::Textured, 39, 20, 8, 5, 31, 0},      // 32
+      {Scene::Textured, 40, 20, 8, 5, 0, 15},      // 33
+      {Scene::Textured, 526, 12, 16, 4, 510, 8},   // 511
+      {Scene::Textured, 527, 12, 16, 4, 400, 2},   // 512
+      {Scene::Textured, 528, 12, 16, 4, 511, 0},   // 513: a second tile of one placement
+      {Scene::Textured, 1100, 30, 24, 24, 1076, 6},  // three tiles, the last partial
+      // Bands of 8 placement rows: 1, 7, 8, 9 and 17 rows.
+      {Scene::Textured, 60, 12, 12, 12, 3, 0},
+      {Scene::Textured, 60, 18, 12, 12, 3, 4},
+      {Scene::Textured, 60, 19, 12, 12, 3, 5},
+      {Scene::Textured, 60, 20, 12, 12, 3, 8},
+      {Scene::Textured, 60, 28, 12, 12, 3, 16},
+      // Flat stretches: whole blocks skipped, partly flat blocks scored.
+      {Scene::FlatBands, 300, 60, 8, 8, 38, 1},
+      {Scene::FlatBands, 300, 60, 17, 9, 70, 30},
+      {Scene::FlatBands, 600, 40, 5, 3, 0, 0},     // a flat template: score 0 or nothing
+      // Large templates.
+      {Scene::Textured, 200, 150, 128, 128, 40, 20},
+      {Scene::Textured, 260, 140, 181, 100, 60, 30},
+  };
+  for (const Case& c : cases) CheckCase(c, {-1.0, 0.0, 0.5, 0.99, kNaN});
+}
+
+TEST(ScanCorrelation, CrossTermsAtTheLimitOfThirtyTwoBitLanes) {
+  EnsureProbed();
+  const Case cases[] = {
+      {Scene::NearWhite, 1330, 28, 1321, 25, 3, 1},  // 33,025 pixels: the largest in lanes
+      {Scene::NearWhite, 1331, 28, 1322, 25, 2, 2},  // 33,050: per-window kernels
+      {Scene::NearWhite, 190, 190, 181, 182, 4, 3},  // 32,942: lanes
+      {Scene::NearWhite, 190, 190, 182, 182, 5, 1},  // 33,124: per-window kernels
+  };
+  for (const Case& c : cases) CheckCase(c, {-1.0, 0.9});
+}
+
+TEST(ScanCorrelation, AFlatTemplateScoresZeroWhereTheWindowVaries) {
+  EnsureProbed();
+  const int W = 70, H = 9, w = 6, h = 3;
+  const auto source = MakeSource(Scene::FlatBands, W, H, 7);
+  const std::vector<std::uint8_t> templ(static_cast<std::size_t>(w) * h, 77);
+  ScanInput in{source.data(), W, H, templ.data(), w, h, ComputeTemplateStats(templ.data(), w, h), 0.0};
+  std::vector<MatchCandidate> expected, actual;
+  ScanCorrelationReference(in, expected);
+  omp_set_num_threads(1);
+  ASSERT_TRUE(ScanCorrelation(in, actual));
+  omp_set_num_threads(omp_get_num_procs());
+  ASSERT_FALSE(expected.empty());
+  for (const MatchCandidate& c : expected) EXPECT_TRUE(SameBits(0.0, c.score));
+  ExpectSameCandidates(expected, actual);
+}
+
+}  // namespace
+}  // namespace imgseek
