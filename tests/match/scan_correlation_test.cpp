@@ -67,7 +67,9 @@ void CheckCase(const Case& c, const std::vector<double>& thresholds) {
     in.threshold = threshold;
     std::vector<MatchCandidate> expected;
     ScanCorrelationReference(in, expected);
-    if (threshold == -1.0 && c.w * c.h > 1) EXPECT_FALSE(expected.empty()) << "a case that finds nothing tests little";
+    if (threshold == -1.0 && c.w * c.h > 1) {
+      EXPECT_FALSE(expected.empty()) << "a case that finds nothing tests little";
+    }
     for (bool avx2Off : {false, true}) {
       ForceAvx2Off(avx2Off);
       for (int threads : {1, 4}) {
