@@ -17,40 +17,41 @@ char* MatchTemplate(const unsigned char* sourceData, std::int32_t sourceLength,
   if (!source.pixels) return nullptr;
   DecodedImage templ = DecodeGray(templateData, templateLength);
   if (!templ.pixels) return nullptr;
-  // Decoded pixels go back source first, template second, on every path.
-  auto releasePixels = [&] {
-    source.pixels.reset();
-    templ.pixels.reset();
-  };
-  if (source.width < templ.width || source.height < templ.height ||
-      // A template without pixels scores NaN everywhere, so nothing could qualify.
-      templ.width <= 0 || templ.height <= 0) {
-    releasePixels();
-    return nullptr;
-  }
+  std::vector<MatchCandidate> survivors;
+  const bool searched = SearchPixels(source.pixels.get(), source.width, source.height,
+                                     templ.pixels.get(), templ.width, templ.height, threshold,
+                                     survivors);
+  // Decoded pixels go back source first, template second; the text needs only the survivors.
+  source.pixels.reset();
+  templ.pixels.reset();
+  return searched ? FormatMatchList(survivors) : nullptr;
+}
+
+bool SearchPixels(const std::uint8_t* source, std::int32_t W, std::int32_t H,
+                  const std::uint8_t* templ, std::int32_t w, std::int32_t h, double threshold,
+                  std::vector<MatchCandidate>& survivors) {
+  // A template without pixels scores NaN everywhere, so nothing could qualify.
+  if (W < w || H < h || w <= 0 || h <= 0) return false;
 
   ScanInput scan;
-  scan.source = source.pixels.get();
-  scan.sourceWidth = source.width;
-  scan.sourceHeight = source.height;
-  scan.templatePixels = templ.pixels.get();
-  scan.templateWidth = templ.width;
-  scan.templateHeight = templ.height;
-  scan.stats = ComputeTemplateStats(templ.pixels.get(), templ.width, templ.height);
+  scan.source = source;
+  scan.sourceWidth = W;
+  scan.sourceHeight = H;
+  scan.templatePixels = templ;
+  scan.templateWidth = w;
+  scan.templateHeight = h;
+  scan.stats = ComputeTemplateStats(templ, w, h);
   scan.threshold = threshold;
 
   // A source whose (W + 1) x (H + 1) summed-area entries would not fit a signed 32-bit count
   // cannot be searched, as in the plain flow, although the scan itself needs no such tables.
   const std::int64_t tableEntries =
-      (static_cast<std::int64_t>(source.width) + 1) * (static_cast<std::int64_t>(source.height) + 1);
+      (static_cast<std::int64_t>(W) + 1) * (static_cast<std::int64_t>(H) + 1);
+  if (tableEntries > std::numeric_limits<std::int32_t>::max()) return false;
   std::vector<MatchCandidate> candidates;
-  if (tableEntries > std::numeric_limits<std::int32_t>::max() || !ScanCorrelation(scan, candidates)) {
-    releasePixels();
-    return nullptr;
-  }
-  std::vector<MatchCandidate> survivors = SuppressOverlaps(candidates, templ.width, templ.height, 0.5);
-  releasePixels();  // the text needs only the survivors
-  return FormatMatchList(survivors);
+  if (!ScanCorrelation(scan, candidates)) return false;
+  survivors = SuppressOverlaps(candidates, w, h, 0.5);
+  return true;
 }
 
 }  // namespace imgseek
