@@ -4,7 +4,6 @@
 // two near ones. Everything is computed from integer formulas and a fixed-seed generator,
 // so every run writes the same bytes.
 //   imgseek_make_samples OUTPUT_DIR
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
