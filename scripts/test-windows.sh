@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The 32-bit Windows DLL: cross-builds imgseek.dll and its test clients with mingw-w64, reads
+# the DLL's export and import tables, and runs the clients under wine in a throwaway prefix
+# against the answers that the Linux build gives for the same fixtures in this run.
+#   scripts/test-windows.sh [linux build dir] [windows build dir]
+# Defaults: build/release and build/windows.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+linux_build=${1:-build/release}
+windows_build=${2:-build/windows}
+
+bash scripts/install-deps.sh test windows
+
+# The Linux side writes the fixtures and its own answers.
+cmake -S . -B "$linux_build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$linux_build" -j "$jobs" --target imgseek_write_windows_fixtures
+
+# The cross build: the DLL, the client that loads it and the clients linked against its
+# import libraries; nothing else of the test suite, the tools or the benchmark.
+cmake -S . -B "$windows_build" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mingw.cmake \
+  -DCMAKE_BUILD_TYPE=Release -DIMGSEEK_BUILD_TESTS=ON -DIMGSEEK_BUILD_TOOLS=OFF \
+  -DIMGSEEK_BUILD_BENCH=OFF -DIMGSEEK_BUILD_FUZZ=OFF --no-warn-unused-cli >/dev/null
+cmake --build "$windows_build" -j "$jobs"
+clients=$(cd "$windows_build/tests/windows" && pwd)
+
+bash tests/windows/check_dll_tables.sh "$windows_build/src/imgseek.dll"
+
+work=$(mktemp -d)
+fixtures=$work/fixtures
+mkdir -p "$fixtures" "$work/home" "$work/tmp" "$work/prefix"
+"$linux_build/tests/windows/imgseek_write_windows_fixtures" "$fixtures"
+
+# A wine prefix of its own, without a display, torn down on every exit.
+export WINEPREFIX=$work/prefix HOME=$work/home TMPDIR=$work/tmp WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+unset DISPLAY WAYLAND_DISPLAY
+finish() {
+  wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap finish EXIT
+wineserver -p
+wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; exit 1; }
+
+# Runs a client; a run that dies in wine's own start-up, before the client prints anything,
+# is tried once more. A test failure is never retried.
+run_client() {
+  local label=$1 log=$work/client.log attempt
+  shift
+  for attempt in 1 2; do
+    echo "== $label"
+    local rc=0
+    (cd "$fixtures" && "$@") >"$log" 2>&1 || rc=$?
+    cat "$log"
+    if [ "$rc" -ne 0 ] && [ "$attempt" = 1 ] && ! grep -qE '^[0-9]+ passed, [0-9]+ failed' "$log" &&
+      grep -q "recvmsg: Connection reset by peer" "$log"; then
+      echo "(wine failed to start; once more)"
+      continue
+    fi
+    return "$rc"
+  done
+}
+
+run_client "client, default thread count" wine "$clients/imgseek_windows_client.exe" .
+run_client "client, OMP_NUM_THREADS=1" env OMP_NUM_THREADS=1 wine "$clients/imgseek_windows_client.exe" .
+run_client "linked against libimgseek.dll.a" wine "$clients/imgseek_import_client_dll_a.exe"
+run_client "linked against imgseek.lib" wine "$clients/imgseek_import_client_lib.exe"
+echo "Windows DLL: all passed"

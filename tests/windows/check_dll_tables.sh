@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Reads imgseek.dll's tables with the mingw binutils: exactly the three exports, undecorated,
+# with ordinals 1-3 bound to the stdcall functions; imports from KERNEL32 and msvcrt alone;
+# and every return of each export removes its argument bytes (ret $N).
+#   tests/windows/check_dll_tables.sh <imgseek.dll>
+# Prints "N passed, N failed" and exits 1 on failure.
+set -euo pipefail
+dll=$1
+objdump=i686-w64-mingw32-objdump
+nm=i686-w64-mingw32-nm
+passed=0
+failed=0
+check() {  # check <description> <command...>
+  local what=$1
+  shift
+  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL $what"; fi
+}
+
+headers=$("$objdump" -p "$dll")
+symbols=$("$nm" "$dll")
+
+# Names in the export name table, in order.
+names=$(awk '/^\[Ordinal\/Name Pointer\] Table/ {on = 1; next} on && /^\t\[ *[0-9]+\] / {print $NF; next} on {exit}' <<<"$headers" | tr '\n' ' ')
+check "export names are FreeMemory GetCannyBmp MatchTemplateBytes, got: $names" \
+  test "$names" = "FreeMemory GetCannyBmp MatchTemplateBytes "
+check "no decorated export name" bash -c '! grep -q "@" <<<"$1"' _ "$names"
+check "export ordinals start at 1" grep -q "Export Address Table -- Ordinal Base 1" <<<"$headers"
+count=$(grep -c "Export RVA" <<<"$headers" || true)
+check "three export addresses, got $count" test "$count" = 3
+
+image_base=$((16#$(awk '$1 == "ImageBase" {print $2}' <<<"$headers")))
+for entry in 1:FreeMemory:4 2:GetCannyBmp:28 3:MatchTemplateBytes:24; do
+  IFS=: read -r ordinal name bytes <<<"$entry"
+  symbol="_${name}@${bytes}"
+  address=$(awk -v s="$symbol" '$3 == s && $2 == "T" {print $1}' <<<"$symbols")
+  rva=$(awk -v o="$ordinal" '/Export RVA/ {gsub(/[][]/, " "); if ($3 == o) print $4}' <<<"$headers")
+  check "ordinal $ordinal is $symbol" test -n "$address" -a -n "$rva" -a \
+    "$((16#${address:-0} - image_base))" = "$((16#${rva:-0}))"
+  # Every return in the function and in its cold part (the exception landing pad).
+  rets=$(for part in "$symbol" "$symbol.cold"; do
+           "$objdump" -d --no-show-raw-insn --disassemble="$part" "$dll" | grep -E '\sret' || true
+         done)
+  expected=$(printf 'ret +\\$0x%x$' "$bytes")
+  check "$name returns with ret \$$bytes: $(tr '\n\t' '  ' <<<"$rets")" \
+    bash -c 'test -n "$1" && ! grep -vqE "$2" <<<"$1"' _ "$rets" "$expected"
+done
+
+imports=$(awk '/DLL Name:/ {print $3}' <<<"$headers" | sort | tr '\n' ' ')
+check "imports only KERNEL32.dll and msvcrt.dll, got: $imports" test "$imports" = "KERNEL32.dll msvcrt.dll "
+
+echo "$passed passed, $failed failed"
+test "$failed" = 0

@@ -1,0 +1,267 @@
+// Linux side of the Windows DLL test: writes the fixture images of every accepted format into a
+// directory, asks this build's exports for each case's answer, and writes those answers and the
+// case list (fixture_manifest.h) beside them. The 32-bit client must reproduce every answer
+// byte for byte.
+//   imgseek_write_windows_fixtures <directory>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fixture_manifest.h"
+#include "more_image_files.h"
+#include "support/exports_call.h"
+#include "support/image_files.h"
+
+namespace imgseek::test {
+namespace {
+
+using fixtures::FixtureCase;
+using Pixels = std::vector<std::uint8_t>;
+
+// Gradient background, a few flat shapes with soft noise: long straight and curved edges for
+// the edge maps, and enough texture that templates have one clear best placement.
+Pixels ShapesGray(int width, int height, std::uint32_t seed) {
+  Pixels noise = TexturedGray(width, height, seed);
+  Pixels out(noise.size());
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      int v = 40 + (x * 120) / width + (y * 40) / height;
+      if (x > width / 8 && x < width / 3 && y > height / 6 && y < height / 2) v = 220;
+      const int dx = x - 2 * width / 3, dy = y - height / 2, r = height / 4;
+      if (dx * dx + dy * dy < r * r) v = 15;
+      if (y > 3 * height / 4 && ((x / 6) % 2) == 0) v = 180;
+      const std::size_t i = static_cast<std::size_t>(y) * width + x;
+      out[i] = static_cast<std::uint8_t>(std::min(255, v + noise[i] / 8));
+    }
+  }
+  return out;
+}
+
+// Three differently seeded planes make a colour image whose channels disagree.
+Pixels ToRgb(const Pixels& gray, int width, int height) {
+  const Pixels g = TexturedGray(width, height, 99);
+  Pixels rgb(gray.size() * 3);
+  for (std::size_t i = 0; i < gray.size(); ++i) {
+    rgb[3 * i] = gray[i];
+    rgb[3 * i + 1] = static_cast<std::uint8_t>((gray[i] + g[i] / 4) & 0xFF);
+    rgb[3 * i + 2] = static_cast<std::uint8_t>(255 - gray[i]);
+  }
+  return rgb;
+}
+
+Pixels ToRgba(const Pixels& rgb) {
+  Pixels rgba;
+  for (std::size_t i = 0; i < rgb.size(); i += 3) {
+    rgba.insert(rgba.end(), rgb.begin() + static_cast<std::ptrdiff_t>(i),
+                rgb.begin() + static_cast<std::ptrdiff_t>(i) + 3);
+    rgba.push_back(static_cast<std::uint8_t>(i % 251));
+  }
+  return rgba;
+}
+
+Pixels Crop(const Pixels& pixels, int width, int channels, int x, int y, int w, int h) {
+  Pixels out;
+  for (int r = 0; r < h; ++r) {
+    const auto row = pixels.begin() + (static_cast<std::ptrdiff_t>(y + r) * width + x) * channels;
+    out.insert(out.end(), row, row + static_cast<std::ptrdiff_t>(w) * channels);
+  }
+  return out;
+}
+
+// Copies a w x h block into the image at (x, y).
+void Paste(Pixels& gray, int width, const Pixels& block, int x, int y, int w, int h) {
+  for (int r = 0; r < h; ++r)
+    for (int k = 0; k < w; ++k)
+      gray[static_cast<std::size_t>(y + r) * width + x + k] = block[static_cast<std::size_t>(r) * w + k];
+}
+
+class FixtureWriter {
+ public:
+  explicit FixtureWriter(std::string directory) : dir_(std::move(directory)) {}
+
+  void Input(const std::string& file, const Bytes& bytes) { Write(file, bytes); }
+
+  void Match(const std::string& name, const std::string& source, const std::string& templ,
+             double threshold) {
+    FixtureCase c{"match", name, source, templ, threshold, 0, "-"};
+    if (const auto text = test::Match(inputs_.at(source), inputs_.at(templ), threshold)) {
+      c.expected = "want-" + name + ".txt";
+      Write(c.expected, Bytes(text->begin(), text->end()), false);
+    }
+    Add(c);
+  }
+
+  void Canny(const std::string& name, const std::string& image, double t1, double t2) {
+    FixtureCase c{"canny", name, image, "", t1, t2, "-"};
+    const CannyResult result = test::Canny(inputs_.at(image), t1, t2);
+    if (!result.null) {
+      c.expected = "want-" + name + ".bmp";
+      Write(c.expected, result.file, false);
+    }
+    Add(c);
+  }
+
+  bool Finish() {
+    std::ofstream out(dir_ + "/cases.txt", std::ios::binary);
+    out << manifest_;
+    out.close();
+    std::printf("%d cases written to %s\n", cases_, dir_.c_str());
+    return ok_ && out.good();
+  }
+
+ private:
+  void Write(const std::string& file, const Bytes& bytes, bool isInput = true) {
+    std::ofstream out(dir_ + "/" + file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ok_ = ok_ && out.good();
+    if (isInput) inputs_[file] = bytes;
+  }
+  void Add(const FixtureCase& c) {
+    manifest_ += fixtures::FormatCase(c) + "\n";
+    ++cases_;
+  }
+
+  std::string dir_;
+  std::map<std::string, Bytes> inputs_;
+  std::string manifest_;
+  int cases_ = 0;
+  bool ok_ = true;
+};
+
+void WriteCases(FixtureWriter& f) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+
+  // One picture in every format; each template is a crop stored in the same format.
+  const int W = 160, H = 120, tx = 37, ty = 51, tw = 24, th = 20;
+  const Pixels gray = ShapesGray(W, H, 7);
+  const Pixels rgb = ToRgb(gray, W, H);
+  const Pixels rgba = ToRgba(rgb);
+  const Pixels grayT = Crop(gray, W, 1, tx, ty, tw, th);
+  const Pixels rgbT = Crop(rgb, W, 3, tx, ty, tw, th);
+  std::vector<std::uint16_t> gray16(gray.size()), gray16T(grayT.size());
+  for (std::size_t i = 0; i < gray.size(); ++i) gray16[i] = static_cast<std::uint16_t>(gray[i] * 257 + i % 200);
+  for (int r = 0; r < th; ++r)
+    for (int k = 0; k < tw; ++k)
+      gray16T[static_cast<std::size_t>(r) * tw + k] = gray16[static_cast<std::size_t>(ty + r) * W + tx + k];
+  std::vector<float> hdr(rgb.size()), hdrT(rgbT.size());
+  for (std::size_t i = 0; i < rgb.size(); ++i) hdr[i] = std::pow(rgb[i] / 200.0f, 2.0f);
+  for (std::size_t i = 0; i < rgbT.size(); ++i) hdrT[i] = std::pow(rgbT[i] / 200.0f, 2.0f);
+  Pixels secondFrame(gray.rbegin(), gray.rend());
+
+  struct Format {
+    const char* name;
+    Bytes source, templ;
+  };
+  const std::vector<Format> formats = {
+      {"png-gray", EncodePng(gray, W, H, 1), EncodePng(grayT, tw, th, 1)},
+      {"png-rgb", EncodePng(rgb, W, H, 3), EncodePng(rgbT, tw, th, 3)},
+      {"png-rgba", EncodePng(rgba, W, H, 4), EncodePng(Crop(rgba, W, 4, tx, ty, tw, th), tw, th, 4)},
+      {"png-16bit", EncodePng16Gray(gray16, W, H), EncodePng16Gray(gray16T, tw, th)},
+      {"jpeg", EncodeJpeg(rgb, W, H, 3, 90), EncodeJpeg(rgbT, tw, th, 3, 90)},
+      {"bmp-bottom-up", EncodeBmp24(rgb, W, H, false), EncodeBmp24(rgbT, tw, th, false)},
+      {"bmp-top-down", EncodeBmp24(rgb, W, H, true), EncodeBmp24(rgbT, tw, th, true)},
+      {"bmp-gray", EncodeBmp(gray, W, H, 1), EncodeBmp(grayT, tw, th, 1)},
+      {"tga", EncodeTga(rgb, W, H, 3), EncodeTga(rgbT, tw, th, 3)},
+      {"pgm", EncodePgm(gray, W, H), EncodePgm(grayT, tw, th)},
+      {"gif", EncodeGifGray({gray, secondFrame}, W, H), EncodeGifGray({grayT}, tw, th)},
+      {"psd", EncodePsdRgb(rgb, W, H), EncodePsdRgb(rgbT, tw, th)},
+      {"pic", EncodePicRgb(rgb, W, H), EncodePicRgb(rgbT, tw, th)},
+      {"hdr", EncodeHdr(hdr, W, H), EncodeHdr(hdrT, tw, th)},
+  };
+  for (const Format& format : formats) {
+    const std::string source = std::string(format.name) + ".img", templ = std::string(format.name) + "-t.img";
+    f.Input(source, format.source);
+    f.Input(templ, format.templ);
+    f.Match(std::string(format.name) + "-0.9", source, templ, 0.9);
+    f.Match(std::string(format.name) + "-0.3", source, templ, 0.3);
+    f.Canny(std::string(format.name) + "-40-120", source, 40, 120);
+  }
+
+  // Thresholds at their edges on one picture: every placement a candidate, none, NaN; Canny
+  // thresholds swapped, equal, zero and beyond any gradient.
+  f.Match("all-placements", "png-gray.img", "png-gray-t.img", -1.0);
+  f.Match("above-one", "png-gray.img", "png-gray-t.img", 1.5);
+  f.Match("nan-threshold", "png-gray.img", "png-gray-t.img", nan);
+  f.Canny("swapped", "png-gray.img", 120, 40);
+  f.Canny("equal", "png-gray.img", 80, 80);
+  f.Canny("zero", "png-gray.img", 0, 0);
+  f.Canny("unreachable", "png-gray.img", 1e9, 2e9);
+  f.Canny("nan", "png-gray.img", nan, 100);
+
+  // Several copies of one template: one entry each, best first. Copy k has k pixels changed,
+  // so that no two copies score the same: the order of equal scores is left open.
+  {
+    const int w = 200, h = 150;
+    Pixels field = TexturedGray(w, h, 3);
+    const Pixels stamp = TexturedGray(31, 17, 11);
+    int k = 0;
+    for (const auto& at : {std::pair{5, 4}, std::pair{120, 30}, std::pair{60, 110}, std::pair{168, 132}}) {
+      Pixels copy = stamp;
+      for (int i = 0; i < k; ++i) copy[static_cast<std::size_t>(40 * i + 7)] ^= 0x40;
+      Paste(field, w, copy, at.first, at.second, 31, 17);
+      ++k;
+    }
+    f.Input("copies.img", EncodePng(field, w, h, 1));
+    f.Input("copies-t.img", EncodePng(stamp, 31, 17, 1));
+    f.Match("copies", "copies.img", "copies-t.img", 0.8);
+  }
+
+  // Template widths around the 16- and 32-byte vector blocks, on a source large enough that
+  // every thread takes rows.
+  {
+    const int w = 640, h = 480;
+    const Pixels big = ShapesGray(w, h, 21);
+    f.Input("large.img", EncodePng(big, w, h, 1));
+    f.Canny("large", "large.img", 30, 90);
+    for (int tw2 : {15, 16, 17, 33, 48, 70}) {
+      const std::string name = "large-w" + std::to_string(tw2);
+      f.Input(name + "-t.img", EncodePng(Crop(big, w, 1, 301, 203, tw2, 9), tw2, 9, 1));
+      f.Match(name, "large.img", name + "-t.img", 0.7);
+    }
+  }
+
+  // Small and degenerate inputs.
+  {
+    const Pixels flat(12 * 10, 128);
+    f.Input("flat-t.img", EncodePng(flat, 12, 10, 1));
+    // A flat template scores 0 everywhere (below this threshold; at 0 every placement would tie).
+    f.Match("flat-template", "png-gray.img", "flat-t.img", 0.25);
+    f.Match("template-is-source", "png-gray.img", "png-gray.img", 0.99);
+    f.Match("template-larger", "png-gray-t.img", "png-gray.img", 0.5);
+    const Pixels tiny = {0, 255, 0, 255, 0, 255, 0, 255, 0};
+    f.Input("tiny.img", EncodePgm(tiny, 3, 3));
+    f.Input("one.img", EncodePgm({77}, 1, 1));
+    f.Canny("tiny", "tiny.img", 10, 20);
+    f.Canny("one-pixel", "one.img", 10, 20);
+    f.Match("one-pixel", "tiny.img", "one.img", -1.0);
+    const std::string words = "not an image at all";
+    f.Input("words.img", Bytes(words.begin(), words.end()));
+    Bytes truncated = EncodePng(gray, W, H, 1);
+    truncated.resize(truncated.size() / 2);
+    f.Input("truncated.img", truncated);
+    f.Match("undecodable-source", "words.img", "png-gray-t.img", 0.5);
+    f.Match("undecodable-template", "png-gray.img", "words.img", 0.5);
+    f.Match("truncated-source", "truncated.img", "png-gray-t.img", 0.5);
+    f.Canny("undecodable", "words.img", 40, 120);
+    f.Canny("truncated", "truncated.img", 40, 120);
+  }
+}
+
+}  // namespace
+}  // namespace imgseek::test
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <directory>\n", argv[0]);
+    return 2;
+  }
+  imgseek::test::FixtureWriter writer(argv[1]);
+  imgseek::test::WriteCases(writer);
+  return writer.Finish() ? 0 : 1;
+}
