@@ -1,0 +1,219 @@
+#include "edges/edge_pipeline.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "edges/edge_class.h"
+#include "edges/edge_rows.h"
+#include "edges/squared_thresholds.h"
+
+namespace imgseek {
+namespace {
+
+// Per-thread rows, carved from one block allocated before the region.
+struct StripeScratch {
+  std::uint8_t* smoothed[3];   // ring of smoothed rows (only when smoothing)
+  std::uint16_t* columnSums;   // SmoothRow scratch
+  std::int32_t* squared[3];    // ring of squared-gradient rows
+  std::int16_t* gx[2];         // gradients of the two latest rows
+  std::int16_t* gy[2];
+};
+
+std::size_t Align64(std::size_t n) { return (n + 63) & ~std::size_t{63}; }
+
+struct ScratchLayout {
+  std::size_t smoothedRow, sumsRow, squaredRow, gradientRow, perThread;
+  explicit ScratchLayout(std::size_t w)
+      : smoothedRow(Align64(w)), sumsRow(Align64(2 * w)), squaredRow(Align64(4 * w)),
+        gradientRow(Align64(2 * w)),
+        perThread(3 * smoothedRow + sumsRow + 3 * squaredRow + 4 * gradientRow) {}
+  StripeScratch Carve(std::uint8_t* base) const {
+    StripeScratch s;
+    for (int i = 0; i < 3; ++i, base += smoothedRow) s.smoothed[i] = base;
+    s.columnSums = reinterpret_cast<std::uint16_t*>(base);
+    base += sumsRow;
+    for (int i = 0; i < 3; ++i, base += squaredRow) s.squared[i] = reinterpret_cast<std::int32_t*>(base);
+    for (int i = 0; i < 2; ++i, base += gradientRow) s.gx[i] = reinterpret_cast<std::int16_t*>(base);
+    for (int i = 0; i < 2; ++i, base += gradientRow) s.gy[i] = reinterpret_cast<std::int16_t*>(base);
+    return s;
+  }
+};
+
+// The neighbour offsets of the trace, east first, then clockwise.
+void NeighbourOffsets(std::ptrdiff_t w, std::ptrdiff_t out[8]) {
+  const std::ptrdiff_t o[8] = {1, w + 1, w, w - 1, -1, -w - 1, -w, -w + 1};
+  std::copy(o, o + 8, out);
+}
+
+// Depth-first walk from the pixels on the stack over weak pixels whose index lies in
+// [first, end). Columns 0 and W-1 and rows 0 and H-1 hold EdgeNone, so an interior pixel's
+// neighbours never need a coordinate test.
+void Walk(std::vector<std::int32_t>& stack, std::uint8_t* classes, std::uint8_t* edges,
+          const std::ptrdiff_t offsets[8], std::ptrdiff_t first, std::ptrdiff_t end) {
+  while (!stack.empty()) {
+    const std::ptrdiff_t p = stack.back();
+    stack.pop_back();
+    for (int k = 0; k < 8; ++k) {
+      const std::ptrdiff_t q = p + offsets[k];
+      if (q < first || q >= end || classes[q] != EdgeWeak) continue;
+      classes[q] = EdgeNone;
+      edges[q] = 255;
+      stack.push_back(static_cast<std::int32_t>(q));
+    }
+  }
+}
+
+struct Stripe {
+  std::int32_t first, end;  // class rows [first, end), inside 1 ... H-2
+};
+
+// Rows 1 ... H-2 in contiguous blocks, the first (R mod T) one row longer.
+Stripe StripeOf(std::int32_t height, int thread, int threads) {
+  const std::int32_t rows = height - 2, q = rows / threads, r = rows % threads;
+  const std::int32_t first = 1 + thread * q + std::min(thread, r);
+  return {first, first + q + (thread < r ? 1 : 0)};
+}
+
+class StripeWorker {
+ public:
+  StripeWorker(const GrayImage& input, bool smoothFirst, const StripeScratch& scratch,
+               const std::uint8_t* zeroBytes, const std::int32_t* zeroSquares)
+      : in_(input), smooth_(smoothFirst), s_(scratch), zeroBytes_(zeroBytes), zeroSquares_(zeroSquares),
+        w_(input.width), h_(input.height) {}
+
+  // Classes and edges of rows [first, end), strong pixels onto seeds.
+  void Classify(Stripe stripe, SquaredThresholds t, std::uint8_t* classes, std::uint8_t* edges,
+                std::vector<std::int32_t>& seeds) {
+    const std::size_t w = static_cast<std::size_t>(w_);
+    if (smooth_) {
+      for (auto* row : s_.smoothed) std::memset(row, 0, w);  // the smoothed frame is zero
+      nextSmoothed_ = stripe.first - 2;
+    }
+    for (auto* row : s_.squared) std::memset(row, 0, 4 * w);  // columns 0 and W-1 stay zero
+    const std::int32_t* squares[3] = {};
+    for (std::int32_t r = stripe.first - 1; r <= stripe.end; ++r) {
+      if (r == 0 || r == h_ - 1) {
+        squares[r % 3] = zeroSquares_;
+      } else {
+        GradientRow(Smoothed(r - 1), Smoothed(r), Smoothed(r + 1), w_, s_.gx[r % 2], s_.gy[r % 2],
+                    s_.squared[r % 3]);
+        squares[r % 3] = s_.squared[r % 3];
+      }
+      const std::int32_t y = r - 1;
+      if (y < stripe.first) continue;
+      const std::size_t at = static_cast<std::size_t>(y) * w;
+      ClassifyRow(s_.gx[y % 2], s_.gy[y % 2], squares[(y + 2) % 3], squares[y % 3], squares[r % 3], w_, t,
+                  classes + at, edges + at, static_cast<std::int32_t>(at), seeds);
+    }
+  }
+
+ private:
+  // Smoothed row j, computed in order into the ring; the two-pixel frame rows are zero.
+  const std::uint8_t* Smoothed(std::int32_t j) {
+    if (!smooth_) return in_.pixels.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(w_);
+    if (j < 2 || j > h_ - 3) return zeroBytes_;
+    for (; nextSmoothed_ <= j; ++nextSmoothed_) {
+      const std::int32_t k = nextSmoothed_;
+      if (k < 2 || k > h_ - 3) continue;
+      const std::uint8_t* rows[5];
+      for (int i = 0; i < 5; ++i)
+        rows[i] = in_.pixels.data() + static_cast<std::size_t>(k - 2 + i) * static_cast<std::size_t>(w_);
+      SmoothRow(rows, w_, s_.columnSums, s_.smoothed[k % 3]);
+    }
+    return s_.smoothed[j % 3];
+  }
+
+  const GrayImage& in_;
+  bool smooth_;
+  StripeScratch s_;
+  const std::uint8_t* zeroBytes_;
+  const std::int32_t* zeroSquares_;
+  std::int32_t w_, h_;
+  std::int32_t nextSmoothed_ = 0;
+};
+
+}  // namespace
+
+void RunEdgePipeline(const GrayImage& input, bool smoothFirst, GrayImage& edgeImage, double low,
+                     double high) {
+  const std::int32_t width = input.width, height = input.height;
+  const std::size_t w = static_cast<std::size_t>(width);
+  const std::size_t n = w * static_cast<std::size_t>(height);
+  edgeImage.width = width;
+  edgeImage.height = height;
+  edgeImage.pixels.resize(n);
+  std::uint8_t* edges = edgeImage.pixels.data();
+  if (width < 3 || height < 3) {  // no interior: no edge
+    std::fill(edgeImage.pixels.begin(), edgeImage.pixels.end(), 0);
+    return;
+  }
+
+  const SquaredThresholds thresholds = MapThresholds(low, high);
+  const int threads = std::max(1, std::min<int>(omp_get_max_threads(), height - 2));
+  const ScratchLayout layout(w);
+  std::vector<std::uint8_t> scratch(layout.perThread * static_cast<std::size_t>(threads) + 64);
+  std::vector<std::uint8_t> zeroBytes(w);
+  std::vector<std::int32_t> zeroSquares(w);
+  std::unique_ptr<std::uint8_t[]> classStore(new std::uint8_t[n]);  // every entry is written below
+  std::uint8_t* classes = classStore.get();
+  std::vector<Stripe> stripes(static_cast<std::size_t>(threads), Stripe{0, 0});
+  std::ptrdiff_t offsets[8];
+  NeighbourOffsets(static_cast<std::ptrdiff_t>(w), offsets);
+  std::uint8_t* scratchBase = reinterpret_cast<std::uint8_t*>(
+      (reinterpret_cast<std::uintptr_t>(scratch.data()) + 63) & ~std::uintptr_t{63});
+  int failed = 0;
+
+#pragma omp parallel num_threads(threads)
+  {
+    const int t = omp_get_thread_num(), team = omp_get_num_threads();
+    const Stripe stripe = StripeOf(height, t, team);
+    stripes[static_cast<std::size_t>(t)] = stripe;
+    bool ok = true;
+    try {
+      if (stripe.first < stripe.end) {
+        if (stripe.first == 1) std::memset(classes, 0, w), std::memset(edges, 0, w);
+        if (stripe.end == height - 1) {
+          std::memset(classes + n - w, 0, w);
+          std::memset(edges + n - w, 0, w);
+        }
+        std::vector<std::int32_t> stack;
+        stack.reserve(4096);
+        StripeWorker worker(input, smoothFirst, layout.Carve(scratchBase + layout.perThread * t),
+                            zeroBytes.data(), zeroSquares.data());
+        worker.Classify(stripe, thresholds, classes, edges, stack);
+        Walk(stack, classes, edges, offsets, static_cast<std::ptrdiff_t>(stripe.first) * width,
+             static_cast<std::ptrdiff_t>(stripe.end) * width);
+      }
+    } catch (...) {
+      ok = false;
+    }
+    if (!ok) {
+#pragma omp atomic write
+      failed = 1;
+    }
+  }
+  if (failed != 0) throw std::bad_alloc();
+
+  // Each stripe is closed in itself; only pixels on its first and last rows can still reach a
+  // weak pixel of a neighbouring stripe. Walk on from those, now over the whole interior.
+  std::vector<std::int32_t> stack;
+  for (std::size_t i = 0; i + 1 < stripes.size(); ++i) {
+    const std::int32_t border = stripes[i].end;
+    if (stripes[i].first >= border || border >= height - 1) continue;
+    for (std::int32_t y = border - 1; y <= border; ++y) {
+      const std::size_t at = static_cast<std::size_t>(y) * w;
+      for (std::int32_t x = 1; x < width - 1; ++x)
+        if (edges[at + x] == 255) stack.push_back(static_cast<std::int32_t>(at + x));
+    }
+  }
+  Walk(stack, classes, edges, offsets, 0, static_cast<std::ptrdiff_t>(n));
+}
+
+}  // namespace imgseek

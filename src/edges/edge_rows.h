@@ -1,0 +1,31 @@
+// One-row steps of the fast edge pipeline (SSE2, scalar tails). Each gives exactly what the
+// plain whole-image functions give for that row.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "edges/squared_thresholds.h"
+
+namespace imgseek {
+
+// Smoothed row from the five source rows rows[0..4] (y-2 ... y+2): writes out[2 .. W-3] only.
+// columnSums is scratch of W entries.
+void SmoothRow(const std::uint8_t* const rows[5], std::int32_t width, std::uint16_t* columnSums,
+               std::uint8_t* out);
+
+// Sobel gradients of a smoothed row from the rows above and below: writes gx, gy and
+// squared = gx^2 + gy^2 at 1 .. W-2 only.
+void GradientRow(const std::uint8_t* up, const std::uint8_t* centre, const std::uint8_t* down,
+                 std::int32_t width, std::int16_t* gx, std::int16_t* gy, std::int32_t* squared);
+
+// Non-maximum suppression and double threshold of one interior row, on squared magnitudes of
+// the rows above, at and below it (zero at columns 0 and W-1). Writes all W entries of the
+// class row (EdgeWeak or EdgeNone: strong pixels are taken at once) and of the edge row (255 at
+// strong pixels, else 0), and appends rowStart + x of each strong pixel to seeds.
+void ClassifyRow(const std::int16_t* gx, const std::int16_t* gy, const std::int32_t* above,
+                 const std::int32_t* centre, const std::int32_t* below, std::int32_t width,
+                 SquaredThresholds thresholds, std::uint8_t* classes, std::uint8_t* edges,
+                 std::int32_t rowStart, std::vector<std::int32_t>& seeds);
+
+}  // namespace imgseek

@@ -1,0 +1,182 @@
+// The fast edge path against the plain definitions, byte for byte, and the exact integer
+// shortcuts it rests on.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "edges/detect_edges.h"
+#include "edges/edge_pipeline.h"
+#include "edges/edge_sector.h"
+#include "edges/smooth_gaussian.h"
+#include "edges/squared_thresholds.h"
+
+namespace imgseek::test {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+TEST(ExactShortcuts, SingleSquareRootIsStrictlyIncreasingOnIntegerSquares) {
+  float previous = -1.0f;
+  for (std::int32_t s = 0; s <= kMaxSquaredGradient; ++s) {
+    const float m = std::sqrt(static_cast<float>(s));
+    ASSERT_LT(previous, m) << s;
+    previous = m;
+  }
+}
+
+TEST(ExactShortcuts, ThresholdsMapToSquares) {
+  const float root2 = std::sqrt(2.0f);
+  const double cases[] = {0.0, -1.0, -kInf, kInf, kNaN, 5.0, 4.999999, 50.0, 100.5, std::sqrt(2.0),
+                          static_cast<double>(root2), 1442.4, 1442.5, 1e9, 1e-300};
+  for (double low : cases) {
+    SCOPED_TRACE(low);
+    const SquaredThresholds t = MapThresholds(low, low);
+    for (std::int32_t s = 0; s <= kMaxSquaredGradient; ++s) {
+      const double m = static_cast<double>(std::sqrt(static_cast<float>(s)));
+      ASSERT_EQ(!(low > m), s >= t.lowSquared) << s;
+      ASSERT_EQ(m > low, s >= t.highSquared) << s;
+    }
+  }
+}
+
+TEST(ExactShortcuts, FixedPointSectorTestMatchesTheDoubleProducts) {
+  for (std::int32_t a = 0; a <= 1020; ++a)
+    for (std::int32_t b = 0; b <= 1020; ++b)
+      ASSERT_EQ(a > kSectorSlope * b, SteeperThanSector(a, b)) << a << "," << b;
+}
+
+// Smoothed-like test images: random bytes (every gradient up to +-1020), flat areas with steps
+// (ties everywhere), ramps at several angles, a checkerboard, noise of one level.
+std::vector<std::uint8_t> Pattern(int kind, int w, int h, std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<std::uint8_t> p(static_cast<std::size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t& v = p[static_cast<std::size_t>(y) * w + x];
+      switch (kind) {
+        case 0: v = static_cast<std::uint8_t>(rng()); break;
+        case 1: v = ((x / 3 + y / 4) % 3) * 120; break;
+        case 2: v = static_cast<std::uint8_t>((x * 7 + y * 3) & 255); break;
+        case 3: v = ((x + y) & 1) ? 255 : 0; break;
+        case 4: v = static_cast<std::uint8_t>(100 + (rng() % 3)); break;
+        default: v = static_cast<std::uint8_t>(x * x / 5 + y * 11 + ((rng() % 16) == 0 ? 90 : 0)); break;
+      }
+    }
+  return p;
+}
+
+struct Thresholds {
+  double low, high;
+};
+const Thresholds kThresholds[] = {{20, 60}, {60, 20}, {40, 40}, {-5, -1}, {-1, 30},   {0, 0},
+                                  {kNaN, 50}, {50, kNaN}, {kNaN, kNaN}, {1e9, 1e9}, {3, 8}};
+
+// Sets the OpenMP thread count for a scope. The size sweeps run on one thread: thousands of
+// parallel regions on a loaded machine would cost minutes, and the stripe borders have tests
+// of their own below.
+class ThreadCount {
+ public:
+  explicit ThreadCount(int n) : saved_(omp_get_max_threads()) { omp_set_num_threads(n); }
+  ~ThreadCount() { omp_set_num_threads(saved_); }
+
+ private:
+  int saved_;
+};
+
+GrayImage Image(const std::vector<std::uint8_t>& p, int w, int h) {
+  GrayImage g(w, h);
+  g.pixels = p;
+  return g;
+}
+
+void ExpectSameAsPlain(const GrayImage& source, const char* what) {
+  GrayImage plainSmooth(source.width, source.height), fastSmooth(source.width, source.height);
+  SmoothGaussianPlain(source, plainSmooth);
+  SmoothGaussian(source, fastSmooth);
+  ASSERT_EQ(plainSmooth.pixels, fastSmooth.pixels) << what << " smoothing";
+  for (const Thresholds& t : kThresholds) {
+    GrayImage plain, fromSmoothed, fused;
+    DetectEdgesPlain(source, plain, t.low, t.high);  // the source itself as a smoothed image
+    DetectEdges(source, fromSmoothed, t.low, t.high);
+    ASSERT_EQ(plain.pixels, fromSmoothed.pixels) << what << " edges " << t.low << "," << t.high;
+    GrayImage plainOfSmoothed;
+    DetectEdgesPlain(plainSmooth, plainOfSmoothed, t.low, t.high);
+    RunEdgePipeline(source, true, fused, t.low, t.high);
+    ASSERT_EQ(plainOfSmoothed.pixels, fused.pixels) << what << " fused " << t.low << "," << t.high;
+    ASSERT_EQ(source.width, fused.width);
+    ASSERT_EQ(source.height, fused.height);
+  }
+}
+
+TEST(FastEdgePath, AllTinySizes) {
+  const ThreadCount one(1);
+  for (int w = 0; w <= 8; ++w)
+    for (int h = 0; h <= 8; ++h)
+      for (int kind = 0; kind < 6; ++kind) {
+        const std::string what = std::to_string(w) + "x" + std::to_string(h) + " kind " + std::to_string(kind);
+        ExpectSameAsPlain(Image(Pattern(kind, w, h, w * 31 + h), w, h), what.c_str());
+      }
+}
+
+TEST(FastEdgePath, OddAndWideSizes) {
+  const ThreadCount one(1);
+  const int sizes[][2] = {{9, 9}, {17, 5}, {23, 31}, {33, 12}, {64, 48}, {65, 47}, {100, 3},
+                          {3, 100}, {257, 19}, {1031, 7}, {9, 301}, {40000, 8}};
+  for (const auto& s : sizes)
+    for (int kind = 0; kind < 6; ++kind) {
+      const std::string what = std::to_string(s[0]) + "x" + std::to_string(s[1]) + " kind " + std::to_string(kind);
+      ExpectSameAsPlain(Image(Pattern(kind, s[0], s[1], s[0] + kind), s[0], s[1]), what.c_str());
+    }
+}
+
+TEST(FastEdgePath, SameBytesForEveryThreadCount) {
+  // Long edges that cross many stripe borders, traced from one thread and from many.
+  const int w = 211, h = 307;
+  const GrayImage source = Image(Pattern(5, w, h, 9), w, h);
+  GrayImage plain;
+  GrayImage smoothed(w, h);
+  SmoothGaussianPlain(source, smoothed);
+  DetectEdgesPlain(smoothed, plain, 5, 40);
+  for (int threads : {1, 2, 3, 7, 16, 64}) {
+    const ThreadCount count(threads);
+    GrayImage fused;
+    RunEdgePipeline(source, true, fused, 5, 40);
+    EXPECT_EQ(plain.pixels, fused.pixels) << threads << " threads";
+  }
+}
+
+TEST(FastEdgePath, SpiralCrossingEveryStripe) {
+  // One weak path that zigzags down and up through all stripes, strong only at its far end: the
+  // border walk has to carry it back and forth.
+  const int w = 60, h = 90;
+  std::vector<std::uint8_t> p(static_cast<std::size_t>(w) * h, 0);
+  for (int y = 2; y < h - 2; ++y) p[y * w + 5] = p[y * w + 30] = 40;  // two long ridges
+  for (int x = 5; x <= 30; ++x) p[(h - 3) * w + x] = 40;              // joined at the bottom
+  p[2 * w + 30] = 250;                                                 // the strong end
+  const GrayImage smoothed = Image(p, w, h);
+  GrayImage plain;
+  DetectEdgesPlain(smoothed, plain, 10, 500);
+  int rowsWithEdges = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (plain.pixels[y * w + x] == 255) {
+        ++rowsWithEdges;
+        break;
+      }
+  ASSERT_GT(rowsWithEdges, h - 10) << "the path is traced through every stripe";
+  for (int threads : {1, 4, 29, 88}) {
+    const ThreadCount count(threads);
+    GrayImage fast;
+    DetectEdges(smoothed, fast, 10, 500);
+    EXPECT_EQ(plain.pixels, fast.pixels) << threads << " threads";
+  }
+}
+
+}  // namespace
+}  // namespace imgseek::test
