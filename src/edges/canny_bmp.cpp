@@ -1,15 +1,39 @@
 #include "edges/canny_bmp.h"
 
 #include <cstring>
-#include <new>
+#include <memory>
 
+#include "api/result_block.h"
 #include "decode/decode_gray.h"
-#include "edges/detect_edges.h"
+#include "edges/edge_pipeline.h"
 #include "edges/encode_gray_bmp.h"
 #include "edges/gray_image.h"
-#include "edges/smooth_gaussian.h"
 
 namespace imgseek {
+namespace {
+
+struct ResultBlockDeleter {
+  void operator()(unsigned char* block) const noexcept { ReleaseResultBlock(block); }
+};
+
+}  // namespace
+
+unsigned char* EdgeMapBmp(const GrayImage& source, double threshold1, double threshold2,
+                          std::int32_t* fileLength) {
+  // NaN in either threshold fails both comparisons: low and high both take threshold1.
+  const double low = threshold2 < threshold1 ? threshold2 : threshold1;
+  const double high = threshold1 < threshold2 ? threshold2 : threshold1;
+  std::int32_t length = 0;
+  std::unique_ptr<unsigned char, ResultBlockDeleter> file(
+      AllocateGrayBmp(source.width, source.height, &length));
+  if (!file) return nullptr;
+  // The edge rows go straight into the file, bottom row first; smoothing happens row by row on
+  // the way, so neither a smoothed image nor an edge image is ever materialised.
+  RunEdgePipeline(source, /*smoothFirst=*/true,
+                  EdgeTarget{file.get() + kGrayBmpPixelOffset, GrayBmpStride(source.width), true}, low, high);
+  *fileLength = length;
+  return file.release();
+}
 
 unsigned char* CannyBmp(const unsigned char* imageData, std::int32_t imageLength, double threshold1,
                         double threshold2, std::int32_t* outLength) {
@@ -22,17 +46,10 @@ unsigned char* CannyBmp(const unsigned char* imageData, std::int32_t imageLength
       if (!source.pixels.empty())
         std::memcpy(source.pixels.data(), decoded.pixels.get(), source.pixels.size());
     }  // the decoder's buffer goes before anything else is created
-    GrayImage smoothed(source.width, source.height);
-    GrayImage edges(source.width, source.height);
-    SmoothGaussian(source, smoothed);
-    // NaN in either threshold fails both comparisons: low and high both take threshold1.
-    const double low = threshold2 < threshold1 ? threshold2 : threshold1;
-    const double high = threshold1 < threshold2 ? threshold2 : threshold1;
-    DetectEdges(smoothed, edges, low, high);
     std::int32_t length = 0;
-    unsigned char* file = EncodeGrayBmp(edges, &length);
+    unsigned char* file = EdgeMapBmp(source, threshold1, threshold2, &length);
     if (file != nullptr && outLength != nullptr) *outLength = length;
-    return file;  // edges, smoothed and source are released here, in that order
+    return file;
   } catch (...) {
     // Working storage that could not be obtained: everything so far is already released.
     return nullptr;

@@ -81,6 +81,22 @@ Stripe StripeOf(std::int32_t height, int thread, int threads) {
   return {first, first + q + (thread < r ? 1 : 0)};
 }
 
+// Row y of the maps starts at Row(y): top-down or bottom-up rows of `stride` bytes.
+struct RowLayout {
+  std::size_t stride;
+  std::int32_t height;
+  bool bottomUp;
+  std::size_t Row(std::int32_t y) const {
+    return static_cast<std::size_t>(bottomUp ? height - 1 - y : y) * stride;
+  }
+  // The index range of the rows [first, end), contiguous either way.
+  void Span(Stripe s, std::ptrdiff_t& begin, std::ptrdiff_t& end) const {
+    const std::ptrdiff_t st = static_cast<std::ptrdiff_t>(stride);
+    begin = (bottomUp ? height - s.end : s.first) * st;
+    end = (bottomUp ? height - s.first : s.end) * st;
+  }
+};
+
 class StripeWorker {
  public:
   StripeWorker(const GrayImage& input, bool smoothFirst, const StripeScratch& scratch,
@@ -88,9 +104,11 @@ class StripeWorker {
       : in_(input), smooth_(smoothFirst), s_(scratch), zeroBytes_(zeroBytes), zeroSquares_(zeroSquares),
         w_(input.width), h_(input.height) {}
 
-  // Classes and edges of rows [first, end), strong pixels onto seeds.
-  void Classify(Stripe stripe, SquaredThresholds t, std::uint8_t* classes, std::uint8_t* edges,
-                std::vector<std::int32_t>& seeds) {
+  // Classes and edges of rows [first, end), strong pixels onto seeds. Row y of both maps starts
+  // at layout.Row(y); the bytes from W to the stride are set to 0.
+  template <class Layout>
+  void Classify(Stripe stripe, SquaredThresholds t, const Layout& layout, std::uint8_t* classes,
+                std::uint8_t* edges, std::vector<std::int32_t>& seeds) {
     const std::size_t w = static_cast<std::size_t>(w_);
     if (smooth_) {
       for (auto* row : s_.smoothed) std::memset(row, 0, w);  // the smoothed frame is zero
@@ -108,9 +126,13 @@ class StripeWorker {
       }
       const std::int32_t y = r - 1;
       if (y < stripe.first) continue;
-      const std::size_t at = static_cast<std::size_t>(y) * w;
+      const std::size_t at = layout.Row(y);
       ClassifyRow(s_.gx[y % 2], s_.gy[y % 2], squares[(y + 2) % 3], squares[y % 3], squares[r % 3], w_, t,
                   classes + at, edges + at, static_cast<std::int32_t>(at), seeds);
+      if (layout.stride > w) {
+        std::memset(classes + at + w, 0, layout.stride - w);
+        std::memset(edges + at + w, 0, layout.stride - w);
+      }
     }
   }
 
@@ -143,29 +165,36 @@ class StripeWorker {
 
 void RunEdgePipeline(const GrayImage& input, bool smoothFirst, GrayImage& edgeImage, double low,
                      double high) {
+  const std::size_t w = static_cast<std::size_t>(input.width);
+  edgeImage.width = input.width;
+  edgeImage.height = input.height;
+  edgeImage.pixels.resize(w * static_cast<std::size_t>(input.height));
+  RunEdgePipeline(input, smoothFirst, EdgeTarget{edgeImage.pixels.data(), w, false}, low, high);
+}
+
+void RunEdgePipeline(const GrayImage& input, bool smoothFirst, const EdgeTarget& target, double low,
+                     double high) {
   const std::int32_t width = input.width, height = input.height;
   const std::size_t w = static_cast<std::size_t>(width);
-  const std::size_t n = w * static_cast<std::size_t>(height);
-  edgeImage.width = width;
-  edgeImage.height = height;
-  edgeImage.pixels.resize(n);
-  std::uint8_t* edges = edgeImage.pixels.data();
+  const RowLayout layout{target.stride, height, target.bottomUp};
+  const std::size_t n = target.stride * static_cast<std::size_t>(height);
+  std::uint8_t* edges = target.pixels;
   if (width < 3 || height < 3) {  // no interior: no edge
-    std::fill(edgeImage.pixels.begin(), edgeImage.pixels.end(), 0);
+    if (n > 0) std::memset(edges, 0, n);
     return;
   }
 
   const SquaredThresholds thresholds = MapThresholds(low, high);
   const int threads = std::max(1, std::min<int>(omp_get_max_threads(), height - 2));
-  const ScratchLayout layout(w);
-  std::vector<std::uint8_t> scratch(layout.perThread * static_cast<std::size_t>(threads) + 64);
+  const ScratchLayout scratchLayout(w);
+  std::vector<std::uint8_t> scratch(scratchLayout.perThread * static_cast<std::size_t>(threads) + 64);
   std::vector<std::uint8_t> zeroBytes(w);
   std::vector<std::int32_t> zeroSquares(w);
   std::unique_ptr<std::uint8_t[]> classStore(new std::uint8_t[n]);  // every entry is written below
   std::uint8_t* classes = classStore.get();
   std::vector<Stripe> stripes(static_cast<std::size_t>(threads), Stripe{0, 0});
   std::ptrdiff_t offsets[8];
-  NeighbourOffsets(static_cast<std::ptrdiff_t>(w), offsets);
+  NeighbourOffsets(static_cast<std::ptrdiff_t>(target.stride), offsets);
   std::uint8_t* scratchBase = reinterpret_cast<std::uint8_t*>(
       (reinterpret_cast<std::uintptr_t>(scratch.data()) + 63) & ~std::uintptr_t{63});
   int failed = 0;
@@ -178,18 +207,19 @@ void RunEdgePipeline(const GrayImage& input, bool smoothFirst, GrayImage& edgeIm
     bool ok = true;
     try {
       if (stripe.first < stripe.end) {
-        if (stripe.first == 1) std::memset(classes, 0, w), std::memset(edges, 0, w);
-        if (stripe.end == height - 1) {
-          std::memset(classes + n - w, 0, w);
-          std::memset(edges + n - w, 0, w);
+        for (std::int32_t y : {0, height - 1}) {  // the outer rows: by the stripe beside them
+          if (y != (y == 0 ? stripe.first - 1 : stripe.end)) continue;
+          std::memset(classes + layout.Row(y), 0, target.stride);
+          std::memset(edges + layout.Row(y), 0, target.stride);
         }
         std::vector<std::int32_t> stack;
         stack.reserve(4096);
-        StripeWorker worker(input, smoothFirst, layout.Carve(scratchBase + layout.perThread * t),
+        StripeWorker worker(input, smoothFirst, scratchLayout.Carve(scratchBase + scratchLayout.perThread * t),
                             zeroBytes.data(), zeroSquares.data());
-        worker.Classify(stripe, thresholds, classes, edges, stack);
-        Walk(stack, classes, edges, offsets, static_cast<std::ptrdiff_t>(stripe.first) * width,
-             static_cast<std::ptrdiff_t>(stripe.end) * width);
+        worker.Classify(stripe, thresholds, layout, classes, edges, stack);
+        std::ptrdiff_t begin, end;
+        layout.Span(stripe, begin, end);
+        Walk(stack, classes, edges, offsets, begin, end);
       }
     } catch (...) {
       ok = false;
@@ -208,7 +238,7 @@ void RunEdgePipeline(const GrayImage& input, bool smoothFirst, GrayImage& edgeIm
     const std::int32_t border = stripes[i].end;
     if (stripes[i].first >= border || border >= height - 1) continue;
     for (std::int32_t y = border - 1; y <= border; ++y) {
-      const std::size_t at = static_cast<std::size_t>(y) * w;
+      const std::size_t at = layout.Row(y);
       for (std::int32_t x = 1; x < width - 1; ++x)
         if (edges[at + x] == 255) stack.push_back(static_cast<std::int32_t>(at + x));
     }

@@ -3,9 +3,20 @@
 // the caller's thread then continues the trace across the stripe borders.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "edges/gray_image.h"
 
 namespace imgseek {
+
+// Where the edge rows go: `stride` bytes a row (at least W; the bytes past W are set to 0), top
+// row first, or bottom row first as in a BMP file.
+struct EdgeTarget {
+  std::uint8_t* pixels;
+  std::size_t stride;
+  bool bottomUp;
+};
 
 // Edge image of `input` (255 on edges, 0 elsewhere) into `edges`, made W x H. With smoothFirst
 // the input is the source and is smoothed row by row on the way (as SmoothGaussian would into
@@ -13,5 +24,9 @@ namespace imgseek {
 // SmoothGaussian + DetectEdges give. Throws std::bad_alloc when working storage cannot be had;
 // no exception leaves the parallel region.
 void RunEdgePipeline(const GrayImage& input, bool smoothFirst, GrayImage& edges, double low, double high);
+
+// The same into any row layout: stride x H bytes are written.
+void RunEdgePipeline(const GrayImage& input, bool smoothFirst, const EdgeTarget& target, double low,
+                     double high);
 
 }  // namespace imgseek

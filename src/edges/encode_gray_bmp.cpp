@@ -8,7 +8,7 @@
 namespace imgseek {
 namespace {
 
-constexpr std::int64_t kPixelOffset = 14 + 40 + 256 * 4;  // 1078
+constexpr std::int64_t kPixelOffset = kGrayBmpPixelOffset;
 
 void Put16(unsigned char* at, std::uint32_t v) {
   at[0] = static_cast<unsigned char>(v);
@@ -22,8 +22,7 @@ void Put32(unsigned char* at, std::uint32_t v) {
 
 }  // namespace
 
-unsigned char* EncodeGrayBmp(const GrayImage& image, std::int32_t* fileLength) {
-  const std::int32_t width = image.width, height = image.height;
+unsigned char* AllocateGrayBmp(std::int32_t width, std::int32_t height, std::int32_t* fileLength) {
   const std::int64_t stride = (static_cast<std::int64_t>(width) + 3) & ~std::int64_t{3};
   const std::int64_t imageSize = stride * height;
   const std::int64_t length = kPixelOffset + imageSize;
@@ -49,16 +48,26 @@ unsigned char* EncodeGrayBmp(const GrayImage& image, std::int32_t* fileLength) {
     entry[3] = 0;
   }
 
+  *fileLength = static_cast<std::int32_t>(length);
+  return file;
+}
+
+unsigned char* EncodeGrayBmp(const GrayImage& image, std::int32_t* fileLength) {
+  const std::int32_t width = image.width, height = image.height;
+  std::int32_t length = 0;
+  unsigned char* file = AllocateGrayBmp(width, height, &length);
+  if (file == nullptr) return nullptr;
   static const unsigned char kZeros[4] = {0, 0, 0, 0};
+  const std::size_t stride = GrayBmpStride(width);
   const std::size_t w = static_cast<std::size_t>(width);
-  const std::size_t fill = static_cast<std::size_t>(stride) - w;
+  const std::size_t fill = stride - w;
   unsigned char* out = file + kPixelOffset;
   for (std::int32_t r = height - 1; r >= 0; --r) {
     if (w > 0) std::memcpy(out, image.pixels.data() + static_cast<std::size_t>(r) * w, w);
     if (fill > 0) std::memcpy(out + w, kZeros, fill);
     out += stride;
   }
-  *fileLength = static_cast<std::int32_t>(length);
+  *fileLength = length;
   return file;
 }
 

@@ -1,6 +1,7 @@
 // An 8-bit grey image as a complete BMP file in a result block.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "edges/gray_image.h"
@@ -12,5 +13,16 @@ namespace imgseek {
 // FreeMemory) and stores its length at fileLength, or returns null when the block cannot be
 // allocated or its length would not fit a signed 32-bit count (fileLength then untouched).
 unsigned char* EncodeGrayBmp(const GrayImage& image, std::int32_t* fileLength);
+
+// Row stride of the BMP pixel rows: the width rounded up to a multiple of 4.
+constexpr std::size_t GrayBmpStride(std::int32_t width) {
+  return (static_cast<std::size_t>(width) + 3) & ~std::size_t{3};
+}
+constexpr std::size_t kGrayBmpPixelOffset = 14 + 40 + 256 * 4;  // 1078
+
+// A block for a width x height grey BMP with its headers and palette written and its
+// GrayBmpStride(width) x height pixel bytes at kGrayBmpPixelOffset left for the caller to fill.
+// Null under the same conditions as EncodeGrayBmp.
+unsigned char* AllocateGrayBmp(std::int32_t width, std::int32_t height, std::int32_t* fileLength);
 
 }  // namespace imgseek

@@ -9,7 +9,10 @@
 #include <random>
 #include <vector>
 
+#include "edges/canny_bmp.h"
 #include "edges/detect_edges.h"
+#include "edges/encode_gray_bmp.h"
+#include "imgseek.h"
 #include "edges/edge_pipeline.h"
 #include "edges/edge_sector.h"
 #include "edges/smooth_gaussian.h"
@@ -175,6 +178,39 @@ TEST(FastEdgePath, SpiralCrossingEveryStripe) {
     GrayImage fast;
     DetectEdges(smoothed, fast, 10, 500);
     EXPECT_EQ(plain.pixels, fast.pixels) << threads << " threads";
+  }
+}
+
+// The plain flow: smoothed image, edge image, encoder.
+std::vector<unsigned char> PlainBmp(const GrayImage& source, double t1, double t2) {
+  GrayImage smoothed(source.width, source.height), edges(source.width, source.height);
+  SmoothGaussianPlain(source, smoothed);
+  DetectEdgesPlain(smoothed, edges, t2 < t1 ? t2 : t1, t1 < t2 ? t2 : t1);
+  std::int32_t length = 0;
+  unsigned char* file = EncodeGrayBmp(edges, &length);
+  std::vector<unsigned char> bytes(file, file + length);
+  FreeMemory(file);
+  return bytes;
+}
+
+TEST(FastEdgePath, BmpWrittenInPlaceMatchesThePlainFlow) {
+  // Widths on every side of a multiple of 4 (the BMP padding), several thread counts.
+  const int sizes[][2] = {{1, 1}, {3, 3}, {5, 6}, {6, 5}, {7, 9}, {8, 8}, {13, 11}, {66, 40}, {101, 77}};
+  for (int threads : {1, 3, 8}) {
+    const ThreadCount count(threads);
+    for (const auto& s : sizes)
+      for (int kind : {0, 2, 5})
+        for (const Thresholds& t : kThresholds) {
+          const GrayImage source = Image(Pattern(kind, s[0], s[1], kind + 1), s[0], s[1]);
+          std::int32_t length = -1;
+          unsigned char* file = EdgeMapBmp(source, t.low, t.high, &length);
+          ASSERT_NE(nullptr, file);
+          const std::vector<unsigned char> fast(file, file + length);
+          FreeMemory(file);
+          ASSERT_EQ(PlainBmp(source, t.low, t.high), fast)
+              << s[0] << "x" << s[1] << " kind " << kind << " thresholds " << t.low << "," << t.high
+              << " threads " << threads;
+        }
   }
 }
 
