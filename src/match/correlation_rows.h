@@ -27,14 +27,16 @@ constexpr std::int32_t kMaxLanePixels = 33025;
 void PairRow(const std::uint8_t* row, std::int32_t available, std::int32_t count,
              std::int32_t* pairs);
 
-// For each block b < blocks with active[b] != 0, placements x = 32 b .. 32 b + 31:
-// dots[x] = sum over r < h and k < tapsPerRow of the two products of pairs row r (pairs +
-// r * pairStride) at x + 2k with taps[r * tapsPerRow + k]. Template pixels <= kMaxLanePixels.
-// Each pairs row must hold 32 * blocks + 2 * tapsPerRow - 1 entries.
+// For each block b < blocks with active[b] != 0, placements x = 32 b .. 32 b + 31 of `rows`
+// (1 or 2) neighbouring placement rows i: dots[i * dotStride + x] = the sum over template rows
+// r < h and tap pairs k < tapsPerRow of the two products of paired source row i + r (pairs +
+// (i + r) * pairStride) at x + 2k with taps[r * tapsPerRow + k]. Two rows at once share every
+// load of a source row between two template rows. Template pixels <= kMaxLanePixels; each
+// paired row must hold 32 * blocks + 2 * tapsPerRow - 1 entries.
 using CorrelateBlocksFn = void (*)(const std::int32_t* pairs, std::ptrdiff_t pairStride,
                                    const std::int32_t* taps, std::int32_t tapsPerRow,
                                    std::int32_t h, const std::uint8_t* active, std::int32_t blocks,
-                                   std::int32_t* dots);
+                                   std::int32_t rows, std::int32_t* dots, std::ptrdiff_t dotStride);
 
 // scores[i] = ScoreWindow(sums[i], squareSums[i], dots[i], stats) for i < count (NaN under the
 // variance floor), with the same IEEE operations in the same order.
@@ -43,14 +45,16 @@ using ScoreRowFn = void (*)(const double* sums, const double* squareSums, const 
 
 void CorrelateBlocksSse2(const std::int32_t* pairs, std::ptrdiff_t pairStride,
                          const std::int32_t* taps, std::int32_t tapsPerRow, std::int32_t h,
-                         const std::uint8_t* active, std::int32_t blocks, std::int32_t* dots);
+                         const std::uint8_t* active, std::int32_t blocks, std::int32_t rows,
+                         std::int32_t* dots, std::ptrdiff_t dotStride);
 void ScoreRowSse2(const double* sums, const double* squareSums, const std::int32_t* dots,
                   std::int32_t count, const TemplateStats& stats, double* scores);
 
 // Call only where Avx2Available() holds.
 void CorrelateBlocksAvx2(const std::int32_t* pairs, std::ptrdiff_t pairStride,
                          const std::int32_t* taps, std::int32_t tapsPerRow, std::int32_t h,
-                         const std::uint8_t* active, std::int32_t blocks, std::int32_t* dots);
+                         const std::uint8_t* active, std::int32_t blocks, std::int32_t rows,
+                         std::int32_t* dots, std::ptrdiff_t dotStride);
 void ScoreRowAvx2(const double* sums, const double* squareSums, const std::int32_t* dots,
                   std::int32_t count, const TemplateStats& stats, double* scores);
 

@@ -3,36 +3,38 @@
 
 #include <limits>
 
+#include "match/correlate_blocks_impl.h"
 #include "match/correlation_rows.h"
 #include "match/score_window.h"
 
 namespace imgseek {
 
+namespace {
+
+struct Avx2 {
+  using Vec = __m256i;
+  static constexpr int kLanes = 8;
+  static Vec Zero() { return _mm256_setzero_si256(); }
+  static Vec Set1(std::int32_t v) { return _mm256_set1_epi32(v); }
+  static Vec Load(const std::int32_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  }
+  // Lanes of (low, high) 16-bit pairs, both halves at most 255: a pair sum of at most 130,050.
+  static Vec MultiplyAdd(Vec a, Vec b) { return _mm256_madd_epi16(a, b); }
+  static Vec Add(Vec a, Vec b) { return _mm256_add_epi32(a, b); }
+  static void Store(std::int32_t* p, Vec v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+  }
+};
+
+}  // namespace
+
 void CorrelateBlocksAvx2(const std::int32_t* pairs, std::ptrdiff_t pairStride,
                          const std::int32_t* taps, std::int32_t tapsPerRow, std::int32_t h,
-                         const std::uint8_t* active, std::int32_t blocks, std::int32_t* dots) {
-  for (std::int32_t b = 0; b < blocks; ++b) {
-    if (!active[b]) continue;
-    const std::int32_t x = b * kBlockOutputs;
-    __m256i acc0 = _mm256_setzero_si256(), acc1 = acc0, acc2 = acc0, acc3 = acc0;
-    for (std::int32_t r = 0; r < h; ++r) {
-      const std::int32_t* p = pairs + r * pairStride + x;
-      const std::int32_t* t = taps + r * tapsPerRow;
-      for (std::int32_t k = 0; k < tapsPerRow; ++k, p += 2) {
-        const __m256i tap = _mm256_set1_epi32(t[k]);
-        const __m256i* q = reinterpret_cast<const __m256i*>(p);
-        acc0 = _mm256_add_epi32(acc0, _mm256_madd_epi16(_mm256_loadu_si256(q + 0), tap));
-        acc1 = _mm256_add_epi32(acc1, _mm256_madd_epi16(_mm256_loadu_si256(q + 1), tap));
-        acc2 = _mm256_add_epi32(acc2, _mm256_madd_epi16(_mm256_loadu_si256(q + 2), tap));
-        acc3 = _mm256_add_epi32(acc3, _mm256_madd_epi16(_mm256_loadu_si256(q + 3), tap));
-      }
-    }
-    __m256i* out = reinterpret_cast<__m256i*>(dots + x);
-    _mm256_storeu_si256(out + 0, acc0);
-    _mm256_storeu_si256(out + 1, acc1);
-    _mm256_storeu_si256(out + 2, acc2);
-    _mm256_storeu_si256(out + 3, acc3);
-  }
+                         const std::uint8_t* active, std::int32_t blocks, std::int32_t rows,
+                         std::int32_t* dots, std::ptrdiff_t dotStride) {
+  CorrelateBlocksWith<Avx2>(pairs, pairStride, taps, tapsPerRow, h, active, blocks, rows, dots,
+                            dotStride);
 }
 
 void ScoreRowAvx2(const double* sums, const double* squareSums, const std::int32_t* dots,

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "match/correlate_blocks_impl.h"
 #include "match/correlation_rows.h"
 #include "match/score_window.h"
 
@@ -30,35 +31,28 @@ void PairRow(const std::uint8_t* row, std::int32_t available, std::int32_t count
   }
 }
 
+namespace {
+
+struct Sse2 {
+  using Vec = __m128i;
+  static constexpr int kLanes = 4;
+  static Vec Zero() { return _mm_setzero_si128(); }
+  static Vec Set1(std::int32_t v) { return _mm_set1_epi32(v); }
+  static Vec Load(const std::int32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  // Lanes of (low, high) 16-bit pairs, both halves at most 255: a pair sum of at most 130,050.
+  static Vec MultiplyAdd(Vec a, Vec b) { return _mm_madd_epi16(a, b); }
+  static Vec Add(Vec a, Vec b) { return _mm_add_epi32(a, b); }
+  static void Store(std::int32_t* p, Vec v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+};
+
+}  // namespace
+
 void CorrelateBlocksSse2(const std::int32_t* pairs, std::ptrdiff_t pairStride,
                          const std::int32_t* taps, std::int32_t tapsPerRow, std::int32_t h,
-                         const std::uint8_t* active, std::int32_t blocks, std::int32_t* dots) {
-  for (std::int32_t b = 0; b < blocks; ++b) {
-    if (!active[b]) continue;
-    // Two halves of 16 placements: four accumulators and a tap leave room in the eight
-    // registers of a 32-bit build.
-    for (std::int32_t half = 0; half < 2; ++half) {
-      const std::int32_t x = b * kBlockOutputs + half * 16;
-      __m128i acc0 = _mm_setzero_si128(), acc1 = acc0, acc2 = acc0, acc3 = acc0;
-      for (std::int32_t r = 0; r < h; ++r) {
-        const std::int32_t* p = pairs + r * pairStride + x;
-        const std::int32_t* t = taps + r * tapsPerRow;
-        for (std::int32_t k = 0; k < tapsPerRow; ++k, p += 2) {
-          const __m128i tap = _mm_set1_epi32(t[k]);
-          const __m128i* q = reinterpret_cast<const __m128i*>(p);
-          acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_loadu_si128(q + 0), tap));
-          acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(_mm_loadu_si128(q + 1), tap));
-          acc2 = _mm_add_epi32(acc2, _mm_madd_epi16(_mm_loadu_si128(q + 2), tap));
-          acc3 = _mm_add_epi32(acc3, _mm_madd_epi16(_mm_loadu_si128(q + 3), tap));
-        }
-      }
-      __m128i* out = reinterpret_cast<__m128i*>(dots + x);
-      _mm_storeu_si128(out + 0, acc0);
-      _mm_storeu_si128(out + 1, acc1);
-      _mm_storeu_si128(out + 2, acc2);
-      _mm_storeu_si128(out + 3, acc3);
-    }
-  }
+                         const std::uint8_t* active, std::int32_t blocks, std::int32_t rows,
+                         std::int32_t* dots, std::ptrdiff_t dotStride) {
+  CorrelateBlocksWith<Sse2>(pairs, pairStride, taps, tapsPerRow, h, active, blocks, rows, dots,
+                            dotStride);
 }
 
 void ScoreRowSse2(const double* sums, const double* squareSums, const std::int32_t* dots,

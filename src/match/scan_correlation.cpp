@@ -54,26 +54,31 @@ ScanPlan MakePlan(const ScanInput& in) {
   return plan;
 }
 
-// One thread's storage for the whole call.
+// One thread's storage for the whole call. Placement rows are scored two at a time; the
+// per-placement arrays hold two rows of `rowStride` entries.
 struct Workspace {
   std::vector<std::int32_t> pairs;                      // kBandRows + h - 1 paired rows
   std::vector<std::int64_t> columnSums, columnSquares;  // over h rows, per tile column
-  std::vector<double> sums, squareSums, scores;         // per placement of a tile row
+  std::vector<double> sums, squareSums, scores;         // per placement of two tile rows
   std::vector<std::int32_t> dots;
-  std::vector<std::uint8_t> active;  // per block: some placement in it is not flat
+  std::vector<std::uint8_t> active;  // per block of each row: some placement is not flat
+  std::vector<std::uint8_t> eitherActive;  // per block: active in one of the two rows
+  std::ptrdiff_t rowStride;
 
   explicit Workspace(const ScanPlan& plan) {
     const std::int32_t tile = std::min(kTileOutputs, plan.columns);
     const std::int32_t blocks = (tile + kBlockOutputs - 1) / kBlockOutputs;
+    rowStride = static_cast<std::ptrdiff_t>(blocks) * kBlockOutputs;
     if (plan.lanes)
       pairs.resize(static_cast<std::size_t>(kBandRows + plan.h - 1) * plan.pairStride);
     columnSums.resize(static_cast<std::size_t>(tile) + plan.w - 1);
     columnSquares.resize(columnSums.size());
-    sums.resize(static_cast<std::size_t>(blocks) * kBlockOutputs);
+    sums.resize(static_cast<std::size_t>(2 * rowStride));
     squareSums.resize(sums.size());
     scores.resize(sums.size());
     dots.resize(sums.size());
-    active.resize(static_cast<std::size_t>(blocks));
+    active.resize(static_cast<std::size_t>(2 * blocks));
+    eitherActive.resize(static_cast<std::size_t>(blocks));
   }
 };
 
@@ -106,8 +111,10 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, const RowKernels& kerne
               ws.pairs.data() + i * plan.pairStride);
 
   const std::int64_t n = static_cast<std::int64_t>(w) * h;
-  for (std::int32_t yi = 0; yi < bandRows; ++yi) {
-    if (yi > 0) {  // slide the column sums down one row
+  // Slides the column sums down to placement row yi and fills that row's window sums (row
+  // slot `slot` of the workspace) and its block flags.
+  auto prepareRow = [&](std::int32_t yi, std::int32_t slot) {
+    if (yi > 0) {
       const std::uint8_t* leaving = top + static_cast<std::ptrdiff_t>(yi - 1) * W;
       const std::uint8_t* entering = top + static_cast<std::ptrdiff_t>(yi - 1 + h) * W;
       for (std::int32_t c = 0; c < span; ++c) {
@@ -116,39 +123,49 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, const RowKernels& kerne
         colSq[c] += b * b - a * a;
       }
     }
+    double* sums = ws.sums.data() + slot * ws.rowStride;
+    double* squareSums = ws.squareSums.data() + slot * ws.rowStride;
+    std::uint8_t* active = ws.active.data() + slot * blocks;
+    std::memset(active, 0, static_cast<std::size_t>(blocks));
     // Window sums are exact integers below 65,025 x 2^31 < 2^53: the doubles equal the
     // integral-image box sums bit for bit.
     std::int64_t s = 0, q = 0;
     for (std::int32_t c = 0; c < w; ++c) s += colSum[c], q += colSq[c];
-    std::memset(ws.active.data(), 0, ws.active.size());
     for (std::int32_t x = 0; x < tileColumns; ++x) {
-      ws.sums[x] = static_cast<double>(s);
-      ws.squareSums[x] = static_cast<double>(q);
+      sums[x] = static_cast<double>(s);
+      squareSums[x] = static_cast<double>(q);
       // Within 32-bit lanes N x Ssq < 2^47: a window is flat exactly when N x Ssq = S x S,
       // and a flat window's v is exactly 0, under the floor.
-      if (plan.lanes && n * q != s * s) ws.active[x / kBlockOutputs] = 1;
+      if (plan.lanes && n * q != s * s) active[x / kBlockOutputs] = 1;
       if (x + 1 < tileColumns) {
         s += colSum[x + w] - colSum[x];
         q += colSq[x + w] - colSq[x];
       }
     }
-    const std::int32_t y = y0 + yi;
-    if (plan.lanes) {
-      if (std::find(ws.active.begin(), ws.active.end(), 1) == ws.active.end()) continue;
-      kernels.correlate(ws.pairs.data() + yi * plan.pairStride, plan.pairStride, plan.taps.data(),
-                        plan.tapsPerRow, h, ws.active.data(), blocks, ws.dots.data());
-      for (std::int32_t b = 0; b < blocks; ++b) {
-        if (!ws.active[b]) continue;
-        const std::int32_t first = b * kBlockOutputs;
-        const std::int32_t count = std::min(kBlockOutputs, tileColumns - first);
-        kernels.score(ws.sums.data() + first, ws.squareSums.data() + first,
-                      ws.dots.data() + first, count, in.stats, ws.scores.data() + first);
-        for (std::int32_t x = first; x < first + count; ++x)
-          if (ws.scores[x] >= in.threshold) local.push_back({x0 + x, y, ws.scores[x]});
-      }
-    } else {
-      // Beyond the lanes' range: the per-window kernels, which widen per row, one placement
-      // at a time.
+  };
+
+  // Scores row slot `slot` (placement row y) from its dots and appends what qualifies.
+  auto collectRow = [&](std::int32_t y, std::int32_t slot) {
+    const std::ptrdiff_t o = slot * ws.rowStride;
+    const std::uint8_t* active = ws.active.data() + slot * blocks;
+    for (std::int32_t b = 0; b < blocks; ++b) {
+      if (!active[b]) continue;
+      const std::int32_t first = b * kBlockOutputs;
+      const std::int32_t count = std::min(kBlockOutputs, tileColumns - first);
+      double* scores = ws.scores.data() + o;
+      kernels.score(ws.sums.data() + o + first, ws.squareSums.data() + o + first,
+                    ws.dots.data() + o + first, count, in.stats, scores + first);
+      for (std::int32_t x = first; x < first + count; ++x)
+        if (scores[x] >= in.threshold) local.push_back({x0 + x, y, scores[x]});
+    }
+  };
+
+  if (!plan.lanes) {
+    // Beyond the lanes' range: the per-window kernels, which widen per row, one placement at
+    // a time.
+    for (std::int32_t yi = 0; yi < bandRows; ++yi) {
+      prepareRow(yi, 0);
+      const std::int32_t y = y0 + yi;
       const std::uint8_t* sourceRow = in.source + static_cast<std::ptrdiff_t>(y) * W;
       for (std::int32_t x = 0; x < tileColumns; ++x) {
         const double v = WindowSpread2(ws.sums[x], ws.squareSums[x], in.stats);
@@ -159,6 +176,22 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, const RowKernels& kerne
         if (score >= in.threshold) local.push_back({x0 + x, y, score});
       }
     }
+    return;
+  }
+
+  for (std::int32_t yi = 0; yi < bandRows; yi += 2) {
+    const std::int32_t rows = std::min(2, bandRows - yi);
+    for (std::int32_t i = 0; i < rows; ++i) prepareRow(yi + i, i);
+    bool any = false;
+    for (std::int32_t b = 0; b < blocks; ++b) {
+      ws.eitherActive[b] = ws.active[b] | (rows == 2 ? ws.active[blocks + b] : 0);
+      any = any || ws.eitherActive[b];
+    }
+    if (!any) continue;
+    kernels.correlate(ws.pairs.data() + yi * plan.pairStride, plan.pairStride, plan.taps.data(),
+                      plan.tapsPerRow, h, ws.eitherActive.data(), blocks, rows, ws.dots.data(),
+                      ws.rowStride);
+    for (std::int32_t i = 0; i < rows; ++i) collectRow(y0 + yi + i, i);
   }
 }
 

@@ -1,0 +1,203 @@
+#include "bench_rows.h"
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "contenders.h"
+#include "match/suppress_overlaps.h"
+#include "scenes.h"
+#include "timing.h"
+
+namespace bench {
+namespace {
+
+struct Size {
+  const char* name;
+  int width, height;
+};
+const Size k1080p{"1920x1080", 1920, 1080};
+const Size k4K{"3840x2160", 3840, 2160};
+
+constexpr double kCannyLow = 50, kCannyHigh = 150;
+
+struct Row {
+  const char* policy;
+  int threads;  // 0: all
+  std::string image, input, what;
+};
+
+void PrintRow(const Row& row, const Timed& t, bool withPeer) {
+  char ratio[16] = "-", peer[16] = "-", figures[48];
+  if (withPeer) {
+    std::snprintf(peer, sizeof peer, "%.2f", t.peerMs);
+    std::snprintf(ratio, sizeof ratio, "%.3f", t.peerMs > 0 ? t.oursMs / t.peerMs : 0.0);
+    std::snprintf(figures, sizeof figures, "%zu / %zu", t.oursFigure, t.peerFigure);
+  } else {
+    std::snprintf(figures, sizeof figures, "%zu", t.oursFigure);
+  }
+  std::printf("| %-7s | %-3s | %-9s | %-7s | %-30s | %9.2f | %9s | %6s | %-15s |\n", row.policy,
+              row.threads == 1 ? "1" : "all", row.image.c_str(), row.input.c_str(),
+              row.what.c_str(), t.oursMs, peer, ratio, figures);
+  std::fflush(stdout);
+}
+
+class Runner {
+ public:
+  Runner(const Options& options, const char* policy, bool allThreadsOnly)
+      : options_(options), policy_(policy), allThreadsOnly_(allThreadsOnly),
+        rounds_(options.rounds > 0 ? options.rounds : options.quick ? 3 : 7), peer_(Peer()) {}
+
+  std::vector<int> Threads() const {
+    if (allThreadsOnly_) return {0};
+    return {1, 0};
+  }
+
+  void Time(const Row& row, const std::function<std::size_t()>& ours,
+            const std::function<std::size_t()>& peer) {
+    if (!options_.only.empty() && row.what.find(options_.only) == std::string::npos &&
+        row.image.find(options_.only) == std::string::npos && row.input.find(options_.only) == std::string::npos)
+      return;
+    Ours().setThreads(row.threads);
+    if (peer_) peer_->setThreads(row.threads);
+    PrintRow(row, TimeRounds(rounds_, ours, peer_ ? peer : nullptr), peer_ != nullptr);
+  }
+
+  void Search(const Size& size, SceneKind kind, const std::vector<int>& templates,
+              const std::vector<std::pair<bool, double>>& cases) {
+    const Gray scene = MakeScene(kind, size.width, size.height, 1);
+    const Gray other = MakeScene(kind, size.width, size.height, 2);
+    for (int t : templates) {
+      int x, y;
+      TemplateSpot(kind, size.width, size.height, t, x, y);
+      const Gray found = Crop(scene, x, y, t), missing = Crop(other, x, y, t);
+      for (const auto& [present, threshold] : cases) {
+        const Gray& templ = present ? found : missing;
+        for (int threads : Threads()) {
+          char what[64];
+          std::snprintf(what, sizeof what, "search %s %dx%d %s >= %.2f", Name(kind), t, t,
+                        present ? "found" : "absent", threshold);
+          Time({policy_, threads, size.name, "pixels", what},
+               [&] { return Ours().searchPixels(scene, templ, threshold); },
+               [&] { return peer_->searchPixels(scene, templ, threshold); });
+        }
+      }
+    }
+  }
+
+  void SearchFiles(const Size& size, const std::vector<int>& templates) {
+    const Gray scene = MakeScene(SceneKind::Photo, size.width, size.height, 1);
+    for (FileFormat format : {FileFormat::Bmp, FileFormat::Png, FileFormat::Jpeg}) {
+      const Bytes file = Encode(scene, format);
+      Time({policy_, 0, size.name, Name(format), "decode only"},
+           [&] { return Ours().decode(file); }, [&] { return peer_->decode(file); });
+      for (int t : templates) {
+        int x, y;
+        TemplateSpot(SceneKind::Photo, size.width, size.height, t, x, y);
+        const Bytes templ = Encode(Crop(scene, x, y, t), format);
+        char what[64];
+        std::snprintf(what, sizeof what, "search photo %dx%d found >= 0.80", t, t);
+        Time({policy_, 0, size.name, Name(format), what},
+             [&] { return Ours().searchFiles(file, templ, 0.8); },
+             [&] { return peer_->searchFiles(file, templ, 0.8); });
+      }
+    }
+  }
+
+  void WorstCase() {
+    const Gray scene = MakeScene(SceneKind::Photo, k1080p.width, k1080p.height, 1);
+    int x, y;
+    TemplateSpot(SceneKind::Photo, k1080p.width, k1080p.height, 8, x, y);
+    const Gray templ = Crop(scene, x, y, 8);
+    for (int threads : Threads())
+      Time({policy_, threads, k1080p.name, "pixels", "worst case: 8x8 >= -1"},
+           [&] { return Ours().searchPixels(scene, templ, -1.0); },
+           [&] { return peer_->searchPixels(scene, templ, -1.0); });
+  }
+
+  void Edges(const Size& size, bool files) {
+    const Gray scene = MakeScene(SceneKind::Photo, size.width, size.height, 1);
+    for (int threads : Threads())
+      Time({policy_, threads, size.name, "pixels", "edges photo 50/150"},
+           [&] { return Ours().edgesPixels(scene, kCannyLow, kCannyHigh); },
+           [&] { return peer_->edgesPixels(scene, kCannyLow, kCannyHigh); });
+    if (!files) return;
+    for (FileFormat format : {FileFormat::Bmp, FileFormat::Png, FileFormat::Jpeg}) {
+      const Bytes file = Encode(scene, format);
+      Time({policy_, 0, size.name, Name(format), "edges photo 50/150"},
+           [&] { return Ours().edgesFile(file, kCannyLow, kCannyHigh); },
+           [&] { return peer_->edgesFile(file, kCannyLow, kCannyHigh); });
+    }
+  }
+
+  // 10^5 candidates of an 8 x 8 template over a 1080p frame with scores in 1/1000 steps
+  // (many ties): the grid walk against the pairwise walk over the same sorted list.
+  void Suppression() {
+    if (!options_.only.empty() && std::string("suppress").find(options_.only) == std::string::npos) return;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> px(0, 1912), py(0, 1072), level(0, 999);
+    std::vector<imgseek::MatchCandidate> candidates(100000);
+    for (auto& c : candidates) c = {px(random), py(random), level(random) / 1000.0};
+    std::vector<imgseek::MatchCandidate> sorted = candidates;
+    imgseek::SortByScore(sorted);
+    std::size_t grid = 0;
+    const Timed t = TimeRounds(rounds_, [&] {
+      std::vector<imgseek::MatchCandidate> work = candidates;
+      grid = imgseek::SuppressOverlaps(work, 8, 8, 0.5).size();
+      return grid;
+    }, nullptr);
+    PrintRow({policy_, 1, k1080p.name, "list", "suppress 100,000 candidates 8x8"}, t, false);
+    if (!options_.only.empty()) return;
+    if (options_.quick) return;
+    const auto start = std::chrono::steady_clock::now();
+    const auto pairwise = imgseek::SuppressSortedPairwise(sorted, 8, 8, 0.5);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const auto viaGrid = imgseek::SuppressSortedGrid(sorted, 8, 8, 0.5);
+    bool same = pairwise.size() == viaGrid.size();
+    for (std::size_t i = 0; same && i < pairwise.size(); ++i)
+      same = pairwise[i].x == viaGrid[i].x && pairwise[i].y == viaGrid[i].y;
+    std::printf("|         |     |           | list    | pairwise walk, same list: %.0f ms, %zu kept, grid keeps the same: %s |\n",
+                ms, pairwise.size(), same ? "yes" : "NO");
+  }
+
+  void Run() {
+    const std::vector<int> all = {8, 16, 24, 48, 64, 128};
+    const std::vector<std::pair<bool, double>> photoCases =
+        options_.quick ? std::vector<std::pair<bool, double>>{{true, 0.8}, {false, 0.95}}
+                       : std::vector<std::pair<bool, double>>{{true, 0.8}, {false, 0.8}, {true, 0.95}, {false, 0.95}};
+    Search(k1080p, SceneKind::Photo, all, photoCases);
+    Search(k1080p, SceneKind::Screenshot, options_.quick ? std::vector<int>{16, 48} : all,
+           {{true, 0.95}, {false, 0.95}});
+    Search(k4K, SceneKind::Photo, options_.quick ? std::vector<int>{48} : all, {{true, 0.8}});
+    WorstCase();
+    if (!allThreadsOnly_) Suppression();
+    Edges(k1080p, true);
+    Edges(k4K, !options_.quick);
+    SearchFiles(k1080p, options_.quick ? std::vector<int>{24} : std::vector<int>{8, 24, 48});
+  }
+
+ private:
+  Options options_;
+  const char* policy_;
+  bool allThreadsOnly_;
+  int rounds_;
+  const Contender* peer_;
+};
+
+}  // namespace
+
+void PrintHeader() {
+  std::printf("| policy  | thr | image     | input   | %-30s | imgseek ms | %-9s | ratio  | %-15s |\n",
+              "task", Peer() ? "peer ms" : "-", Peer() ? "found/bytes o/p" : "found/bytes");
+  std::printf("|---------|-----|-----------|---------|--------------------------------|-----------|-----------|--------|-----------------|\n");
+  std::fflush(stdout);
+}
+
+void RunRows(const Options& options, const char* policy, bool allThreadsOnly) {
+  Runner(options, policy, allThreadsOnly).Run();
+}
+
+}  // namespace bench

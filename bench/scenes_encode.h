@@ -1,0 +1,19 @@
+/* The bridge between the C encoder unit and the C++ scenes. */
+#ifndef IMGSEEK_BENCH_SCENES_ENCODE_H
+#define IMGSEEK_BENCH_SCENES_ENCODE_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Appends `size` bytes to the byte vector behind `context` (defined in scenes.cpp). */
+void bench_append_bytes(void* context, const void* data, int size);
+
+/* Encodes a grey image: format 0 BMP, 1 PNG, 2 JPEG (quality 90). Non-zero on success. */
+int bench_encode_gray(int format, const unsigned char* gray, int w, int h, void* context);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
