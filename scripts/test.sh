@@ -12,3 +12,4 @@ cmake --build build/release -j "$jobs"
 ctest --test-dir build/release -j "$jobs" --output-on-failure
 
 # Further suites, each a script of its own:
+bash scripts/test-windows.sh build/release build/windows

@@ -45,6 +45,16 @@ for entry in 1:FreeMemory:4 2:GetCannyBmp:28 3:MatchTemplateBytes:24; do
     bash -c 'test -n "$1" && ! grep -vqE "$2" <<<"$1"' _ "$rets" "$expected"
 done
 
+# SSE2 is the baseline: VEX-encoded instructions (AVX, AVX2) may occur only in the functions of
+# the AVX2 kernels, which run only where the probe allows. An inline function from a header
+# compiled into the AVX2 unit and picked by the linker for everyone would show up here.
+vex_functions=$("$objdump" -d --no-show-raw-insn "$dll" | awk -F'\t' '
+  /^[0-9a-f]+ <.*>:$/ { split($0, part, "<"); fn = substr(part[2], 1, length(part[2]) - 2); next }
+  NF >= 2 { split($2, op, " "); if (op[1] ~ /^v/ && op[1] != "verr" && op[1] != "verw") print fn }' | sort -u)
+outside=$(grep -v 'Avx2' <<<"$vex_functions" | tr '\n' ' ' || true)
+check "AVX instructions only in the AVX2 kernels, also in: $outside" test -z "$outside"
+check "the AVX2 kernels are in the DLL" test -n "$vex_functions"
+
 imports=$(awk '/DLL Name:/ {print $3}' <<<"$headers" | sort | tr '\n' ' ')
 check "imports only KERNEL32.dll and msvcrt.dll, got: $imports" test "$imports" = "KERNEL32.dll msvcrt.dll "
 
