@@ -12,8 +12,18 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
   target_compile_options(imgseek_flags INTERFACE -msse2 -mfpmath=sse -mstackrealign)
 endif()
 
+# Our own code stops at its first finding. A target with IMGSEEK_THIRD_PARTY set (the decoder's
+# unit) keeps AddressSanitizer fatal but only reports undefined behaviour: stb_image shifts
+# negative values by design, and its signed overflows wrap (-fwrapv).
 if(IMGSEEK_SANITIZE)
   target_compile_options(imgseek_flags INTERFACE
-    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
+    -fsanitize=address,undefined -fno-omit-frame-pointer -g
+    $<IF:$<BOOL:$<TARGET_PROPERTY:IMGSEEK_THIRD_PARTY>>,-fno-sanitize-recover=address,-fno-sanitize-recover=all>)
   target_link_options(imgseek_flags INTERFACE -fsanitize=address,undefined)
+endif()
+
+# libFuzzer coverage for every target of the project; the fuzz targets add the driver.
+if(IMGSEEK_BUILD_FUZZ)
+  target_compile_options(imgseek_flags INTERFACE -fsanitize=fuzzer-no-link)
+  target_link_options(imgseek_flags INTERFACE -fsanitize=fuzzer-no-link)
 endif()

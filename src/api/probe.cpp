@@ -97,4 +97,6 @@ bool Avx2Available() {
 
 void ForceAvx2Off(bool off) { avx2ForcedOff.store(off, std::memory_order_relaxed); }
 
+bool Avx2ForcedOff() { return avx2ForcedOff.load(std::memory_order_relaxed); }
+
 }  // namespace imgseek

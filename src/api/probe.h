@@ -17,4 +17,7 @@ bool ProbeAvx2();
 // whatever the processor offers. Not reachable through the shipped interface.
 void ForceAvx2Off(bool off);
 
+// Test-only: the switch's current position, so that a test can put it back as it found it.
+bool Avx2ForcedOff();
+
 }  // namespace imgseek

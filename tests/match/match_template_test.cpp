@@ -96,10 +96,11 @@ TEST(MatchTemplate, SameTextForAnyThreadCountAndKernel) {
   const auto templ = CropGray(source, sw, 50, 40, 19, 13);
   const Bytes src = GrayPng(source, sw, sh), tpl = GrayPng(templ, 19, 13);
 
+  const bool forcedOffBefore = Avx2ForcedOff();
   omp_set_num_threads(1);
   ForceAvx2Off(true);
   const auto reference = Match(src, tpl, 0.2);
-  ForceAvx2Off(false);
+  ForceAvx2Off(forcedOffBefore);
   ASSERT_TRUE(reference.has_value());
   for (int threads : {1, 2, 7, omp_get_num_procs()}) {
     for (bool avx2Off : {false, true}) {
@@ -108,7 +109,7 @@ TEST(MatchTemplate, SameTextForAnyThreadCountAndKernel) {
       EXPECT_EQ(reference, Match(src, tpl, 0.2)) << threads << " threads, avx2 off: " << avx2Off;
     }
   }
-  ForceAvx2Off(false);
+  ForceAvx2Off(forcedOffBefore);
   omp_set_num_threads(omp_get_num_procs());
 }
 

@@ -1,0 +1,80 @@
+#include "decode/jpeg_huffman_check.h"
+
+#include "decode/encoded_bytes.h"
+
+namespace imgseek {
+namespace {
+
+constexpr unsigned kDht = 0xC4, kSos = 0xDA, kEoi = 0xD9, kSoi = 0xD8;
+
+bool Standalone(unsigned marker) {
+  return marker == kSoi || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7);
+}
+
+// The tables of one DHT segment, read with the decoder's loop: it takes tables while the
+// declared length lasts, also past the end of the file (where every byte reads as 0).
+bool TablesFit(EncodedBytes& in) {
+  std::int64_t left = static_cast<std::int64_t>(in.Get16Be()) - 2;
+  while (left > 0) {
+    const unsigned classAndId = in.Get8();
+    if ((classAndId >> 4) > 1 || (classAndId & 15) > 3) return true;  // the decoder stops here
+    unsigned codes = 0;
+    for (int i = 0; i < 16; ++i) codes += in.Get8();
+    if (codes > 256) return false;
+    in.Skip(codes);
+    left -= 17 + static_cast<std::int64_t>(codes);
+    if (in.AtEnd()) return true;  // only zero-count tables remain
+  }
+  return true;
+}
+
+// Skips entropy-coded data: a 0xFF byte followed by 0x00 (a stuffed byte), by more 0xFF fill
+// bytes or by a restart marker belongs to the data; any other marker ends it.
+void SkipEntropyData(EncodedBytes& in) {
+  while (!in.AtEnd()) {
+    if (in.At(in.pos) != 0xFF) {
+      ++in.pos;
+      continue;
+    }
+    std::int64_t next = in.pos + 1;
+    while (in.At(next) == 0xFF && next < in.length) ++next;
+    const unsigned byte = in.At(next);
+    if (next >= in.length) {
+      in.pos = in.length;
+      return;
+    }
+    if (byte == 0x00 || (byte >= 0xD0 && byte <= 0xD7)) {
+      in.pos = next + 1;
+      continue;
+    }
+    return;  // in.pos is at the 0xFF of the next marker
+  }
+}
+
+}  // namespace
+
+bool JpegHuffmanTablesFit(const unsigned char* data, std::int32_t length) {
+  EncodedBytes in(data, length);
+  while (!in.AtEnd()) {
+    // Between segments the decoder skips stray bytes up to a 0xFF, then any fill bytes.
+    while (!in.AtEnd() && in.At(in.pos) != 0xFF) ++in.pos;
+    while (!in.AtEnd() && in.At(in.pos) == 0xFF) ++in.pos;
+    if (in.AtEnd()) break;
+    const unsigned marker = in.Get8();
+    if (marker == kEoi) break;
+    if (Standalone(marker) || marker == 0x00) continue;
+    if (marker == kDht) {
+      if (!TablesFit(in)) return false;
+      continue;
+    }
+    // Any other segment is skipped by its length, which counts its own two bytes.
+    const std::int64_t segmentStart = in.pos;
+    const unsigned segmentLength = in.Get16Be();
+    in.pos = segmentStart;
+    in.Skip(segmentLength < 2 ? 2 : segmentLength);
+    if (marker == kSos) SkipEntropyData(in);
+  }
+  return true;
+}
+
+}  // namespace imgseek

@@ -1,0 +1,27 @@
+// Formats whose pixels are stored plainly, or run-length coded with a known best case, must be
+// long enough to hold the pixels their header claims. stb_image 2.27 reads past the end as
+// zeros and reports success, after allocating and filling whatever the header asked for; these
+// checks refuse a file that provably cannot hold its pixels, and nothing else. Each takes the
+// width and height that stb_image's size query reported for the file.
+#pragma once
+
+#include <cstdint>
+
+namespace imgseek {
+
+// Uncompressed and bit-field BMP: every row's pixel bytes (padding aside) must be present.
+bool BmpCanHoldPixels(const unsigned char* data, std::int32_t length, std::int64_t width, std::int64_t height);
+
+// Binary PGM and PPM: width x height x channels samples of 1 or 2 bytes.
+bool PnmCanHoldPixels(std::int32_t length, std::int64_t width, std::int64_t height, int channels,
+                      bool sixteenBit);
+
+// PSD: the three skipped sections, then raw channels or PackBits runs (at best 2 bytes per 128
+// samples, after the table of row lengths).
+bool PsdCanHoldPixels(const unsigned char* data, std::int32_t length, std::int64_t width, std::int64_t height);
+
+// TGA: header, identification field and palette, then raw pixels or run-length packets (at best
+// one header byte and one pixel per 128 pixels).
+bool TgaCanHoldPixels(const unsigned char* data, std::int32_t length, std::int64_t width, std::int64_t height);
+
+}  // namespace imgseek
