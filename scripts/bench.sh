@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh build bench
 
-cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DIMGSEEK_BUILD_TESTS=OFF -DIMGSEEK_BUILD_BENCH=ON >/dev/null
-cmake --build build/bench -j "$(nproc)" --target imgseek_bench
-exec build/bench/bench/imgseek_bench "$@"
+build="${IMGSEEK_BENCH_BUILD_DIR:-build/bench}"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DIMGSEEK_BUILD_TESTS=OFF -DIMGSEEK_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" -j "$(nproc)" --target imgseek_bench
+exec "$build"/bench/imgseek_bench "$@"

@@ -1,0 +1,75 @@
+// The vector score kernels against ScoreWindow, bit for bit, on crafted sums: flat windows
+// (v = 0), v just above and below the floor, a flat template (denominator 0, score +0), a
+// template whose spread is NaN, negative and beyond-one scores, and every tail length.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "api/probe.h"
+#include "match/correlation_rows.h"
+#include "match/score_window.h"
+
+namespace imgseek {
+namespace {
+
+struct Window {
+  double s, ssq;
+  std::int32_t d;
+};
+
+TEST(ScoreRow, KernelsEqualTheScalarScoreBitForBit) {
+  EnsureProbed();
+  std::vector<std::pair<const char*, ScoreRowFn>> kernels = {{"sse2", ScoreRowSse2}};
+  if (ProbeAvx2()) kernels.push_back({"avx2", ScoreRowAvx2});
+
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const TemplateStats templates[] = {
+      {64, 5000, 420000, std::sqrt(420000.0 - 5000.0 * 5000.0 / 64)},
+      {64, 64 * 77.0, 64 * 77.0 * 77.0, 0.0},  // flat template: every score 0
+      {3, 10, 30, nan},                        // spread NaN: every score NaN
+      {33025, 33025 * 200.0, 33025 * 45000.0, std::sqrt(33025 * 45000.0 - 33025 * 40000.0)},
+  };
+  const Window windows[] = {
+      {64 * 9.0, 64 * 81.0, 1000},           // flat: v = 0, skipped
+      {3, 5, 7},                             // v = 5 - 9/64: above the floor
+      {1, 1.00001, 3},                       // v = 0.99..., fine
+      {0, 0.00001, 0},                       // v exactly the floor: skipped
+      {0, 0.0000100001, 0},                  // just above it
+      {5000, 420000, 2147450625},            // a large cross term
+      {5000, 420000, 0},                     // a negative score
+      {5000, 391000, 391000},                // a score above 1 for some stats
+      {6604999, 33025 * 45000.0, 2147000000},
+      {1e6, 1.0, 5},                         // v negative: skipped
+  };
+  for (const TemplateStats& stats : templates) {
+    for (int count = 1; count <= 10; ++count) {
+      std::vector<double> sums, squares;
+      std::vector<std::int32_t> dots;
+      for (int i = 0; i < count; ++i) {
+        const Window& w = windows[(i * 3 + count) % 10];
+        sums.push_back(w.s), squares.push_back(w.ssq), dots.push_back(w.d);
+      }
+      for (const auto& [name, kernel] : kernels) {
+        std::vector<double> scores(static_cast<std::size_t>(count));
+        kernel(sums.data(), squares.data(), dots.data(), count, stats, scores.data());
+        for (int i = 0; i < count; ++i) {
+          const double expected = ScoreWindow(sums[i], squares[i], dots[i], stats);
+          SCOPED_TRACE(testing::Message() << name << " n=" << stats.n << " count=" << count
+                                          << " i=" << i << " expected " << expected << " got "
+                                          << scores[i]);
+          if (std::isnan(expected)) {
+            EXPECT_TRUE(std::isnan(scores[i]));
+          } else {
+            EXPECT_EQ(0, std::memcmp(&expected, &scores[i], sizeof expected));
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace imgseek
