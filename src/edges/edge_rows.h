@@ -9,6 +9,15 @@
 
 namespace imgseek {
 
+// floor(s / 289) for 0 <= s <= 289 x 255 as the vector rows compute it: one single-precision
+// product, truncated. 1/289 rounds up to 0.0034602077212 (3.1e-8 relative above), so an exact
+// multiple never falls below its quotient, and the largest fraction, 288/289, stays 0.0035
+// below the next integer, far beyond the 3e-5 rounding error near 255. The tests walk every s.
+constexpr float kInverse289 = 1.0f / 289.0f;
+inline std::int32_t DivideBy289(std::int32_t s) {
+  return static_cast<std::int32_t>(static_cast<float>(s) * kInverse289);
+}
+
 // Smoothed row from the five source rows rows[0..4] (y-2 ... y+2): writes out[2 .. W-3] only.
 // columnSums is scratch of W entries.
 void SmoothRow(const std::uint8_t* const rows[5], std::int32_t width, std::uint16_t* columnSums,

@@ -40,51 +40,59 @@ void SmoothRow(const std::uint8_t* const rows[5], std::int32_t width, std::uint1
     columnSums[x] = static_cast<std::uint16_t>(2 * rows[0][x] + 4 * rows[1][x] + 5 * rows[2][x] +
                                                4 * rows[3][x] + 2 * rows[4][x]);
 
-  // Horizontal: 2 (v-2 + v+2) + 4 (v-1 + v+1) <= 12 x 4,335 = 52,020 still fits an unsigned
-  // 16-bit lane, 5 v0 <= 21,675 too; their sum S <= 73,695 goes to 32 bits. floor(S / 289) is
-  // computed as (S + 0.5) x (1/289) in single precision: the exact quotient's fraction stays
-  // within [0.5/289, 288.5/289], far beyond the 3e-5 rounding error near 255.
-  const __m128 half = _mm_set1_ps(0.5f), scale = _mm_set1_ps(1.0f / 289.0f);
+  // Horizontal: t = (v-2 + v+2) + 2 (v-1 + v+1) <= 6 x 4,335 = 26,010 fits a signed 16-bit
+  // lane, and one multiply-add of the pairs (t, v0) by (2, 5) gives S = 2 t + 5 v0 <= 73,695
+  // in 32 bits.
+  const __m128i weights = _mm_set1_epi32((5 << 16) | 2);
+  const __m128 scale = _mm_set1_ps(kInverse289);
   x = 2;
   for (; x + 10 <= width; x += 8) {
     const std::uint16_t* v = columnSums + x;
     const __m128i outer = _mm_add_epi16(Load(v - 2), Load(v + 2));
     const __m128i inner = _mm_add_epi16(Load(v - 1), Load(v + 1));
-    const __m128i a = _mm_slli_epi16(_mm_add_epi16(outer, _mm_slli_epi16(inner, 1)), 1);
+    const __m128i t = _mm_add_epi16(outer, _mm_slli_epi16(inner, 1));
     const __m128i c = Load(v);
-    const __m128i b = _mm_add_epi16(_mm_slli_epi16(c, 2), c);
-    const __m128i sLo = _mm_add_epi32(_mm_unpacklo_epi16(a, zero), _mm_unpacklo_epi16(b, zero));
-    const __m128i sHi = _mm_add_epi32(_mm_unpackhi_epi16(a, zero), _mm_unpackhi_epi16(b, zero));
-    const __m128i qLo = _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(sLo), half), scale));
-    const __m128i qHi = _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(sHi), half), scale));
+    const __m128i sLo = _mm_madd_epi16(_mm_unpacklo_epi16(t, c), weights);
+    const __m128i sHi = _mm_madd_epi16(_mm_unpackhi_epi16(t, c), weights);
+    const __m128i qLo = _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(sLo), scale));
+    const __m128i qHi = _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(sHi), scale));
     const __m128i q = _mm_packs_epi32(qLo, qHi);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(q, q));
   }
   for (; x < width - 2; ++x) {
     const std::uint16_t* v = columnSums + x;
     const std::int32_t s = 2 * v[-2] + 4 * v[-1] + 5 * v[0] + 4 * v[1] + 2 * v[2];
-    out[x] = static_cast<std::uint8_t>(s / 289);
+    out[x] = static_cast<std::uint8_t>(DivideBy289(s));
   }
 }
 
 void GradientRow(const std::uint8_t* up, const std::uint8_t* centre, const std::uint8_t* down,
                  std::int32_t width, std::int16_t* gx, std::int16_t* gy, std::int32_t* squared) {
+  const __m128i zero = _mm_setzero_si128();
   std::int32_t x = 1;
-  for (; x + 8 <= width - 1; x += 8) {
-    const __m128i uL = Load8(up + x - 1), uC = Load8(up + x), uR = Load8(up + x + 1);
-    const __m128i cL = Load8(centre + x - 1), cR = Load8(centre + x + 1);
-    const __m128i dL = Load8(down + x - 1), dC = Load8(down + x), dR = Load8(down + x + 1);
-    const __m128i left = _mm_add_epi16(_mm_add_epi16(uL, dL), _mm_slli_epi16(cL, 1));
-    const __m128i right = _mm_add_epi16(_mm_add_epi16(uR, dR), _mm_slli_epi16(cR, 1));
-    const __m128i h = _mm_sub_epi16(right, left);
-    const __m128i v = _mm_add_epi16(_mm_add_epi16(_mm_sub_epi16(dL, uL), _mm_sub_epi16(dR, uR)),
-                                    _mm_slli_epi16(_mm_sub_epi16(dC, uC), 1));
-    Store(gx + x, h);
-    Store(gy + x, v);
-    // Pairs (gx, gy): one multiply-add gives gx^2 + gy^2 <= 2,080,800 in each 32-bit lane.
-    const __m128i lo = _mm_unpacklo_epi16(h, v), hi = _mm_unpackhi_epi16(h, v);
-    Store(squared + x, _mm_madd_epi16(lo, lo));
-    Store(squared + x + 4, _mm_madd_epi16(hi, hi));
+  for (; x + 16 <= width - 1; x += 16) {  // 16 columns: three 16-byte loads a row
+    const __m128i u[3] = {Load(up + x - 1), Load(up + x), Load(up + x + 1)};
+    const __m128i c[2] = {Load(centre + x - 1), Load(centre + x + 1)};
+    const __m128i d[3] = {Load(down + x - 1), Load(down + x), Load(down + x + 1)};
+    for (int half = 0; half < 2; ++half) {
+#define IMGSEEK_WIDEN(v) (half ? _mm_unpackhi_epi8(v, zero) : _mm_unpacklo_epi8(v, zero))
+      const __m128i uL = IMGSEEK_WIDEN(u[0]), uC = IMGSEEK_WIDEN(u[1]), uR = IMGSEEK_WIDEN(u[2]);
+      const __m128i cL = IMGSEEK_WIDEN(c[0]), cR = IMGSEEK_WIDEN(c[1]);
+      const __m128i dL = IMGSEEK_WIDEN(d[0]), dC = IMGSEEK_WIDEN(d[1]), dR = IMGSEEK_WIDEN(d[2]);
+#undef IMGSEEK_WIDEN
+      const __m128i left = _mm_add_epi16(_mm_add_epi16(uL, dL), _mm_slli_epi16(cL, 1));
+      const __m128i right = _mm_add_epi16(_mm_add_epi16(uR, dR), _mm_slli_epi16(cR, 1));
+      const __m128i h = _mm_sub_epi16(right, left);
+      const __m128i v = _mm_add_epi16(_mm_add_epi16(_mm_sub_epi16(dL, uL), _mm_sub_epi16(dR, uR)),
+                                      _mm_slli_epi16(_mm_sub_epi16(dC, uC), 1));
+      const std::int32_t i = x + 8 * half;
+      Store(gx + i, h);
+      Store(gy + i, v);
+      // Pairs (gx, gy): one multiply-add gives gx^2 + gy^2 <= 2,080,800 in each 32-bit lane.
+      const __m128i lo = _mm_unpacklo_epi16(h, v), hi = _mm_unpackhi_epi16(h, v);
+      Store(squared + i, _mm_madd_epi16(lo, lo));
+      Store(squared + i + 4, _mm_madd_epi16(hi, hi));
+    }
   }
   for (; x < width - 1; ++x) {
     const int h = (up[x + 1] + 2 * centre[x + 1] + down[x + 1]) - (up[x - 1] + 2 * centre[x - 1] + down[x - 1]);

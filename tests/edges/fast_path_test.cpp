@@ -14,6 +14,7 @@
 #include "edges/encode_gray_bmp.h"
 #include "imgseek.h"
 #include "edges/edge_pipeline.h"
+#include "edges/edge_rows.h"
 #include "edges/edge_sector.h"
 #include "edges/smooth_gaussian.h"
 #include "edges/squared_thresholds.h"
@@ -31,6 +32,10 @@ TEST(ExactShortcuts, SingleSquareRootIsStrictlyIncreasingOnIntegerSquares) {
     ASSERT_LT(previous, m) << s;
     previous = m;
   }
+}
+
+TEST(ExactShortcuts, SinglePrecisionQuotientBy289IsTheFloor) {
+  for (std::int32_t s = 0; s <= 289 * 255; ++s) ASSERT_EQ(s / 289, DivideBy289(s)) << s;
 }
 
 TEST(ExactShortcuts, ThresholdsMapToSquares) {
