@@ -13,12 +13,13 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
 endif()
 
 # Our own code stops at its first finding. A target with IMGSEEK_THIRD_PARTY set (the decoder's
-# unit) keeps AddressSanitizer fatal but only reports undefined behaviour: stb_image shifts
-# negative values by design, and its signed overflows wrap (-fwrapv).
+# unit) stops at memory errors and out-of-bounds indexing, and only reports the rest: stb_image
+# shifts negative values and converts out-of-range floats to bytes by design (no check for
+# those), and its signed overflows wrap (-fwrapv).
 if(IMGSEEK_SANITIZE)
   target_compile_options(imgseek_flags INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -g
-    $<IF:$<BOOL:$<TARGET_PROPERTY:IMGSEEK_THIRD_PARTY>>,-fno-sanitize-recover=address,-fno-sanitize-recover=all>)
+    $<IF:$<BOOL:$<TARGET_PROPERTY:IMGSEEK_THIRD_PARTY>>,-fno-sanitize-recover=address$<COMMA>bounds;-fno-sanitize=shift$<COMMA>float-cast-overflow,-fno-sanitize-recover=all>)
   target_link_options(imgseek_flags INTERFACE -fsanitize=address,undefined)
 endif()
 

@@ -12,7 +12,7 @@ namespace imgseek {
 // Uncompressed and bit-field BMP: every row's pixel bytes (padding aside) must be present.
 bool BmpCanHoldPixels(const unsigned char* data, std::int32_t length, std::int64_t width, std::int64_t height);
 
-// Binary PGM and PPM: width x height x channels samples of 1 or 2 bytes.
+// Binary PGM and PPM: a header, then width x height x channels samples of 1 or 2 bytes.
 bool PnmCanHoldPixels(std::int32_t length, std::int64_t width, std::int64_t height, int channels,
                       bool sixteenBit);
 

@@ -1,0 +1,180 @@
+// The guards in front of stb_image change no valid picture: every format decodes exactly as the
+// bare one-channel call decodes it, and where that call faults (16-bit colour PNM) the result
+// is stb_image's own reduction of the same samples.
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include <string>
+
+#include "decode/decode_gray.h"
+#include "support/image_files.h"
+#include "support/other_formats.h"
+
+namespace imgseek::test {
+namespace {
+
+constexpr int kW = 13, kH = 9;  // odd width: padded BMP rows, partial PackBits packets
+
+std::vector<std::uint8_t> Rgb() {
+  const auto g = TexturedGray(kW, kH, 21);
+  std::vector<std::uint8_t> rgb;
+  for (int i = 0; i < kW * kH; ++i)
+    rgb.insert(rgb.end(), {g[i], static_cast<std::uint8_t>(255 - g[i]), static_cast<std::uint8_t>(i * 11)});
+  return rgb;
+}
+
+std::vector<std::uint8_t> Rgba() {
+  const auto rgb = Rgb();
+  std::vector<std::uint8_t> rgba;
+  for (std::size_t i = 0; i < rgb.size(); i += 3)
+    rgba.insert(rgba.end(), {rgb[i], rgb[i + 1], rgb[i + 2], static_cast<std::uint8_t>(255 - i)});
+  return rgba;
+}
+
+std::vector<std::uint8_t> Decoded(const Bytes& file, int& w, int& h) {
+  const DecodedImage image = DecodeGray(file.data(), static_cast<std::int32_t>(file.size()));
+  if (!image.pixels) return {};
+  w = image.width;
+  h = image.height;
+  return std::vector<std::uint8_t>(image.pixels.get(), image.pixels.get() + image.width * image.height);
+}
+
+// The library's decoding before the guards: one bare call asking for one channel.
+std::vector<std::uint8_t> BareDecoded(const Bytes& file) {
+  int w = 0, h = 0, n = 0;
+  unsigned char* p = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &n, 1);
+  if (p == nullptr) return {};
+  std::vector<std::uint8_t> pixels(p, p + w * h);
+  stbi_image_free(p);
+  return pixels;
+}
+
+struct Named {
+  const char* what;
+  Bytes file;
+};
+
+std::vector<Named> ValidFiles() {
+  const auto gray = TexturedGray(kW, kH, 4);
+  const auto rgb = Rgb();
+  const auto rgba = Rgba();
+  std::vector<std::uint16_t> gray16;
+  for (int i = 0; i < kW * kH; ++i) gray16.push_back(static_cast<std::uint16_t>(gray[i] * 256 + (i * 41 & 255)));
+  std::vector<std::uint8_t> rgbe, flatRgbe;
+  for (std::size_t i = 0; i < rgb.size(); i += 3) rgbe.insert(rgbe.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 129});
+  flatRgbe.assign(rgbe.begin(), rgbe.begin() + 5 * 3 * 4);
+  return {
+      {"grey PNG", EncodePng(gray, kW, kH, 1)},
+      {"RGBA PNG", EncodePng(rgba, kW, kH, 4)},
+      {"16-bit PNG", EncodePng16Gray(gray16, kW, kH)},
+      {"24-bit BMP", EncodeBmp24(rgb, kW, kH, false)},
+      {"32-bit BMP", EncodeBmp(rgba, kW, kH, 4)},
+      {"8-bit BMP", EncodeBmp8Gray(gray, kW, kH)},
+      {"GIF", EncodeGifGray({gray}, kW, kH)},
+      {"animated GIF", EncodeGifGray({gray, TexturedGray(kW, kH, 5)}, kW, kH)},
+      {"raw PSD", EncodePsd(rgb, kW, kH, 3, false)},
+      {"PackBits PSD", EncodePsd(rgba, kW, kH, 4, true)},
+      {"raw PIC", EncodePic(rgb, kW, kH, 3, false)},
+      {"run-length PIC with alpha", EncodePic(rgba, kW, kH, 4, true)},
+      {"grey JPEG", EncodeJpeg(gray, kW, kH, 1, 90)},
+      {"colour JPEG", EncodeJpeg(rgb, kW, kH, 3, 60)},
+      {"PGM", EncodePgm(gray, kW, kH)},
+      {"PPM", EncodePpm(rgb, kW, kH)},
+      {"16-bit PGM", EncodePnm16(gray16, kW, kH, 1)},
+      {"flat HDR", EncodeHdr(flatRgbe, 5, 3)},
+      {"run-length HDR", EncodeHdr(rgbe, kW, kH)},
+      {"run-length TGA", EncodeTga(rgb, kW, kH, 3)},
+      {"raw grey TGA", EncodeTgaRaw(gray, kW, kH, 1)},
+      {"raw RGBA TGA", EncodeTgaRaw(rgba, kW, kH, 4)},
+  };
+}
+
+TEST(EveryFormat, DecodesExactlyAsTheBareCall) {
+  for (const Named& v : ValidFiles()) {
+    SCOPED_TRACE(v.what);
+    const auto bare = BareDecoded(v.file);
+    ASSERT_FALSE(bare.empty());
+    int w = 0, h = 0;
+    EXPECT_EQ(bare, Decoded(v.file, w, h));
+  }
+}
+
+TEST(EveryFormat, PicColourIsStbLuminance) {
+  const auto rgba = Rgba();
+  std::vector<std::uint8_t> luma;
+  for (std::size_t i = 0; i < rgba.size(); i += 4) luma.push_back(Luma(rgba[i], rgba[i + 1], rgba[i + 2]));
+  int w = 0, h = 0;
+  EXPECT_EQ(luma, Decoded(EncodePic(rgba, kW, kH, 4, true), w, h));
+  EXPECT_EQ(kW, w);
+  EXPECT_EQ(kH, h);
+}
+
+// stb_image 2.27 keeps a PNM sample's two bytes in memory order, so on x86 the byte it keeps
+// is the file's second; a 16-bit colour PPM is reduced by the 16-bit luminance of those values.
+TEST(EveryFormat, SixteenBitPpmIsReducedLikeEvery16BitImage) {
+  const auto rgb = Rgb();
+  std::vector<std::uint16_t> rgb16;
+  for (std::size_t i = 0; i < rgb.size(); ++i) rgb16.push_back(static_cast<std::uint16_t>(rgb[i] * 256 + (i * 7 & 255)));
+  std::vector<std::uint8_t> expected;
+  for (std::size_t i = 0; i < rgb16.size(); i += 3) {
+    const auto swapped = [&](std::size_t k) { return static_cast<unsigned>(rgb16[k] >> 8 | (rgb16[k] & 255) << 8); };
+    expected.push_back(static_cast<std::uint8_t>(((77 * swapped(i) + 150 * swapped(i + 1) + 29 * swapped(i + 2)) >> 8) >> 8));
+  }
+  int w = 0, h = 0;
+  EXPECT_EQ(expected, Decoded(EncodePnm16(rgb16, kW, kH, 3), w, h));
+  EXPECT_EQ(kW, w);
+  EXPECT_EQ(kH, h);
+}
+
+Bytes Patched(Bytes file, std::size_t at, std::initializer_list<unsigned> bytes) {
+  for (unsigned b : bytes) file.at(at++) = static_cast<unsigned char>(b);
+  return file;
+}
+
+Bytes Cut(Bytes file, std::size_t drop) {
+  file.resize(file.size() - drop);
+  return file;
+}
+
+// A DHT segment declaring 16 x 17 = 272 codes of length 1..16, right after the start of image.
+Bytes WithOversizedHuffmanTable(const Bytes& jpeg) {
+  Bytes dht = {0xFF, 0xC4, 0x01, 0x21, 0x00};
+  for (int i = 0; i < 16; ++i) dht.push_back(17);
+  dht.resize(dht.size() + 272, 0);
+  Bytes file(jpeg.begin(), jpeg.begin() + 2);
+  file.insert(file.end(), dht.begin(), dht.end());
+  file.insert(file.end(), jpeg.begin() + 2, jpeg.end());
+  return file;
+}
+
+TEST(EveryFormat, FilesThatCannotHoldTheirPixelsDecodeToNothing) {
+  const auto gray = TexturedGray(kW, kH, 4);
+  const auto rgb = Rgb();
+  std::vector<std::uint8_t> rgbe;
+  for (std::size_t i = 0; i < rgb.size(); i += 3) rgbe.insert(rgbe.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 129});
+  const Bytes bmp = EncodeBmp24(rgb, kW, kH, false);
+  const Bytes psd = EncodePsd(rgb, kW, kH, 3, false);
+  const Bytes tga = EncodeTgaRaw(rgb, kW, kH, 3);
+  const Named cases[] = {
+      {"BMP claiming 4 times its rows", Patched(bmp, 22, {kH * 4})},
+      {"PGM short of 10 pixels", Cut(EncodePgm(gray, kW, kH), 10)},
+      {"raw PSD short of a byte", Cut(psd, 1)},
+      {"PSD whose resource section runs past the end", Patched(psd, 30, {0, 0, 0x10, 0})},
+      {"PackBits PSD claiming 64 times its rows", Patched(EncodePsd(rgb, kW, kH, 3, true), 14, {0, 0, 2, 64})},
+      {"raw TGA short of a byte", Cut(tga, 1)},
+      {"run-length TGA claiming 255 times its rows", Patched(EncodeTga(rgb, kW, kH, 3), 14, {255 * kH % 256, 255 * kH / 256})},
+      {"JPEG with 272 Huffman codes in a table", WithOversizedHuffmanTable(EncodeJpeg(gray, kW, kH, 1, 90))},
+      {"run-length HDR cut inside its runs", Cut(EncodeHdr(rgbe, kW, kH), 7)},
+      {"flat HDR short of a pixel", Cut(EncodeHdr(std::vector<std::uint8_t>(rgbe.begin(), rgbe.begin() + 60), 5, 3), 4)},
+      {"GIF claiming 65535 x 65535, above the ceiling", Patched(EncodeGifGray({gray}, kW, kH), 6, {255, 255, 255, 255})},
+      {"PIC cut inside its pixels", Cut(EncodePic(rgb, kW, kH, 3, false), 5)},
+  };
+  for (const Named& c : cases) {
+    SCOPED_TRACE(c.what);
+    int w = 0, h = 0;
+    EXPECT_TRUE(Decoded(c.file, w, h).empty());
+  }
+}
+
+}  // namespace
+}  // namespace imgseek::test
