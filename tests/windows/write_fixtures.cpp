@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "fixture_manifest.h"
-#include "more_image_files.h"
 #include "support/exports_call.h"
 #include "support/image_files.h"
+#include "support/other_formats.h"
 
 namespace imgseek::test {
 namespace {
@@ -144,15 +144,22 @@ void WriteCases(FixtureWriter& f) {
   const Pixels rgba = ToRgba(rgb);
   const Pixels grayT = Crop(gray, W, 1, tx, ty, tw, th);
   const Pixels rgbT = Crop(rgb, W, 3, tx, ty, tw, th);
-  std::vector<std::uint16_t> gray16(gray.size()), gray16T(grayT.size());
-  for (std::size_t i = 0; i < gray.size(); ++i) gray16[i] = static_cast<std::uint16_t>(gray[i] * 257 + i % 200);
-  for (int r = 0; r < th; ++r)
-    for (int k = 0; k < tw; ++k)
-      gray16T[static_cast<std::size_t>(r) * tw + k] = gray16[static_cast<std::size_t>(ty + r) * W + tx + k];
-  std::vector<float> hdr(rgb.size()), hdrT(rgbT.size());
-  for (std::size_t i = 0; i < rgb.size(); ++i) hdr[i] = std::pow(rgb[i] / 200.0f, 2.0f);
-  for (std::size_t i = 0; i < rgbT.size(); ++i) hdrT[i] = std::pow(rgbT[i] / 200.0f, 2.0f);
-  Pixels secondFrame(gray.rbegin(), gray.rend());
+  // 16-bit samples whose low bytes vary, so that only the upper 8 bits agree with `gray`.
+  auto widen = [](const Pixels& p) {
+    std::vector<std::uint16_t> out(p.size());
+    for (std::size_t i = 0; i < p.size(); ++i) out[i] = static_cast<std::uint16_t>(p[i] * 257 ^ (i % 97));
+    return out;
+  };
+  // RGBE with exponent 128: each channel decodes to m / 256, below 1, which the decoder's
+  // gamma curve (pow, 1 / 2.2) maps back to 8 bits.
+  auto rgbe = [](const Pixels& rgbPixels) {
+    Pixels out;
+    for (std::size_t i = 0; i < rgbPixels.size(); i += 3)
+      out.insert(out.end(), {rgbPixels[i], rgbPixels[i + 1], rgbPixels[i + 2], 128});
+    return out;
+  };
+  const Pixels rgbaT = Crop(rgba, W, 4, tx, ty, tw, th);
+  const Pixels secondFrame(gray.rbegin(), gray.rend());
 
   struct Format {
     const char* name;
@@ -161,18 +168,26 @@ void WriteCases(FixtureWriter& f) {
   const std::vector<Format> formats = {
       {"png-gray", EncodePng(gray, W, H, 1), EncodePng(grayT, tw, th, 1)},
       {"png-rgb", EncodePng(rgb, W, H, 3), EncodePng(rgbT, tw, th, 3)},
-      {"png-rgba", EncodePng(rgba, W, H, 4), EncodePng(Crop(rgba, W, 4, tx, ty, tw, th), tw, th, 4)},
-      {"png-16bit", EncodePng16Gray(gray16, W, H), EncodePng16Gray(gray16T, tw, th)},
+      {"png-rgba", EncodePng(rgba, W, H, 4), EncodePng(rgbaT, tw, th, 4)},
+      {"png-16bit", EncodePng16Gray(widen(gray), W, H), EncodePng16Gray(widen(grayT), tw, th)},
+      {"png-16bit-rgb", EncodePng16Rgb(widen(rgb), W, H), EncodePng16Rgb(widen(rgbT), tw, th)},
       {"jpeg", EncodeJpeg(rgb, W, H, 3, 90), EncodeJpeg(rgbT, tw, th, 3, 90)},
+      {"jpeg-gray", EncodeJpeg(gray, W, H, 1, 75), EncodeJpeg(grayT, tw, th, 1, 75)},
       {"bmp-bottom-up", EncodeBmp24(rgb, W, H, false), EncodeBmp24(rgbT, tw, th, false)},
       {"bmp-top-down", EncodeBmp24(rgb, W, H, true), EncodeBmp24(rgbT, tw, th, true)},
-      {"bmp-gray", EncodeBmp(gray, W, H, 1), EncodeBmp(grayT, tw, th, 1)},
-      {"tga", EncodeTga(rgb, W, H, 3), EncodeTga(rgbT, tw, th, 3)},
+      {"bmp-8bit", EncodeBmp8Gray(gray, W, H), EncodeBmp8Gray(grayT, tw, th)},
+      {"bmp-rgba", EncodeBmp(rgba, W, H, 4), EncodeBmp(rgbaT, tw, th, 4)},
+      {"tga-rle", EncodeTga(rgb, W, H, 3), EncodeTga(rgbT, tw, th, 3)},
+      {"tga-raw-gray", EncodeTgaRaw(gray, W, H, 1), EncodeTgaRaw(grayT, tw, th, 1)},
       {"pgm", EncodePgm(gray, W, H), EncodePgm(grayT, tw, th)},
+      {"ppm", EncodePpm(rgb, W, H), EncodePpm(rgbT, tw, th)},
+      {"ppm-16bit", EncodePnm16(widen(rgb), W, H, 3), EncodePnm16(widen(rgbT), tw, th, 3)},
       {"gif", EncodeGifGray({gray, secondFrame}, W, H), EncodeGifGray({grayT}, tw, th)},
-      {"psd", EncodePsdRgb(rgb, W, H), EncodePsdRgb(rgbT, tw, th)},
-      {"pic", EncodePicRgb(rgb, W, H), EncodePicRgb(rgbT, tw, th)},
-      {"hdr", EncodeHdr(hdr, W, H), EncodeHdr(hdrT, tw, th)},
+      {"psd", EncodePsd(rgb, W, H, 3, false), EncodePsd(rgbT, tw, th, 3, false)},
+      {"psd-rle-rgba", EncodePsd(rgba, W, H, 4, true), EncodePsd(rgbaT, tw, th, 4, true)},
+      {"pic", EncodePic(rgb, W, H, 3, false), EncodePic(rgbT, tw, th, 3, false)},
+      {"pic-rle-rgba", EncodePic(rgba, W, H, 4, true), EncodePic(rgbaT, tw, th, 4, true)},
+      {"hdr", EncodeHdr(rgbe(rgb), W, H), EncodeHdr(rgbe(rgbT), tw, th)},
   };
   for (const Format& format : formats) {
     const std::string source = std::string(format.name) + ".img", templ = std::string(format.name) + "-t.img";
