@@ -29,7 +29,8 @@ bash tests/windows/check_dll_tables.sh "$windows_build/src/imgseek.dll"
 work=$(mktemp -d)
 fixtures=$work/fixtures
 mkdir -p "$fixtures" "$work/home" "$work/tmp" "$work/prefix"
-"$linux_build/tests/windows/imgseek_write_windows_fixtures" "$fixtures"
+# The fixtures: pictures in every format, and the files that once crashed the decoder.
+"$linux_build/tests/windows/imgseek_write_windows_fixtures" "$fixtures" tests/hostile-inputs
 
 # A wine prefix of its own, without a display, torn down on every exit.
 export WINEPREFIX=$work/prefix HOME=$work/home TMPDIR=$work/tmp WINEDEBUG=-all

@@ -2,12 +2,14 @@
 // directory, asks this build's exports for each case's answer, and writes those answers and the
 // case list (fixture_manifest.h) beside them. The 32-bit client must reproduce every answer
 // byte for byte.
-//   imgseek_write_windows_fixtures <directory>
+//   imgseek_write_windows_fixtures <directory> [directory of further input files...]
 #include <algorithm>
-#include <cmath>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <string>
@@ -43,7 +45,8 @@ Pixels ShapesGray(int width, int height, std::uint32_t seed) {
   return out;
 }
 
-// Three differently seeded planes make a colour image whose channels disagree.
+// The grey itself, the grey with extra noise and its inverse: a colour image whose channels
+// disagree, so that the decoder's luminance weights matter.
 Pixels ToRgb(const Pixels& gray, int width, int height) {
   const Pixels g = TexturedGray(width, height, 99);
   Pixels rgb(gray.size() * 3);
@@ -268,15 +271,43 @@ void WriteCases(FixtureWriter& f) {
   }
 }
 
+// Every file of a directory (such as the hostile inputs that once crashed the decoder) as an
+// edge-map input, as a source and as a template.
+bool WriteFileCases(FixtureWriter& f, const std::string& directory) {
+  std::error_code error;
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(directory, error))
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  if (error) {
+    std::fprintf(stderr, "cannot list %s\n", directory.c_str());
+    return false;
+  }
+  std::sort(files.begin(), files.end());
+  for (const std::filesystem::path& path : files) {
+    std::ifstream in(path, std::ios::binary);
+    const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string name = "file-" + path.filename().string();
+    for (char& c : name)  // the case list is split at white space
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '_') c = '_';
+    f.Input(name, bytes);
+    f.Canny(name, name, 40, 120);
+    f.Match(name + "-as-source", name, "png-gray-t.img", 0.5);
+    f.Match(name + "-as-template", "png-gray.img", name, 0.5);
+  }
+  return true;
+}
+
 }  // namespace
 }  // namespace imgseek::test
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <directory>\n", argv[0]);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <directory> [directory of further input files...]\n", argv[0]);
     return 2;
   }
   imgseek::test::FixtureWriter writer(argv[1]);
   imgseek::test::WriteCases(writer);
+  for (int i = 2; i < argc; ++i)
+    if (!imgseek::test::WriteFileCases(writer, argv[i])) return 1;
   return writer.Finish() ? 0 : 1;
 }
