@@ -1,6 +1,6 @@
 #include "edges/canny_bmp.h"
 
-#include <cstring>
+#include <cstddef>
 #include <memory>
 
 #include "api/result_block.h"
@@ -42,9 +42,10 @@ unsigned char* CannyBmp(const unsigned char* imageData, std::int32_t imageLength
     {
       DecodedImage decoded = DecodeGray(imageData, imageLength);
       if (!decoded.pixels) return nullptr;
-      source = GrayImage(decoded.width, decoded.height);
-      if (!source.pixels.empty())
-        std::memcpy(source.pixels.data(), decoded.pixels.get(), source.pixels.size());
+      const std::size_t n = static_cast<std::size_t>(decoded.width) * static_cast<std::size_t>(decoded.height);
+      source.width = decoded.width;
+      source.height = decoded.height;
+      source.pixels.assign(decoded.pixels.get(), decoded.pixels.get() + n);  // one pass, no zero fill
     }  // the decoder's buffer goes before anything else is created
     std::int32_t length = 0;
     unsigned char* file = EdgeMapBmp(source, threshold1, threshold2, &length);

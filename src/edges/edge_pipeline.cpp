@@ -185,7 +185,11 @@ void RunEdgePipeline(const GrayImage& input, bool smoothFirst, const EdgeTarget&
   }
 
   const SquaredThresholds thresholds = MapThresholds(low, high);
-  const int threads = std::max(1, std::min<int>(omp_get_max_threads(), height - 2));
+  // A thread costs a wake-up of some microseconds, milliseconds on a loaded machine: give each
+  // at least 32K pixels (about 15 microseconds of work) and one row.
+  const std::size_t byPixels = std::max<std::size_t>(1, w * static_cast<std::size_t>(height) / 32768);
+  const int threads = static_cast<int>(std::min<std::size_t>(
+      {static_cast<std::size_t>(omp_get_max_threads()), byPixels, static_cast<std::size_t>(height - 2)}));
   const ScratchLayout scratchLayout(w);
   std::vector<std::uint8_t> scratch(scratchLayout.perThread * static_cast<std::size_t>(threads) + 64);
   std::vector<std::uint8_t> zeroBytes(w);

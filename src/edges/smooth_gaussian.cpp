@@ -14,7 +14,10 @@ void SmoothGaussian(const GrayImage& source, GrayImage& target) {
   const std::int32_t width = source.width, height = source.height;
   if (width < 5 || height < 5) return;
   const std::size_t w = static_cast<std::size_t>(width);
-  const int threads = std::max(1, std::min<int>(omp_get_max_threads(), height - 4));
+  // At least 32K pixels a thread, so that small images do not pay for waking the whole team.
+  const std::size_t byPixels = std::max<std::size_t>(1, w * static_cast<std::size_t>(height) / 32768);
+  const int threads = static_cast<int>(std::min<std::size_t>(
+      {static_cast<std::size_t>(omp_get_max_threads()), byPixels, static_cast<std::size_t>(height - 4)}));
   std::vector<std::uint16_t> sums(w * static_cast<std::size_t>(threads));  // one row per thread
   const std::uint8_t* p = source.pixels.data();
   std::uint8_t* q = target.pixels.data();

@@ -93,7 +93,7 @@ TEST(GetCannyBmp, ThresholdOrder) {
 }
 
 TEST(GetCannyBmp, SameBytesForOneThreadAndMany) {
-  const int w = 301, h = 203;
+  const int w = 1200, h = 900;  // enough pixels for a stripe per thread (32K pixels each)
   const Bytes image = GrayPng(TexturedGray(w, h, 5), w, h);
   const int threads = omp_get_max_threads();
   omp_set_num_threads(1);

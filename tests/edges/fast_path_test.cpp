@@ -144,8 +144,9 @@ TEST(FastEdgePath, OddAndWideSizes) {
 }
 
 TEST(FastEdgePath, SameBytesForEveryThreadCount) {
-  // Long edges that cross many stripe borders, traced from one thread and from many.
-  const int w = 211, h = 307;
+  // Long edges that cross many stripe borders, traced from one thread and from many (a thread
+  // gets at least 32K pixels, so 2.1 million pixels allow 63 stripes).
+  const int w = 1100, h = 1900;
   const GrayImage source = Image(Pattern(5, w, h, 9), w, h);
   GrayImage plain;
   GrayImage smoothed(w, h);
@@ -162,7 +163,7 @@ TEST(FastEdgePath, SameBytesForEveryThreadCount) {
 TEST(FastEdgePath, SpiralCrossingEveryStripe) {
   // One weak path that zigzags down and up through all stripes, strong only at its far end: the
   // border walk has to carry it back and forth.
-  const int w = 60, h = 90;
+  const int w = 600, h = 900;  // 540K pixels: up to 16 stripes
   std::vector<std::uint8_t> p(static_cast<std::size_t>(w) * h, 0);
   for (int y = 2; y < h - 2; ++y) p[y * w + 5] = p[y * w + 30] = 40;  // two long ridges
   for (int x = 5; x <= 30; ++x) p[(h - 3) * w + x] = 40;              // joined at the bottom
@@ -178,7 +179,7 @@ TEST(FastEdgePath, SpiralCrossingEveryStripe) {
         break;
       }
   ASSERT_GT(rowsWithEdges, h - 10) << "the path is traced through every stripe";
-  for (int threads : {1, 4, 29, 88}) {
+  for (int threads : {1, 4, 16}) {
     const ThreadCount count(threads);
     GrayImage fast;
     DetectEdges(smoothed, fast, 10, 500);
@@ -199,8 +200,10 @@ std::vector<unsigned char> PlainBmp(const GrayImage& source, double t1, double t
 }
 
 TEST(FastEdgePath, BmpWrittenInPlaceMatchesThePlainFlow) {
-  // Widths on every side of a multiple of 4 (the BMP padding), several thread counts.
-  const int sizes[][2] = {{1, 1}, {3, 3}, {5, 6}, {6, 5}, {7, 9}, {8, 8}, {13, 11}, {66, 40}, {101, 77}};
+  // Widths on every side of a multiple of 4 (the BMP padding), several thread counts (the last
+  // size is large enough for 8 stripes).
+  const int sizes[][2] = {{1, 1}, {3, 3}, {5, 6}, {6, 5}, {7, 9}, {8, 8}, {13, 11}, {66, 40}, {101, 77},
+                          {401, 700}};
   for (int threads : {1, 3, 8}) {
     const ThreadCount count(threads);
     for (const auto& s : sizes)
