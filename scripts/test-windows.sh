@@ -26,13 +26,9 @@ clients=$(cd "$windows_build/tests/windows" && pwd)
 
 bash tests/windows/check_dll_tables.sh "$windows_build/src/imgseek.dll"
 
+# A wine prefix of its own, without a display, torn down on every exit (the prefix is set
+# before the trap, so that wineserver -k never reaches another prefix's server).
 work=$(mktemp -d)
-fixtures=$work/fixtures
-mkdir -p "$fixtures" "$work/home" "$work/tmp" "$work/prefix"
-# The fixtures: pictures in every format, and the files that once crashed the decoder.
-"$linux_build/tests/windows/imgseek_write_windows_fixtures" "$fixtures" tests/hostile-inputs
-
-# A wine prefix of its own, without a display, torn down on every exit.
 export WINEPREFIX=$work/prefix HOME=$work/home TMPDIR=$work/tmp WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
@@ -41,19 +37,25 @@ finish() {
   rm -rf "$work"
 }
 trap finish EXIT
-wineserver -p
-wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; exit 1; }
+fixtures=$work/fixtures
+mkdir -p "$fixtures" "$HOME" "$TMPDIR" "$WINEPREFIX"
 
-# Runs a client; a run that dies in wine's own start-up, before the client prints anything,
-# is tried once more. A test failure is never retried.
-run_client() {
-  local label=$1 log=$work/client.log attempt
+# The fixtures: pictures in every format, and the files that once crashed the decoder.
+"$linux_build/tests/windows/imgseek_write_windows_fixtures" "$fixtures" tests/hostile-inputs
+
+# Runs a program under wine; a run that dies in wine's own start-up, before the client prints
+# its closing line, is tried once more. A test failure is never retried. With --quiet the
+# output is shown only on failure.
+run_wine() {
+  local show=1
+  if [ "$1" = --quiet ]; then show=0; shift; fi
+  local label=$1 log=$work/wine.log attempt
   shift
   for attempt in 1 2; do
     echo "== $label"
     local rc=0
     (cd "$fixtures" && "$@") >"$log" 2>&1 || rc=$?
-    cat "$log"
+    if [ "$show" = 1 ] || [ "$rc" -ne 0 ]; then cat "$log"; fi
     if [ "$rc" -ne 0 ] && [ "$attempt" = 1 ] && ! grep -qE '^[0-9]+ passed, [0-9]+ failed' "$log" &&
       grep -q "recvmsg: Connection reset by peer" "$log"; then
       echo "(wine failed to start; once more)"
@@ -63,8 +65,10 @@ run_client() {
   done
 }
 
-run_client "client, default thread count" wine "$clients/imgseek_windows_client.exe" .
-run_client "client, OMP_NUM_THREADS=1" env OMP_NUM_THREADS=1 wine "$clients/imgseek_windows_client.exe" .
-run_client "linked against libimgseek.dll.a" wine "$clients/imgseek_import_client_dll_a.exe"
-run_client "linked against imgseek.lib" wine "$clients/imgseek_import_client_lib.exe"
+wineserver -p
+run_wine --quiet "wineboot" wineboot -i
+run_wine "client, default thread count" wine "$clients/imgseek_windows_client.exe" .
+run_wine "client, OMP_NUM_THREADS=1" env OMP_NUM_THREADS=1 wine "$clients/imgseek_windows_client.exe" .
+run_wine "linked against libimgseek.dll.a" wine "$clients/imgseek_import_client_dll_a.exe"
+run_wine "linked against imgseek.lib" wine "$clients/imgseek_import_client_lib.exe"
 echo "Windows DLL: all passed"
