@@ -24,6 +24,9 @@ std::string NextToken(EncodedBytes& in) {
     }
     c = static_cast<char>(in.Get8());
   }
+  // The decoder compares the line as a C string: it ends at its first NUL byte, and a line
+  // that starts with one ends the header.
+  token.resize(std::strlen(token.c_str()));
   return token;
 }
 

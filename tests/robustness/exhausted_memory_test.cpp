@@ -1,0 +1,144 @@
+// Memory runs out at every allocation a call makes, one at a time: the call answers null (0 at
+// outLength) or, where it could do without the block, exactly its normal answer; it leaks
+// nothing, no exception escapes an OpenMP region (that would end the process), and the next
+// call works.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <functional>
+#include <string>
+
+#include "failing_allocations.h"
+#include "imgseek.h"
+#include "support/image_files.h"
+#include "support/other_formats.h"
+
+namespace imgseek::test {
+namespace {
+
+// One export call, optionally under the armed gate: its result as bytes (empty for null).
+struct Answer {
+  bool null = true;
+  Bytes bytes;
+  bool operator==(const Answer& o) const { return null == o.null && bytes == o.bytes; }
+};
+
+// What one gated call saw: the gate's counts, and C++ blocks still live after the call beyond
+// the result block it returned.
+struct Gated {
+  AllocationCounts counts;
+  std::int64_t leaked = 0;
+};
+
+// failAt < 0: no gate; 0: count only; n: fail the n-th allocation.
+using Call = std::function<Answer(std::int64_t failAt, Gated& gated)>;
+
+// Arms the gate around exactly the export call, so that the test's own copying is not gated.
+template <typename Export>
+auto GatedExport(std::int64_t failAt, Gated& gated, Export call) {
+  const std::int64_t liveBefore = LiveCppAllocations();
+  if (failAt >= 0) ArmAllocationGate(failAt);
+  auto result = call();
+  if (failAt >= 0) gated.counts = DisarmAllocationGate();
+  gated.leaked = LiveCppAllocations() - liveBefore - (result != nullptr ? 1 : 0);
+  return result;
+}
+
+Call MatchCall(Bytes source, Bytes templ, double threshold) {
+  return [=](std::int64_t failAt, Gated& gated) {
+    Answer a;
+    char* text = GatedExport(failAt, gated, [&] {
+      return MatchTemplateBytes(source.data(), static_cast<int32_t>(source.size()), templ.data(),
+                                static_cast<int32_t>(templ.size()), threshold);
+    });
+    if (text != nullptr) {
+      a.null = false;
+      a.bytes.assign(text, text + std::char_traits<char>::length(text));
+      FreeMemory(text);
+    }
+    return a;
+  };
+}
+
+Call CannyCall(Bytes image, double t1, double t2) {
+  return [=](std::int64_t failAt, Gated& gated) {
+    Answer a;
+    int32_t length = -1;
+    unsigned char* file = GatedExport(failAt, gated, [&] {
+      return GetCannyBmp(image.data(), static_cast<int32_t>(image.size()), t1, t2, &length);
+    });
+    if (file != nullptr) {
+      a.null = false;
+      a.bytes.assign(file, file + length);
+      FreeMemory(file);
+    } else if (length != 0) {
+      a.bytes = {0xEE};  // a null result must leave 0 at outLength: never equal to a real answer
+    }
+    return a;
+  };
+}
+
+struct Case {
+  const char* what;
+  Call call;
+};
+
+std::vector<Case> Cases() {
+  constexpr int w = 48, h = 36;
+  const auto gray = TexturedGray(w, h, 17);
+  const Bytes source = EncodePng(gray, w, h, 1);
+  const Bytes templ = EncodePng(CropGray(gray, w, 9, 7, 10, 8), 10, 8, 1);
+  std::vector<std::uint8_t> rgb;
+  for (std::uint8_t v : gray) rgb.insert(rgb.end(), {v, static_cast<std::uint8_t>(v / 2), static_cast<std::uint8_t>(255 - v)});
+  const Bytes jpeg = EncodeJpeg(rgb, w, h, 3, 80);
+  const Bytes truncated(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(source.size() / 2));
+  return {
+      {"search that finds the template", MatchCall(source, templ, 0.5)},
+      {"search of a JPEG source", MatchCall(jpeg, templ, -0.2)},
+      {"search with a PIC template (native-channel decoding)",
+       MatchCall(source, EncodePic(std::vector<std::uint8_t>(rgb.begin(), rgb.begin() + 8 * 6 * 3), 8, 6, 3, true), 0.1)},
+      {"search that finds nothing above its threshold", MatchCall(source, templ, 1.5)},
+      {"search whose template does not decode", MatchCall(source, truncated, 0.5)},
+      {"edge map of a PNG", CannyCall(source, 20, 60)},
+      {"edge map of a JPEG", CannyCall(jpeg, 60, 20)},
+      {"edge map of a 16-bit PPM", CannyCall(EncodePnm16(std::vector<std::uint16_t>(w * h * 3, 4660), w, h, 3), 20, 60)},
+      {"edge map of a truncated file", CannyCall(truncated, 20, 60)},
+  };
+}
+
+TEST(ExhaustedMemory, EveryAllocationOfEveryCallMayFail) {
+  // Three threads a region keep the count small and still put allocations inside regions.
+  omp_set_num_threads(3);
+  std::int64_t injected = 0, injectedInParallel = 0;
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.what);
+    Gated gated;
+    const Answer normal = c.call(-1, gated);
+    EXPECT_EQ(normal, c.call(0, gated)) << "counting run";
+    EXPECT_EQ(0, gated.leaked);
+    // Threads allocate at once, so a run may make a few more or fewer than the counted one; go
+    // past the count to be sure of the last ones.
+    const std::int64_t allocations = gated.counts.allocations;
+    RecordProperty(std::string("allocations: ") + c.what, std::to_string(allocations));
+    for (std::int64_t n = 1; n <= allocations + 8; ++n) {
+      const Answer answer = c.call(n, gated);
+      EXPECT_EQ(0, gated.leaked) << "allocation " << n << ": C++ blocks leaked";
+      if (gated.counts.failed != 0) {
+        EXPECT_TRUE(answer.null || answer == normal) << "allocation " << n << " failed";
+        EXPECT_TRUE(answer.bytes.empty() || !answer.null) << "allocation " << n << ": outLength not 0";
+      } else {
+        EXPECT_EQ(normal, answer) << "allocation " << n << " never came";
+      }
+      injected += gated.counts.failed;
+      injectedInParallel += gated.counts.failedInParallel;
+      ASSERT_EQ(normal, c.call(-1, gated)) << "the call after allocation " << n << " failed";
+    }
+  }
+  omp_set_num_threads(omp_get_num_procs());
+  EXPECT_GT(injected, 100);
+  // The template scan allocates inside its parallel region; those failures were caught there.
+  EXPECT_GT(injectedInParallel, 0);
+}
+
+}  // namespace
+}  // namespace imgseek::test
