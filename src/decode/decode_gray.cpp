@@ -52,7 +52,11 @@ DecodedImage DecodeGray(const unsigned char* data, std::int32_t length) {
 
   int width = 0, height = 0, channels = 0;
   if (stbi_info_from_memory(data, length, &width, &height, &channels) == 0) return {};
-  if (!SafeToDecode(format, data, length, width, height, channels)) return {};
+  // The size query passes a top-down BMP's negative height through; the decoder then uses its
+  // magnitude. A negative width is refused by every decoder.
+  if (width < 0) return {};
+  const std::int64_t rows = height < 0 ? -static_cast<std::int64_t>(height) : height;
+  if (!SafeToDecode(format, data, length, width, rows, channels)) return {};
 
   if (format == ImageFormat::Pic) return DecodePicGray(data, length);
   if (format == ImageFormat::Pnm && stbi_is_16_bit_from_memory(data, length) != 0)

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# A time-boxed fuzz of every libFuzzer target (clang 14, AddressSanitizer + UndefinedBehavior-
+# Sanitizer) with OSS-Fuzz's limits, from the project's seed corpus and signature dictionary.
+#   FUZZ_SECONDS  seconds per target (default 75)
+#   FUZZ_JOBS     parallel fuzzing processes per target (default 2)
+# Every input that crashes, leaks, runs out of memory or times out is copied into
+# fuzz/regressions/<target>/, where the replay tests pick it up; commit it. The script then fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${FUZZ_SECONDS:-75}
+forks=${FUZZ_JOBS:-2}
+build=build/fuzz
+
+CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DIMGSEEK_BUILD_FUZZ=ON -DIMGSEEK_SANITIZE=ON -DIMGSEEK_BUILD_TOOLS=OFF -DIMGSEEK_BUILD_BENCH=OFF
+cmake --build "$build" -j "$(nproc)" --target fuzz_decode_gray fuzz_canny_bmp fuzz_match_template make_seed_corpus
+
+rm -rf "$build/seeds" "$build/artifacts"
+"$build/fuzz/make_seed_corpus" "$build/seeds"
+export UBSAN_OPTIONS=print_stacktrace=1
+
+found=0
+for target in decode_gray canny_bmp match_template; do
+  corpus="$build/corpus/$target" artifacts="$build/artifacts/$target"
+  mkdir -p "$corpus" "$artifacts"
+  "$build/fuzz/fuzz_$target" -fork="$forks" -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1 \
+    -max_total_time="$seconds" -rss_limit_mb=2560 -timeout=25 -dict=fuzz/image_signatures.dict \
+    -artifact_prefix="$artifacts/" "$corpus" "$build/seeds/$target" > "$build/fuzz_$target.log" 2>&1 || true
+  tail -n 1 "$build/fuzz_$target.log"
+  for input in "$artifacts"/*; do
+    [ -f "$input" ] || continue
+    mkdir -p "fuzz/regressions/$target"
+    cp "$input" "fuzz/regressions/$target/"
+    echo "fuzz_$target failed on $(basename "$input"); kept in fuzz/regressions/$target/ (log: $build/fuzz_$target.log)"
+    found=1
+  done
+done
+exit "$found"

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# The whole suite under AddressSanitizer + UndefinedBehaviorSanitizer with LeakSanitizer on,
+# built with clang 14 (OpenMP from libomp): once as it is, once with the AVX2 kernel forced off
+# through the test programs' IMGSEEK_TEST_FORCE_SSE2 switch.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+build=build/sanitize
+
+CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DIMGSEEK_SANITIZE=ON -DIMGSEEK_BUILD_BENCH=OFF
+cmake --build "$build" -j "$jobs"
+
+export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=print_stacktrace=1
+ctest --test-dir "$build" -j "$jobs" --output-on-failure
+IMGSEEK_TEST_FORCE_SSE2=1 ctest --test-dir "$build" -j "$jobs" --output-on-failure
