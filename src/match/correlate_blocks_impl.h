@@ -1,6 +1,7 @@
 // The body of CorrelateBlocksSse2 and CorrelateBlocksAvx2, written once over a vector type:
 // each unit includes it with its own instruction set (Isa: Vec, kLanes, Zero, Set1, Load,
-// MultiplyAdd, Add, Store).
+// MultiplyAdd, Add, Store). Static, like everything an AVX2 unit includes, so that no copy
+// built for AVX2 can stand in for a baseline one at link time.
 #pragma once
 
 #include <cstddef>
@@ -20,7 +21,7 @@ constexpr int kVectorsPerRow = 2;
 #endif
 
 template <class Isa>
-inline void CorrelateSpan(const std::int32_t* pairs, std::ptrdiff_t pairStride,
+static inline void CorrelateSpan(const std::int32_t* pairs, std::ptrdiff_t pairStride,
                           const std::int32_t* taps, std::int32_t tapsPerRow, std::int32_t h,
                           std::int32_t rows, std::int32_t x, std::int32_t* dots,
                           std::ptrdiff_t dotStride) {
@@ -68,7 +69,7 @@ inline void CorrelateSpan(const std::int32_t* pairs, std::ptrdiff_t pairStride,
 }
 
 template <class Isa>
-inline void CorrelateBlocksWith(const std::int32_t* pairs, std::ptrdiff_t pairStride,
+static inline void CorrelateBlocksWith(const std::int32_t* pairs, std::ptrdiff_t pairStride,
                                 const std::int32_t* taps, std::int32_t tapsPerRow, std::int32_t h,
                                 const std::uint8_t* active, std::int32_t blocks, std::int32_t rows,
                                 std::int32_t* dots, std::ptrdiff_t dotStride) {

@@ -1,8 +1,6 @@
 // Built for AVX2 (as is the per-window AVX2 kernel); reached only where the probe allows it.
 #include <immintrin.h>
 
-#include <limits>
-
 #include "match/correlate_blocks_impl.h"
 #include "match/correlation_rows.h"
 #include "match/score_window.h"
@@ -42,7 +40,7 @@ void ScoreRowAvx2(const double* sums, const double* squareSums, const std::int32
   const __m256d n = _mm256_set1_pd(stats.n), sum = _mm256_set1_pd(stats.sum);
   const __m256d spread = _mm256_set1_pd(stats.spread), floor = _mm256_set1_pd(kVarianceFloor);
   const __m256d zero = _mm256_setzero_pd();
-  const __m256d nan = _mm256_set1_pd(std::numeric_limits<double>::quiet_NaN());
+  const __m256d nan = _mm256_set1_pd(kNoScore);
   std::int32_t i = 0;
   for (; i + 4 <= count; i += 4) {
     const __m256d s = _mm256_loadu_pd(sums + i), ssq = _mm256_loadu_pd(squareSums + i);

@@ -1,7 +1,5 @@
 #include <emmintrin.h>
 
-#include <limits>
-
 #include "match/correlate_blocks_impl.h"
 #include "match/correlation_rows.h"
 #include "match/score_window.h"
@@ -60,7 +58,7 @@ void ScoreRowSse2(const double* sums, const double* squareSums, const std::int32
   const __m128d n = _mm_set1_pd(stats.n), sum = _mm_set1_pd(stats.sum);
   const __m128d spread = _mm_set1_pd(stats.spread), floor = _mm_set1_pd(kVarianceFloor);
   const __m128d zero = _mm_setzero_pd();
-  const __m128d nan = _mm_set1_pd(std::numeric_limits<double>::quiet_NaN());
+  const __m128d nan = _mm_set1_pd(kNoScore);
   std::int32_t i = 0;
   for (; i + 2 <= count; i += 2) {
     const __m128d s = _mm_loadu_pd(sums + i), ssq = _mm_loadu_pd(squareSums + i);

@@ -6,24 +6,27 @@
 namespace imgseek {
 namespace {
 
-// The overlap test of the greedy walk, in its exact integer and double arithmetic: true when
-// kept candidate `a` takes `b` away.
-inline bool Suppresses(const MatchCandidate& a, const MatchCandidate& b, std::int32_t w,
+// The overlap test of the greedy walk, in its exact integer and double arithmetic: true when a
+// kept candidate at (ax, ay) takes `b` away.
+inline bool Suppresses(std::int32_t ax, std::int32_t ay, const MatchCandidate& b, std::int32_t w,
                        std::int32_t h, double area, double overlapRatio) {
-  const std::int32_t overlapHeight = std::min(a.y, b.y) + h - std::max(a.y, b.y);
+  const std::int32_t overlapHeight = std::min(ay, b.y) + h - std::max(ay, b.y);
   if (overlapHeight <= 0) return false;
-  const std::int32_t overlapWidth = std::min(a.x, b.x) + w - std::max(a.x, b.x);
+  const std::int32_t overlapWidth = std::min(ax, b.x) + w - std::max(ax, b.x);
   if (overlapWidth <= 0) return false;
   // Touching rectangles share nothing; a quotient equal to the ratio does not suppress.
   return static_cast<double>(overlapWidth * overlapHeight) / area > overlapRatio;
 }
 
-// Buckets of kept candidates over cells of at least w x h pixels. Two rectangles that share a
-// pixel differ by less than w in x and less than h in y, so they lie in the same or in
-// neighbouring cells: a candidate needs testing only against the kept ones of 3 x 3 cells.
+// The positions of kept candidates, filed by cells. Two rectangles that share a pixel differ
+// by less than w in x and less than h in y; with a ratio of at least 1/2 a suppressing pair
+// shares more than half the area, so (w - |dx|) x h > w x h / 2 and |dx| < w / 2, and likewise
+// |dy| < h / 2. With cells at least that large, a candidate need be tested only against the
+// kept ones of its own and the eight neighbouring cells.
 class KeptGrid {
  public:
-  KeptGrid(const std::vector<MatchCandidate>& candidates, std::int32_t w, std::int32_t h) {
+  KeptGrid(const std::vector<MatchCandidate>& candidates, std::int32_t w, std::int32_t h,
+           double overlapRatio) {
     std::int32_t minX = std::numeric_limits<std::int32_t>::max(), minY = minX;
     std::int32_t maxX = std::numeric_limits<std::int32_t>::min(), maxY = maxX;
     for (const MatchCandidate& c : candidates) {
@@ -31,9 +34,11 @@ class KeptGrid {
       minY = std::min(minY, c.y), maxY = std::max(maxY, c.y);
     }
     originX_ = minX, originY_ = minY;
-    cellW_ = w, cellH_ = h;
+    const bool halfCells = overlapRatio >= 0.5;
+    cellW_ = halfCells ? (static_cast<std::int64_t>(w) + 1) / 2 : w;
+    cellH_ = halfCells ? (static_cast<std::int64_t>(h) + 1) / 2 : h;
     // Widely scattered candidates would need more cells than candidates; wider cells keep the
-    // index at a few cells a candidate and stay correct, since any cell of at least w x h does.
+    // index at a few cells a candidate and stay correct, since any larger cell does.
     const std::int64_t limit = 4 * static_cast<std::int64_t>(candidates.size()) + 64;
     for (;;) {
       columns_ = (static_cast<std::int64_t>(maxX) - minX) / cellW_ + 1;
@@ -41,30 +46,49 @@ class KeptGrid {
       if (columns_ <= limit && rows_ <= limit && columns_ * rows_ <= limit) break;
       if (columns_ > rows_) cellW_ *= 2; else cellH_ *= 2;
     }
-    head_.assign(static_cast<std::size_t>(columns_ * rows_), -1);
-    next_.reserve(candidates.size());
+    cells_.assign(static_cast<std::size_t>(columns_ * rows_), Cell{});
   }
 
   // True when a kept candidate takes `c` away.
-  bool Conflicts(const std::vector<MatchCandidate>& kept, const MatchCandidate& c, std::int32_t w,
-                 std::int32_t h, double area, double overlapRatio) const {
+  bool Conflicts(const MatchCandidate& c, std::int32_t w, std::int32_t h, double area,
+                 double overlapRatio) const {
     const std::int64_t cx = Column(c), cy = Row(c);
-    for (std::int64_t gy = std::max<std::int64_t>(cy - 1, 0); gy <= std::min(cy + 1, rows_ - 1); ++gy)
-      for (std::int64_t gx = std::max<std::int64_t>(cx - 1, 0); gx <= std::min(cx + 1, columns_ - 1);
-           ++gx)
-        for (std::int32_t k = head_[static_cast<std::size_t>(gy * columns_ + gx)]; k >= 0; k = next_[k])
-          if (Suppresses(kept[k], c, w, h, area, overlapRatio)) return true;
+    const std::int64_t x0 = std::max<std::int64_t>(cx - 1, 0), x1 = std::min(cx + 1, columns_ - 1);
+    for (std::int64_t gy = std::max<std::int64_t>(cy - 1, 0); gy <= std::min(cy + 1, rows_ - 1); ++gy) {
+      for (std::int64_t gx = x0; gx <= x1; ++gx) {
+        const Cell& cell = cells_[static_cast<std::size_t>(gy * columns_ + gx)];
+        for (std::int32_t k = 0; k < cell.count && k < kSlots; ++k)
+          if (Suppresses(cell.x[k], cell.y[k], c, w, h, area, overlapRatio)) return true;
+        for (std::int32_t k = cell.overflow; k >= 0; k = overflow_[k].next)
+          if (Suppresses(overflow_[k].x, overflow_[k].y, c, w, h, area, overlapRatio)) return true;
+      }
+    }
     return false;
   }
 
-  // Files kept candidate number `index` (its position in the kept list) under its cell.
-  void Add(const MatchCandidate& c, std::int32_t index) {
-    std::int32_t& head = head_[static_cast<std::size_t>(Row(c) * columns_ + Column(c))];
-    next_.push_back(head);
-    head = index;
+  void Add(const MatchCandidate& c) {
+    Cell& cell = cells_[static_cast<std::size_t>(Row(c) * columns_ + Column(c))];
+    if (cell.count < kSlots) {
+      cell.x[cell.count] = c.x, cell.y[cell.count] = c.y;
+    } else {
+      overflow_.push_back({c.x, c.y, cell.overflow});
+      cell.overflow = static_cast<std::int32_t>(overflow_.size() - 1);
+    }
+    ++cell.count;
   }
 
  private:
+  // A cell holds its first kept positions itself (one cache line per cell), the rest in a list.
+  static constexpr std::int32_t kSlots = 3;
+  struct Cell {
+    std::int32_t count = 0;
+    std::int32_t overflow = -1;  // the last overflow entry, or -1
+    std::int32_t x[kSlots] = {}, y[kSlots] = {};
+  };
+  struct Overflow {
+    std::int32_t x, y, next;
+  };
+
   std::int64_t Column(const MatchCandidate& c) const {
     return (static_cast<std::int64_t>(c.x) - originX_) / cellW_;
   }
@@ -73,8 +97,8 @@ class KeptGrid {
   }
 
   std::int64_t originX_ = 0, originY_ = 0, cellW_ = 1, cellH_ = 1, columns_ = 1, rows_ = 1;
-  std::vector<std::int32_t> head_;  // per cell: the last kept candidate filed there, or -1
-  std::vector<std::int32_t> next_;  // per kept candidate: the one filed before it in its cell
+  std::vector<Cell> cells_;
+  std::vector<Overflow> overflow_;
 };
 
 }  // namespace
@@ -99,7 +123,7 @@ std::vector<MatchCandidate> SuppressSortedPairwise(const std::vector<MatchCandid
     if (isSuppressed(i)) continue;
     kept.push_back(sorted[i]);
     for (std::size_t j = i + 1; j < n; ++j)
-      if (!isSuppressed(j) && Suppresses(sorted[i], sorted[j], w, h, area, overlapRatio))
+      if (!isSuppressed(j) && Suppresses(sorted[i].x, sorted[i].y, sorted[j], w, h, area, overlapRatio))
         suppressed[j / 32] |= 1u << (j % 32);
   }
   return kept;
@@ -119,10 +143,10 @@ std::vector<MatchCandidate> SuppressSortedGrid(const std::vector<MatchCandidate>
     return kept;
   }
   const double area = static_cast<double>(w * h);
-  KeptGrid grid(sorted, w, h);
+  KeptGrid grid(sorted, w, h, overlapRatio);
   for (const MatchCandidate& c : sorted) {
-    if (grid.Conflicts(kept, c, w, h, area, overlapRatio)) continue;
-    grid.Add(c, static_cast<std::int32_t>(kept.size()));
+    if (grid.Conflicts(c, w, h, area, overlapRatio)) continue;
+    grid.Add(c);
     kept.push_back(c);
   }
   return kept;
