@@ -53,8 +53,9 @@ void NeighbourOffsets(std::ptrdiff_t w, std::ptrdiff_t out[8]) {
 }
 
 // Depth-first walk from the pixels on the stack over weak pixels whose index lies in
-// [first, end). Columns 0 and W-1 and rows 0 and H-1 hold EdgeNone, so an interior pixel's
-// neighbours never need a coordinate test.
+// [first, end). Columns 0 and W-1, rows 0 and H-1 and the row padding hold EdgeNone, so an
+// interior pixel's neighbours never need a coordinate test. The set it marks does not depend on
+// the order of the walk, which is what lets every stripe trace on its own.
 void Walk(std::vector<std::int32_t>& stack, std::uint8_t* classes, std::uint8_t* edges,
           const std::ptrdiff_t offsets[8], std::ptrdiff_t first, std::ptrdiff_t end) {
   while (!stack.empty()) {
@@ -106,8 +107,7 @@ class StripeWorker {
 
   // Classes and edges of rows [first, end), strong pixels onto seeds. Row y of both maps starts
   // at layout.Row(y); the bytes from W to the stride are set to 0.
-  template <class Layout>
-  void Classify(Stripe stripe, SquaredThresholds t, const Layout& layout, std::uint8_t* classes,
+  void Classify(Stripe stripe, SquaredThresholds t, const RowLayout& layout, std::uint8_t* classes,
                 std::uint8_t* edges, std::vector<std::int32_t>& seeds) {
     const std::size_t w = static_cast<std::size_t>(w_);
     if (smooth_) {
