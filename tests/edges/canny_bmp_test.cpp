@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "imgseek.h"
@@ -103,6 +104,30 @@ TEST(GetCannyBmp, SameBytesForOneThreadAndMany) {
   omp_set_num_threads(threads);
   ASSERT_FALSE(one.null);
   EXPECT_TRUE(one.file == many.file);
+}
+
+TEST(GetCannyBmp, ConcurrentCallersGetTheirOwnAnswers) {
+  // Each caller thread is the master of its own parallel regions; nothing is shared.
+  constexpr int kCallers = 8;
+  std::vector<Bytes> images;
+  std::vector<CannyResult> serial;
+  for (int i = 0; i < kCallers; ++i) {
+    const int w = 300 + 17 * i, h = 250 + 9 * i;  // 75K pixels and up: two or more stripes
+    images.push_back(GrayPng(TexturedGray(w, h, 40 + i), w, h));
+    serial.push_back(Canny(images.back(), 5.0 + i, 30.0 + 3 * i));
+  }
+  std::vector<CannyResult> concurrent(kCallers);
+  std::vector<std::thread> callers;
+  for (int i = 0; i < kCallers; ++i)
+    callers.emplace_back([&, i] {
+      for (int round = 0; round < 3; ++round) concurrent[i] = Canny(images[i], 5.0 + i, 30.0 + 3 * i);
+    });
+  for (std::thread& t : callers) t.join();
+  for (int i = 0; i < kCallers; ++i) {
+    ASSERT_FALSE(serial[i].null);
+    EXPECT_EQ(serial[i].outLength, concurrent[i].outLength) << i;
+    EXPECT_TRUE(serial[i].file == concurrent[i].file) << i;
+  }
 }
 
 TEST(GetCannyBmp, OutLengthIsOptionalAndMatchesTheFile) {
