@@ -20,7 +20,10 @@ if(IMGSEEK_SANITIZE)
   target_compile_options(imgseek_flags INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -g
     $<IF:$<BOOL:$<TARGET_PROPERTY:IMGSEEK_THIRD_PARTY>>,-fno-sanitize-recover=address$<COMMA>bounds;-fno-sanitize=shift$<COMMA>float-cast-overflow,-fno-sanitize-recover=all>)
-  target_link_options(imgseek_flags INTERFACE -fsanitize=address,undefined)
+  target_link_options(imgseek_flags INTERFACE -fsanitize=address,undefined
+    # clang puts the sanitizer runtime into executables only; a shared library takes its
+    # symbols from the program that loads it, so they stay undefined at link time.
+    $<$<AND:$<CXX_COMPILER_ID:Clang>,$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>>:-Wl,-z,undefs>)
 endif()
 
 # libFuzzer coverage for every target of the project; the fuzz targets add the driver.

@@ -13,5 +13,6 @@ cmake --build "$build" -j "$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/robustness/lsan_suppressions.txt
 ctest --test-dir "$build" -j "$jobs" --output-on-failure
 IMGSEEK_TEST_FORCE_SSE2=1 ctest --test-dir "$build" -j "$jobs" --output-on-failure

@@ -13,3 +13,5 @@ ctest --test-dir build/release -j "$jobs" --output-on-failure
 
 # Further suites, each a script of its own:
 bash scripts/test-windows.sh build/release build/windows
+bash scripts/test-sanitizers.sh
+bash scripts/fuzz-smoke.sh
