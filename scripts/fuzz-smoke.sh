@@ -3,13 +3,14 @@
 # Sanitizer) with OSS-Fuzz's limits, from the project's seed corpus and signature dictionary.
 #   FUZZ_SECONDS  seconds per target (default 75)
 #   FUZZ_JOBS     parallel fuzzing processes per target (default 2)
+#   FUZZ_BUILD    build directory (default build/fuzz)
 # Every input that crashes, leaks, runs out of memory or times out is copied into
 # fuzz/regressions/<target>/, where the replay tests pick it up; commit it. The script then fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-75}
 forks=${FUZZ_JOBS:-2}
-build=build/fuzz
+build=${FUZZ_BUILD:-build/fuzz}
 
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DIMGSEEK_BUILD_FUZZ=ON -DIMGSEEK_SANITIZE=ON -DIMGSEEK_BUILD_TOOLS=OFF -DIMGSEEK_BUILD_BENCH=OFF

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The whole suite under AddressSanitizer + UndefinedBehaviorSanitizer with LeakSanitizer on,
 # built with clang 14 (OpenMP from libomp): once as it is, once with the AVX2 kernel forced off
-# through the test programs' IMGSEEK_TEST_FORCE_SSE2 switch.
+# through the test programs' IMGSEEK_TEST_FORCE_SSE2 switch. SANITIZE_BUILD: build directory
+# (default build/sanitize).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
-build=build/sanitize
+build=${SANITIZE_BUILD:-build/sanitize}
 
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DIMGSEEK_SANITIZE=ON -DIMGSEEK_BUILD_BENCH=OFF
