@@ -53,14 +53,17 @@ bool HdrDataIsComplete(const unsigned char* data, std::int32_t length) {
   if (width <= 0 || height <= 0 || width > (1 << 24) || height > (1 << 24)) return true;
   const std::int64_t pixels = static_cast<std::int64_t>(width) * height;
 
-  if (width < 8 || width >= 32768) return in.Remaining() >= 4 * pixels;  // flat RGBE
+  // Flat RGBE is 4 bytes a pixel. (The decoder reads flat data as plain quadruples, so the
+  // pre-1991 run-length form, which it does not know, would decode to noise anyway.)
+  if (width < 8 || width >= 32768) return in.Remaining() >= 4 * pixels;
   for (long row = 0; row < height; ++row) {
     const std::int64_t rowStart = in.pos;
     const unsigned c1 = in.Get8(), c2 = in.Get8(), high = in.Get8();
     if (c1 != 2 || c2 != 2 || (high & 0x80) != 0) {
-      // Not a run-length row: the decoder starts over and reads the whole image flat from here.
+      // Not a run-length row: the decoder starts over and reads the whole image flat from here,
+      // which ends. Only a file that is flat from its first row must hold 4 bytes a pixel.
       in.pos = rowStart;
-      return in.Remaining() >= 4 * pixels;
+      return row > 0 || in.Remaining() >= 4 * pixels;
     }
     const long rowWidth = static_cast<long>(high << 8 | in.Get8());
     if (rowWidth != width) return true;  // the decoder refuses it
@@ -79,7 +82,7 @@ bool HdrDataIsComplete(const unsigned char* data, std::int32_t length) {
           if (in.Remaining() < count) return false;
           in.Skip(count);
         }
-        if (count > static_cast<unsigned>(width - filled)) return true;  // refused
+        if (count > static_cast<unsigned>(width - filled)) return true;  // the decoder refuses it
         filled += count;
       }
     }

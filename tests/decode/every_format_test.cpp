@@ -54,6 +54,19 @@ struct Named {
   Bytes file;
 };
 
+// Radiance lets each row be run-length or flat; stb_image reads a flat row after a run-length
+// one by starting over flat (its own quirk), which must stay as it was.
+Bytes HdrFlatAfterFirstRow(std::vector<std::uint8_t> rgbe) {
+  rgbe[kW * 4] = 200;  // the flat row's first byte must not read as a run-length marker
+  const std::vector<std::uint8_t> firstRow(rgbe.begin(), rgbe.begin() + kW * 4);
+  Bytes file = EncodeHdr(firstRow, kW, 1);
+  const std::string oneRow = "-Y 1 +X", allRows = "-Y " + std::to_string(kH) + " +X";
+  file.erase(file.begin() + 35, file.begin() + 35 + static_cast<std::ptrdiff_t>(oneRow.size()));
+  file.insert(file.begin() + 35, allRows.begin(), allRows.end());
+  file.insert(file.end(), rgbe.begin() + kW * 4, rgbe.end());
+  return file;
+}
+
 std::vector<Named> ValidFiles() {
   const auto gray = TexturedGray(kW, kH, 4);
   const auto rgb = Rgb();
@@ -83,6 +96,7 @@ std::vector<Named> ValidFiles() {
       {"16-bit PGM", EncodePnm16(gray16, kW, kH, 1)},
       {"flat HDR", EncodeHdr(flatRgbe, 5, 3)},
       {"run-length HDR", EncodeHdr(rgbe, kW, kH)},
+      {"run-length HDR whose later rows are flat", HdrFlatAfterFirstRow(rgbe)},
       {"run-length TGA", EncodeTga(rgb, kW, kH, 3)},
       {"raw grey TGA", EncodeTgaRaw(gray, kW, kH, 1)},
       {"raw RGBA TGA", EncodeTgaRaw(rgba, kW, kH, 4)},
