@@ -38,7 +38,7 @@ void PrintRow(const Row& row, const Timed& t, bool withPeer) {
   } else {
     std::snprintf(figures, sizeof figures, "%zu", t.oursFigure);
   }
-  std::printf("| %-7s | %-3s | %-9s | %-7s | %-30s | %9.2f | %9s | %6s | %-15s |\n", row.policy,
+  std::printf("| %-7s | %-3s | %-9s | %-7s | %-34s | %10.2f | %9s | %6s | %-15s |\n", row.policy,
               row.threads == 1 ? "1" : "all", row.image.c_str(), row.input.c_str(),
               row.what.c_str(), t.oursMs, peer, ratio, figures);
   std::fflush(stdout);
@@ -159,8 +159,10 @@ class Runner {
     bool same = pairwise.size() == viaGrid.size();
     for (std::size_t i = 0; same && i < pairwise.size(); ++i)
       same = pairwise[i].x == viaGrid[i].x && pairwise[i].y == viaGrid[i].y;
-    std::printf("|         |     |           | list    | pairwise walk, same list: %.0f ms, %zu kept, grid keeps the same: %s |\n",
-                ms, pairwise.size(), same ? "yes" : "NO");
+    char what[96];
+    std::snprintf(what, sizeof what, "pairwise walk, same list: %.0f ms; grid keeps the same %zu: %s",
+                  ms, pairwise.size(), same ? "yes" : "NO");
+    std::printf("| %-7s | 1   | %-9s | list    | %s |\n", policy_, k1080p.name, what);
   }
 
   void Run() {
@@ -190,9 +192,9 @@ class Runner {
 }  // namespace
 
 void PrintHeader() {
-  std::printf("| policy  | thr | image     | input   | %-30s | imgseek ms | %-9s | ratio  | %-15s |\n",
+  std::printf("| policy  | thr | image     | input   | %-34s | imgseek ms | %-9s | ratio  | %-15s |\n",
               "task", Peer() ? "peer ms" : "-", Peer() ? "found/bytes o/p" : "found/bytes");
-  std::printf("|---------|-----|-----------|---------|--------------------------------|-----------|-----------|--------|-----------------|\n");
+  std::printf("|---------|-----|-----------|---------|------------------------------------|------------|-----------|--------|-----------------|\n");
   std::fflush(stdout);
 }
 
