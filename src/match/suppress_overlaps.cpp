@@ -137,8 +137,9 @@ std::vector<MatchCandidate> SuppressSortedGrid(const std::vector<MatchCandidate>
   std::vector<MatchCandidate> kept;
   if (sorted.empty()) return kept;
   kept.reserve(sorted.size());
-  // A share can never exceed 1, so a ratio of 1 or more drops nothing.
-  if (overlapRatio >= 1.0) {
+  // A share can never exceed 1, so a ratio of 1 or more drops nothing; nor does a rectangle
+  // without area share any pixel.
+  if (overlapRatio >= 1.0 || w <= 0 || h <= 0) {
     kept = sorted;
     return kept;
   }
