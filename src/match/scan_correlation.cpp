@@ -239,9 +239,9 @@ bool ScanCorrelation(const ScanInput& in, std::vector<MatchCandidate>& candidate
       ok = false;
     }
 
-    // No barrier after the loop: a thread that has run out of bands merges at once (the order
-    // of merges is free anyway), leaving the region's closing barrier as the only wait.
-#pragma omp for schedule(dynamic, 1) nowait
+    // Bands are claimed one at a time because their cost varies (flat blocks are skipped);
+    // every thread finishes its bands before any merges.
+#pragma omp for schedule(dynamic, 1)
     for (std::int32_t band = 0; band < bands; ++band) {
       if (!ok) continue;
       try {

@@ -104,8 +104,12 @@ class KeptGrid {
 }  // namespace
 
 void SortByScore(std::vector<MatchCandidate>& candidates) {
-  std::sort(candidates.begin(), candidates.end(),
-            [](const MatchCandidate& a, const MatchCandidate& b) { return a.score > b.score; });
+  // Equal scores are ordered by row, then column: the scan's threads merge in no fixed order,
+  // and without a tie-break two calls could keep different copies of a repeated template.
+  std::sort(candidates.begin(), candidates.end(), [](const MatchCandidate& a, const MatchCandidate& b) {
+    if (a.score != b.score) return a.score > b.score;
+    return a.y != b.y ? a.y < b.y : a.x < b.x;
+  });
 }
 
 std::vector<MatchCandidate> SuppressSortedPairwise(const std::vector<MatchCandidate>& sorted,

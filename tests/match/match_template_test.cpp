@@ -143,3 +143,28 @@ TEST(MatchTemplate, RejectsBadArgumentsBeforeReadingAnything) {
 
 }  // namespace
 }  // namespace imgseek::test
+
+namespace imgseek::test {
+namespace {
+
+TEST(MatchTemplate, RepeatedCopiesComeInRowThenColumnOrderEveryTime) {
+  // Exact copies score the same bits; their order must not follow the threads' merge order.
+  const int sw = 200, sh = 150, tw = 12, th = 10;
+  auto source = TexturedGray(sw, sh, 5);
+  const auto templ = TexturedGray(tw, th, 6);
+  const int copies[][2] = {{150, 20}, {30, 20}, {90, 100}, {5, 130}};
+  for (const auto& at : copies)
+    for (int r = 0; r < th; ++r)
+      for (int k = 0; k < tw; ++k)
+        source[static_cast<std::size_t>(at[1] + r) * sw + at[0] + k] = templ[static_cast<std::size_t>(r) * tw + k];
+  const Bytes src = EncodePng(source, sw, sh, 1), tpl = EncodePng(templ, tw, th, 1);
+  const std::string expected = "30,20,1.0000|150,20,1.0000|90,100,1.0000|5,130,1.0000";
+  for (int round = 0; round < 20; ++round) {
+    omp_set_num_threads(round % 2 == 0 ? omp_get_num_procs() : 3);
+    ASSERT_EQ(expected, Match(src, tpl, 0.99)) << "round " << round;
+  }
+  omp_set_num_threads(omp_get_num_procs());
+}
+
+}  // namespace
+}  // namespace imgseek::test
