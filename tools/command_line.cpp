@@ -12,8 +12,8 @@ namespace imgseek::tool {
 namespace {
 
 const OptionSpec* FindSpec(const std::vector<OptionSpec>& specs, const std::string& name) {
-  for (const OptionSpec& spec : specs) {
-    if (spec.name == name || (!spec.alias.empty() && spec.alias == name)) return &spec;
+  for (const OptionSpec& option : specs) {
+    if (option.name == name || (!option.alias.empty() && option.alias == name)) return &option;
   }
   return nullptr;
 }
@@ -35,17 +35,17 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<Opt
     }
     const std::size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
-    const OptionSpec* spec = FindSpec(specs, name);
-    if (spec == nullptr) throw UsageError("unknown option '" + name + "'");
-    if (!spec->takesValue) {
+    const OptionSpec* known = FindSpec(specs, name);
+    if (known == nullptr) throw UsageError("unknown option '" + name + "'");
+    if (!known->takesValue) {
       if (equals != std::string::npos) throw UsageError("option '" + name + "' takes no value");
-      parsed.values[spec->name] = "";
+      parsed.values[known->name] = "";
       continue;
     }
     if (equals != std::string::npos) {
-      parsed.values[spec->name] = arg.substr(equals + 1);
+      parsed.values[known->name] = arg.substr(equals + 1);
     } else if (i + 1 < args.size()) {
-      parsed.values[spec->name] = args[++i];
+      parsed.values[known->name] = args[++i];
     } else {
       throw UsageError("option '" + name + "' needs a value");
     }
