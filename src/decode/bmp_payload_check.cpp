@@ -17,7 +17,10 @@ bool BmpCanHoldPixels(const unsigned char* data, std::int32_t length, std::int64
     bitsPerPixel = in.Get16Le();
     compression = in.Get32Le();
   }
-  if (compression != 0 && compression != 3) return true;  // not decoded by stb_image
+  // stb_image reads the field as a signed int and refuses only 1, 2 (RLE) and 4 and above:
+  // a "negative" compression decodes as raw pixels, so it must hold them too.
+  const auto signedCompression = static_cast<std::int32_t>(compression);
+  if (signedCompression == 1 || signedCompression == 2 || signedCompression >= 4) return true;
   const std::int64_t rowBytes = (width * bitsPerPixel + 7) / 8;
   return rowBytes * height <= length;
 }
