@@ -19,12 +19,18 @@ struct Picture {
   std::vector<unsigned char> pixels;  // row-major, top row first
 };
 
-// Decodes as the library does (one grey channel); nullopt when the bytes do not decode. Inputs
-// of 2^31 bytes or more are not tried: the library takes 32-bit lengths.
+// The size the library decodes the bytes to; nullopt when its decoder refuses them. Asked of
+// the library itself (through the header of an edge map), so its guards against hostile files
+// and its size ceiling apply, and no other decoder ever sees a file it refused. Inputs of 2^31
+// bytes or more are not tried: the library takes 32-bit lengths.
 std::optional<ImageSize> DecodedSize(const std::vector<unsigned char>& bytes);
 
-// Decodes to 1 or 3 channels; nullopt when the bytes do not decode.
-std::optional<Picture> DecodePicture(const std::vector<unsigned char>& bytes, int channels);
+// Colour pixels for drawing on, from a file the library has already decoded (DecodedSize); the
+// formats whose conversions are unsafe in this stb_image are read in their own channels.
+std::optional<Picture> DecodeForDrawing(const std::vector<unsigned char>& bytes);
+
+// The pixels of a grey BMP that the library made.
+std::optional<Picture> DecodeEdgeMap(const std::vector<unsigned char>& bmp);
 
 // A PNG file of the picture; empty if the writer fails.
 std::vector<unsigned char> EncodePng(const Picture& picture);

@@ -64,7 +64,7 @@ int RunEdges(const std::vector<std::string>& args) {
     throw InputError("the library returned no edge map for " + image.label + " (out of memory?)");
   }
   if (parsed.Has("--png")) {
-    const std::optional<Picture> edges = DecodePicture(*bmp, 1);
+    const std::optional<Picture> edges = DecodeEdgeMap(*bmp);
     const std::vector<unsigned char> png = edges ? EncodePng(*edges) : std::vector<unsigned char>();
     if (png.empty()) throw InputError("cannot convert the edge map of " + image.label + " to PNG");
     WriteOutput(outPath, png);

@@ -87,7 +87,7 @@ void PrintJson(const std::vector<Hit>& hits, const ImageSize& templateSize) {
 
 void WriteAnnotated(const std::string& path, const InputFile& source, const std::vector<Hit>& hits,
                     const ImageSize& templateSize) {
-  std::optional<Picture> picture = DecodePicture(source.bytes, 3);
+  std::optional<Picture> picture = DecodeForDrawing(source.bytes);
   if (!picture) throw InputError(source.label + " is not an image this library can decode");
   DrawHits(*picture, hits, templateSize.width, templateSize.height);
   const std::vector<unsigned char> png = EncodePng(*picture);
