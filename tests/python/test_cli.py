@@ -144,6 +144,19 @@ class MessageTest(unittest.TestCase):
                     self.assertEqual((code, out), (2, b""))
                     self.assertIn(message, err)
 
+    def test_hostile_files_are_refused_without_reaching_another_decoder(self):
+        # Files that crash, hang or exhaust memory in the bare decoder; the tool explains a null
+        # result through the library's own guarded decoding.
+        folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "hostile-inputs")
+        for name in sorted(os.listdir(folder)):
+            path = os.path.join(folder, name)
+            for args in (["match", path, path, "--annotate", "hit.png"], ["edges", path, "-o", "e.bmp"]):
+                with self.subTest(args=args[:1] + [name]), Files():
+                    code, _, err = run(*args)
+                    self.assertIn(code, (0, 1, 2), err)
+                    if code == 2:
+                        self.assertIn("is not an image this library can decode", err)
+
     def test_usage_errors_exit_2_and_point_to_help(self):
         cases = [
             (["match", "a.png", "b.png", "--threshold", "abc"], "--threshold needs a finite number, not 'abc'"),
