@@ -6,14 +6,13 @@
 
 namespace imgseek {
 
-// The largest image, in pixels, that DecodeGray accepts. A call's peak working storage is about
-// 17 bytes a pixel for a template search (the source plus two 8-byte integral tables) and about
-// 12 for an edge map, on top of the decoder's own buffers (up to 8 bytes a pixel for 16-bit RGBA).
-// - 64-bit builds: 2^27 = 134,217,728 pixels (16384 x 8192, a 100-megapixel 11648 x 8736 photo);
-//   a search at the ceiling needs about 2.3 GB.
-// - 32-bit builds: 2^25 = 33,554,432 pixels (8K UHD 7680 x 4320, a 6000 x 4000 photo); a search
-//   at the ceiling needs about 570 MB inside 2 GB of address space, whose largest free blocks
-//   rarely exceed a few hundred MB in a host process.
+// The largest image, in pixels, that DecodeGray accepts. While it runs, the decoder itself may
+// hold up to 8 bytes a pixel (16-bit RGBA); after it, a search keeps about 1 byte a pixel plus
+// 16 bytes per candidate and an edge map about 3.
+// - 64-bit builds: 2^27 = 134,217,728 pixels (16384 x 8192, a 100-megapixel 11648 x 8736 photo).
+// - 32-bit builds: 2^25 = 33,554,432 pixels (8K UHD 7680 x 4320, a 6000 x 4000 photo): the
+//   decoder's 8 bytes a pixel then stay near 270 MB, inside 2 GB of address space whose largest
+//   free blocks rarely exceed a few hundred MB in a host process.
 constexpr std::int64_t MaxDecodePixels = sizeof(void*) >= 8 ? std::int64_t{1} << 27 : std::int64_t{1} << 25;
 
 // The largest single block the decoder may ask for: 8 bytes a pixel (16-bit RGBA) at the ceiling,
