@@ -1,11 +1,15 @@
 #include "match/scan_correlation.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "api/probe.h"
 #include "match/correlation_rows.h"
 #include "match/dot_product.h"
+#include "match/fft_scan.h"
 #include "match/score_window.h"
 
 namespace imgseek {
@@ -214,6 +218,10 @@ void ScanBand(const ScanInput& in, const ScanPlan& plan, const RowKernels& kerne
 bool ScanCorrelation(const ScanInput& in, std::vector<MatchCandidate>& candidates) {
   // No score compares >= NaN: nothing to find.
   if (std::isnan(in.threshold)) return true;
+  // Large templates: exact transforms of tiles, where they are estimated faster.
+  const FftTiles fftTiles = ChooseFftTiles(in.sourceWidth, in.sourceHeight, in.templateWidth,
+                                           in.templateHeight, omp_get_max_threads(), Avx2Available());
+  if (fftTiles.nx > 0) return ScanCorrelationFft(in, fftTiles, candidates);
   ScanPlan plan;
   try {
     plan = MakePlan(in);

@@ -1,0 +1,108 @@
+#include "match/fft_correlation.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace imgseek {
+namespace {
+
+constexpr double kUnit = 1.1102230246251565e-16;  // 2^-53
+
+// Pixels of the nx-wide window at (x0, y0) into `out` (nx x ny), zero beyond the image.
+void LoadTile(const std::uint8_t* source, std::int32_t W, std::int32_t H, std::int32_t x0,
+              std::int32_t y0, std::int32_t nx, std::int32_t ny, std::ptrdiff_t stride,
+              double* out) {
+  const std::int32_t width = std::max(0, std::min(nx, W - x0));
+  for (std::int32_t r = 0; r < ny; ++r) {
+    double* row = out + r * stride;
+    std::int32_t c = 0;
+    if (y0 + r < H) {
+      const std::uint8_t* p = source + static_cast<std::ptrdiff_t>(y0 + r) * W + x0;
+      for (; c < width; ++c) row[c] = p[c];
+    }
+    std::fill(row + c, row + nx, 0.0);
+  }
+}
+
+// Both axes forward: along the rows in place, then along the former columns after a transpose.
+void ForwardBoth(const FftCorrelator& c, FftWorkspace& ws) {
+  FftColumnsForward(ws.re.data(), ws.im.data(), c.stride, c.nx, c.alongRows);
+  Transpose(ws.re.data(), c.stride, c.ny, c.nx, ws.transposedRe.data(), c.transposedStride);
+  Transpose(ws.im.data(), c.stride, c.ny, c.nx, ws.transposedIm.data(), c.transposedStride);
+  FftColumnsForward(ws.transposedRe.data(), ws.transposedIm.data(), c.transposedStride, c.ny,
+                    c.alongColumns);
+}
+
+}  // namespace
+
+double FftErrorBound(std::int32_t nx, std::int32_t ny, std::int64_t templatePixels) {
+  const double m = static_cast<double>(nx) * ny, n = static_cast<double>(templatePixels);
+  const double stages = std::log2(m);
+  const double mu = 4 * kUnit, g4 = 4 * kUnit / (1 - 4 * kUnit);
+  const double e = stages * (mu + g4 * (std::sqrt(2.0) + mu));
+  const double terms =
+      e * (2 * n * std::sqrt(2 * m) + m * std::sqrt(2 * n)) + 3 * kUnit * n * std::sqrt(2 * m);
+  return 1.1 * 255.0 * 255.0 * terms;
+}
+
+void MakeFftCorrelator(const std::uint8_t* templatePixels, std::int32_t w, std::int32_t h,
+                       std::int32_t nx, std::int32_t ny, FftCorrelator& out) {
+  out.nx = nx, out.ny = ny, out.w = w, out.h = h;
+  out.stride = nx + kFftRowPadding, out.transposedStride = ny + kFftRowPadding;
+  out.alongRows = MakeFftTwiddles(ny);
+  out.alongColumns = MakeFftTwiddles(nx);
+  FftWorkspace ws(out);
+  std::fill(ws.re.begin(), ws.re.end(), 0.0);
+  std::fill(ws.im.begin(), ws.im.end(), 0.0);
+  for (std::int32_t r = 0; r < h; ++r)
+    for (std::int32_t c = 0; c < w; ++c)
+      ws.re[static_cast<std::size_t>(r * out.stride + c)] = templatePixels[static_cast<std::size_t>(r) * w + c];
+  ForwardBoth(out, ws);
+  // Dividing by the power of two nx ny is exact.
+  const double scale = 1.0 / (static_cast<double>(nx) * ny);
+  out.re.resize(ws.transposedRe.size());
+  out.im.resize(ws.transposedRe.size());
+  for (std::size_t i = 0; i < out.re.size(); ++i) {
+    out.re[i] = ws.transposedRe[i] * scale;
+    out.im[i] = -ws.transposedIm[i] * scale;
+  }
+}
+
+FftWorkspace::FftWorkspace(const FftCorrelator& c) {
+  const std::size_t size = static_cast<std::size_t>(c.ny * c.stride);
+  const std::size_t transposedSize = static_cast<std::size_t>(c.nx * c.transposedStride);
+  re.resize(size), im.resize(size);
+  transposedRe.resize(transposedSize), transposedIm.resize(transposedSize);
+}
+
+void CorrelateTilePair(const FftCorrelator& c, const std::uint8_t* source, std::int32_t W,
+                       std::int32_t H, FftTile a, const FftTile* b, std::int32_t columns,
+                       FftWorkspace& ws) {
+  LoadTile(source, W, H, a.x0, a.y0, c.nx, c.ny, c.stride, ws.re.data());
+  if (b)
+    LoadTile(source, W, H, b->x0, b->y0, c.nx, c.ny, c.stride, ws.im.data());
+  else
+    std::fill(ws.im.begin(), ws.im.end(), 0.0);
+  ForwardBoth(c, ws);
+
+  // The spectra's product, two entries a step (the padding holds zeros).
+  double* xr = ws.transposedRe.data();
+  double* xi = ws.transposedIm.data();
+  const std::size_t size = ws.transposedRe.size();
+  for (std::size_t i = 0; i < size; i += 2) {
+    const __m128d ar = _mm_loadu_pd(xr + i), ai = _mm_loadu_pd(xi + i);
+    const __m128d sr = _mm_loadu_pd(c.re.data() + i), si = _mm_loadu_pd(c.im.data() + i);
+    _mm_storeu_pd(xr + i, _mm_sub_pd(_mm_mul_pd(ar, sr), _mm_mul_pd(ai, si)));
+    _mm_storeu_pd(xi + i, _mm_add_pd(_mm_mul_pd(ar, si), _mm_mul_pd(ai, sr)));
+  }
+
+  FftColumnsInverse(xr, xi, c.transposedStride, c.ny, c.alongColumns);
+  Transpose(xr, c.transposedStride, c.nx, c.ny, ws.re.data(), c.stride);
+  Transpose(xi, c.transposedStride, c.nx, c.ny, ws.im.data(), c.stride);
+  // Only the first `columns` columns hold placements that are wanted.
+  FftColumnsInverse(ws.re.data(), ws.im.data(), c.stride, std::min(columns, c.nx), c.alongRows);
+}
+
+}  // namespace imgseek

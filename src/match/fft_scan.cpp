@@ -1,0 +1,254 @@
+#include "match/fft_scan.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "match/correlation_rows.h"
+#include "match/fft_correlation.h"
+#include "match/score_window.h"
+
+namespace imgseek {
+namespace {
+
+// Estimated costs, in nanoseconds, measured on 1920 x 1080 searches on one core. The integer
+// scan costs about N / kLaneMacsPerNs + kLaneNsPerPlacement per placement (half the rate
+// without AVX2). A tile pair of M = 2^L points costs about M (L + kFftFixedStages) times
+// kFftNsPerPointStage[L], which grows once the four arrays outgrow the core's caches (256 x 256
+// tiles already take 2 MB); scoring adds kFftScoreNsPerPlacement.
+constexpr double kLaneMacsPerNs = 55.0;
+constexpr double kLaneNsPerPlacement = 10.0;
+constexpr double kFftFixedStages = 6.0;
+constexpr double kFftScoreNsPerPlacement = 3.0;
+constexpr double kFftNsPerPointStage[] = {0.9, 1.0, 1.05, 1.6, 1.9, 3.2, 4.0};  // L <= 14 .. >= 20
+// Each call also transforms the template once, on one thread, and each thread touches its four
+// fresh arrays (32 bytes a point) for the first time: about 2 ns a point.
+constexpr double kFftFreshNsPerPoint = 2.0;
+
+double FftNsPerPointStage(std::int32_t stages) {
+  return kFftNsPerPointStage[std::min(6, std::max(0, stages - 14))];
+}
+
+// Tiles larger than this gain nothing on the sources searched and cost memory per thread.
+constexpr std::int32_t kMaxTileSide = 2048;
+// Below this the fixed costs per tile dominate.
+constexpr std::int32_t kMinTileSide = 16;
+
+std::int32_t Ceil(std::int64_t a, std::int64_t b) { return static_cast<std::int32_t>((a + b - 1) / b); }
+
+std::int32_t PowerOfTwoAtLeast(std::int32_t v) {
+  std::int32_t p = kMinTileSide;
+  while (p < v) p *= 2;
+  return p;
+}
+
+struct Grid {
+  std::int32_t rows, columns;      // placements
+  std::int32_t blockX, blockY;     // placements per tile
+  std::int32_t tilesX, tilesY, tiles, pairs;
+};
+
+Grid MakeGrid(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, FftTiles t) {
+  Grid g;
+  g.rows = H - h + 1, g.columns = W - w + 1;
+  g.blockX = t.nx - w + 1, g.blockY = t.ny - h + 1;
+  g.tilesX = Ceil(g.columns, g.blockX), g.tilesY = Ceil(g.rows, g.blockY);
+  g.tiles = g.tilesX * g.tilesY;
+  g.pairs = (g.tiles + 1) / 2;
+  return g;
+}
+
+FftTile TileAt(const Grid& g, std::int32_t t) {
+  return {t % g.tilesX * g.blockX, t / g.tilesX * g.blockY};
+}
+
+// One thread's storage: the transform's arrays and one row of a tile's placements.
+struct TileScratch {
+  FftWorkspace fft;
+  std::vector<std::int64_t> columnSums, columnSquares;  // over h rows, per tile column
+  std::vector<double> sums, squareSums, scores;
+  std::vector<std::int32_t> dots;
+
+  TileScratch(const FftCorrelator& c, const Grid& g)
+      : fft(c),
+        columnSums(static_cast<std::size_t>(g.blockX) + c.w - 1),
+        columnSquares(columnSums.size()),
+        sums(static_cast<std::size_t>(g.blockX)),
+        squareSums(sums.size()),
+        scores(sums.size()),
+        dots(sums.size()) {}
+};
+
+// Rounds the tile's correlations `d` (row stride `stride`) and scores its placements into `found`, in
+// increasing y then x.
+void ScoreTile(const ScanInput& in, const Grid& g, std::ptrdiff_t stride, FftTile tile, const double* d,
+               ScoreRowFn scoreRow, TileScratch& s, std::vector<MatchCandidate>& found) {
+  const std::int32_t W = in.sourceWidth, w = in.templateWidth, h = in.templateHeight;
+  const std::int32_t columns = std::min(g.blockX, g.columns - tile.x0);
+  const std::int32_t rows = std::min(g.blockY, g.rows - tile.y0);
+  const std::int32_t span = columns + w - 1;
+  const std::uint8_t* top = in.source + static_cast<std::ptrdiff_t>(tile.y0) * W + tile.x0;
+  std::int64_t* colSum = s.columnSums.data();
+  std::int64_t* colSq = s.columnSquares.data();
+  std::fill(colSum, colSum + span, 0);
+  std::fill(colSq, colSq + span, 0);
+  for (std::int32_t r = 0; r < h; ++r) {
+    const std::uint8_t* row = top + static_cast<std::ptrdiff_t>(r) * W;
+    for (std::int32_t c = 0; c < span; ++c) {
+      const std::int32_t p = row[c];
+      colSum[c] += p;
+      colSq[c] += p * p;
+    }
+  }
+  // Beyond kMaxLanePixels a cross term may pass 2^31: those go through 64 bits, one by one.
+  const bool narrow = static_cast<std::int64_t>(w) * h <= kMaxLanePixels;
+  const __m128d half = _mm_set1_pd(0.5);
+  for (std::int32_t yi = 0; yi < rows; ++yi) {
+    if (yi > 0) {
+      const std::uint8_t* leaving = top + static_cast<std::ptrdiff_t>(yi - 1) * W;
+      const std::uint8_t* entering = top + static_cast<std::ptrdiff_t>(yi - 1 + h) * W;
+      for (std::int32_t c = 0; c < span; ++c) {
+        const std::int32_t a = leaving[c], b = entering[c];
+        colSum[c] += b - a;
+        colSq[c] += b * b - a * a;
+      }
+    }
+    // Exact integers below 2^53, as in the integer scan.
+    std::int64_t sum = 0, sq = 0;
+    for (std::int32_t c = 0; c < w; ++c) sum += colSum[c], sq += colSq[c];
+    for (std::int32_t x = 0; x < columns; ++x) {
+      s.sums[x] = static_cast<double>(sum);
+      s.squareSums[x] = static_cast<double>(sq);
+      if (x + 1 < columns) {
+        sum += colSum[x + w] - colSum[x];
+        sq += colSq[x + w] - colSq[x];
+      }
+    }
+    // The exact cross term D >= 0 is within kFftMaxError of the value v, so v + 0.5 lies in
+    // (D + 0.25, D + 0.75) and truncation gives D whatever the rounding mode.
+    const double* dRow = d + yi * stride;
+    const std::int32_t y = tile.y0 + yi;
+    if (narrow) {
+      std::int32_t x = 0;
+      for (; x + 2 <= columns; x += 2)
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(s.dots.data() + x),
+                         _mm_cvttpd_epi32(_mm_add_pd(_mm_loadu_pd(dRow + x), half)));
+      for (; x < columns; ++x) s.dots[x] = static_cast<std::int32_t>(dRow[x] + 0.5);
+      scoreRow(s.sums.data(), s.squareSums.data(), s.dots.data(), columns, in.stats,
+               s.scores.data());
+      for (x = 0; x < columns; ++x)
+        if (s.scores[x] >= in.threshold) found.push_back({tile.x0 + x, y, s.scores[x]});
+    } else {
+      for (std::int32_t x = 0; x < columns; ++x) {
+        const double cross = static_cast<double>(static_cast<std::int64_t>(dRow[x] + 0.5));
+        const double score = ScoreWindow(s.sums[x], s.squareSums[x], cross, in.stats);
+        if (score >= in.threshold) found.push_back({tile.x0 + x, y, score});
+      }
+    }
+  }
+}
+
+}  // namespace
+
+FftTiles ChooseFftTiles(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
+                        std::int32_t threads, bool avx2) {
+  threads = std::max(threads, 1);
+  const std::int64_t n = static_cast<std::int64_t>(w) * h;
+  const double placements = static_cast<double>(W - w + 1) * (H - h + 1);
+  const double laneRate = avx2 ? kLaneMacsPerNs : kLaneMacsPerNs / 2;
+  const double perThread = std::ceil(placements / threads);
+  const double integerCost =
+      perThread * (static_cast<double>(n) / laneRate + kLaneNsPerPlacement);
+  FftTiles best;
+  double bestCost = integerCost;
+  for (std::int32_t nx = PowerOfTwoAtLeast(w); nx <= kMaxTileSide; nx *= 2) {
+    for (std::int32_t ny = PowerOfTwoAtLeast(h); ny <= kMaxTileSide; ny *= 2) {
+      if (FftErrorBound(nx, ny, n) > kFftMaxError) continue;
+      const Grid g = MakeGrid(W, H, w, h, {nx, ny});
+      const double m = static_cast<double>(nx) * ny;
+      const std::int32_t stages = static_cast<std::int32_t>(std::lround(std::log2(m)));
+      const double pairCost = m * (stages + kFftFixedStages) * FftNsPerPointStage(stages);
+      const double cost = (Ceil(g.pairs, threads) + 1) * pairCost + m * kFftFreshNsPerPoint +
+                          perThread * kFftScoreNsPerPlacement;
+      if (cost < bestCost) best = {nx, ny}, bestCost = cost;
+      if (nx >= W && ny >= H) break;  // one tile already covers everything
+    }
+    if (nx >= W) break;
+  }
+  return best;
+}
+
+bool ScanCorrelationFft(const ScanInput& in, FftTiles tiles,
+                        std::vector<MatchCandidate>& candidates) {
+  if (std::isnan(in.threshold)) return true;
+  const Grid g = MakeGrid(in.sourceWidth, in.sourceHeight, in.templateWidth, in.templateHeight,
+                          tiles);
+  FftCorrelator correlator;
+  std::vector<std::vector<MatchCandidate>> found;  // per tile
+  try {
+    MakeFftCorrelator(in.templatePixels, in.templateWidth, in.templateHeight, tiles.nx, tiles.ny,
+                      correlator);
+    found.resize(static_cast<std::size_t>(g.tiles));
+  } catch (...) {
+    return false;
+  }
+  const ScoreRowFn scoreRow = SelectRowKernels().score;
+  bool failed = false;
+
+#pragma omp parallel
+  {
+    // No exception leaves the region: each thread catches its own and reports it after the loop.
+    std::vector<TileScratch> storage;  // one, once it could be allocated
+    bool ok = true;
+    try {
+      storage.emplace_back(correlator, g);
+    } catch (...) {
+      ok = false;
+    }
+
+#pragma omp for schedule(dynamic, 1)
+    for (std::int32_t pair = 0; pair < g.pairs; ++pair) {
+      if (!ok) continue;
+      try {
+        TileScratch& s = storage.front();
+        const std::int32_t first = 2 * pair, second = first + 1;
+        const FftTile a = TileAt(g, first);
+        const bool both = second < g.tiles;
+        const FftTile b = both ? TileAt(g, second) : a;
+        const std::int32_t columns = std::min(
+            g.blockX, std::max(g.columns - a.x0, both ? g.columns - b.x0 : 0));
+        CorrelateTilePair(correlator, in.source, in.sourceWidth, in.sourceHeight, a,
+                          both ? &b : nullptr, columns, s.fft);
+        ScoreTile(in, g, correlator.stride, a, s.fft.re.data(), scoreRow, s, found[first]);
+        if (both) ScoreTile(in, g, correlator.stride, b, s.fft.im.data(), scoreRow, s, found[second]);
+      } catch (...) {
+        ok = false;
+      }
+    }
+
+#pragma omp critical
+    failed = failed || !ok;
+  }
+  if (failed) return false;
+
+  // Tile rows in order, each tile's finds in increasing y then x: a stable sort by y within a
+  // tile row restores increasing y, then x.
+  try {
+    for (std::int32_t ty = 0; ty < g.tilesY; ++ty) {
+      const std::size_t start = candidates.size();
+      for (std::int32_t tx = 0; tx < g.tilesX; ++tx) {
+        const auto& f = found[static_cast<std::size_t>(ty) * g.tilesX + tx];
+        candidates.insert(candidates.end(), f.begin(), f.end());
+      }
+      if (g.tilesX > 1)
+        std::stable_sort(candidates.begin() + static_cast<std::ptrdiff_t>(start), candidates.end(),
+                         [](const MatchCandidate& p, const MatchCandidate& q) { return p.y < q.y; });
+    }
+  } catch (...) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace imgseek

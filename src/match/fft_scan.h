@@ -1,0 +1,30 @@
+// The correlation scan through exact transforms, for templates large enough that the cost of
+// per-placement multiply-adds (growing with the template's area) exceeds that of transforming
+// tiles (nearly independent of it).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "match/match_candidate.h"
+#include "match/scan_correlation.h"
+
+namespace imgseek {
+
+struct FftTiles {
+  std::int32_t nx = 0, ny = 0;  // 0 when the transforms should not be used
+};
+
+// The tile size with the least estimated time for `threads` threads, or none when the
+// integer scan is estimated faster or no tile size keeps FftErrorBound within kFftMaxError.
+// `avx2` says which integer kernels would run.
+FftTiles ChooseFftTiles(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
+                        std::int32_t threads, bool avx2);
+
+// ScanCorrelation's result and candidate order (all of it in increasing y then x) through
+// tiles of tiles.nx x tiles.ny; each cross term is the transform's value rounded to the
+// nearest integer, the exact one by the error bound. False when storage ran out.
+bool ScanCorrelationFft(const ScanInput& input, FftTiles tiles,
+                        std::vector<MatchCandidate>& candidates);
+
+}  // namespace imgseek

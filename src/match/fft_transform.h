@@ -1,0 +1,45 @@
+// Power-of-two discrete Fourier transforms of split complex arrays (real parts in one array,
+// imaginary parts in another), along the rows axis and vectorised across columns.
+//
+// The forward pass is decimation in frequency and leaves its output in bit-reversed row
+// order; the inverse pass applies the adjoints of the same butterflies in reverse order, so it
+// takes that order back to natural order. Correlation multiplies two spectra point by point,
+// which needs no particular order, so no permutation is ever done.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace imgseek {
+
+// exp(-2 pi i k / n) for k < n / 2. Each factor is the cosine or sine of an angle of at most
+// pi / 4 (the other octants follow exactly by symmetry), within 4 units in the last place.
+struct FftTwiddles {
+  std::int32_t n = 0;
+  std::vector<double> re, im;
+};
+
+// n a power of two, at least 2.
+FftTwiddles MakeFftTwiddles(std::int32_t n);
+
+// Columns transformed per strip: 32,768 / rows of them (at most 32, at least 2), whose re and
+// im make at most 512 kB, so that a strip stays in the core's second-level cache through all
+// log2(rows) stages (measured: narrower strips were slower, the loop too short).
+constexpr std::int32_t kFftStripEntries = 32768;
+constexpr std::int32_t kFftMaxStripColumns = 32;
+
+// Transforms columns 0 .. columns - 1 (rounded up to an even count) of the tw.n x stride
+// arrays re and im along the rows axis: forward (unnormalised, bit-reversed output) or the
+// inverse of forward times tw.n (bit-reversed input, natural output). stride is even.
+void FftColumnsForward(double* re, double* im, std::ptrdiff_t stride, std::int32_t columns,
+                       const FftTwiddles& tw);
+void FftColumnsInverse(double* re, double* im, std::ptrdiff_t stride, std::int32_t columns,
+                       const FftTwiddles& tw);
+
+// out (columns x rows, row stride outStride) = the transpose of in (rows x columns, row stride
+// inStride).
+void Transpose(const double* in, std::ptrdiff_t inStride, std::int32_t rows, std::int32_t columns,
+               double* out, std::ptrdiff_t outStride);
+
+}  // namespace imgseek

@@ -1,0 +1,228 @@
+// The transform path against the definitions: the transform against a plain DFT, every
+// correlation value of every tile against the per-window reference dot product (within the
+// error bound, so rounding gives it exactly), and the whole transform scan against the plain
+// scan, score bits and order, for template sizes of 1 to 200, odd and powers of two, sources
+// smaller than one tile or with partial tiles at the edges, and images that reach the largest
+// magnitudes (all 255, checkerboards of 0 and 255).
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "api/probe.h"
+#include "match/dot_product.h"
+#include "match/fft_correlation.h"
+#include "match/fft_scan.h"
+#include "match/fft_transform.h"
+#include "match/scan_correlation.h"
+#include "match/template_stats.h"
+#include "support/image_files.h"
+
+namespace imgseek {
+namespace {
+
+enum class Fill { Textured, Random, White, Checkerboard, Stripes };
+
+std::vector<std::uint8_t> MakeImage(Fill fill, int W, int H, std::uint32_t seed) {
+  std::vector<std::uint8_t> pixels = test::TexturedGray(W, H, seed);
+  std::mt19937 random(seed);
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
+      std::uint8_t& p = pixels[static_cast<std::size_t>(y) * W + x];
+      if (fill == Fill::Random) p = static_cast<std::uint8_t>(random() & 255);
+      if (fill == Fill::White) p = 255;
+      if (fill == Fill::Checkerboard) p = (x + y) % 2 ? 255 : 0;
+      if (fill == Fill::Stripes) p = (x / 3) % 2 ? 255 : 0;
+    }
+  }
+  return pixels;
+}
+
+std::uint32_t BitReverse(std::uint32_t k, int bits) {
+  std::uint32_t r = 0;
+  for (int b = 0; b < bits; ++b) r |= ((k >> b) & 1u) << (bits - 1 - b);
+  return r;
+}
+
+TEST(FftTransform, ForwardIsTheDftInBitReversedOrderAndInverseUndoesIt) {
+  for (int bits : {1, 2, 3, 5, 8}) {
+    const int n = 1 << bits, columns = 6;
+    std::mt19937 random(static_cast<std::uint32_t>(n));
+    std::vector<double> re(static_cast<std::size_t>(n) * columns), im(re.size());
+    for (double& v : re) v = static_cast<double>(random() % 256);
+    for (double& v : im) v = static_cast<double>(random() % 256);
+    const std::vector<double> inRe = re, inIm = im;
+    const FftTwiddles tw = MakeFftTwiddles(n);
+    FftColumnsForward(re.data(), im.data(), columns, columns, tw);
+    for (int c = 0; c < columns; ++c) {
+      for (int k = 0; k < n; ++k) {
+        long double sr = 0, si = 0;
+        for (int j = 0; j < n; ++j) {
+          const long double a = -2.0L * 3.14159265358979323846264338327950288L * j * k / n;
+          const long double xr = inRe[j * columns + c], xi = inIm[j * columns + c];
+          sr += xr * std::cos(a) - xi * std::sin(a);
+          si += xr * std::sin(a) + xi * std::cos(a);
+        }
+        const std::size_t at = BitReverse(k, bits) * columns + c;
+        ASSERT_NEAR(static_cast<double>(sr), re[at], 1e-9 * n * 256) << "n " << n << " k " << k;
+        ASSERT_NEAR(static_cast<double>(si), im[at], 1e-9 * n * 256) << "n " << n << " k " << k;
+      }
+    }
+    FftColumnsInverse(re.data(), im.data(), columns, columns, tw);
+    for (std::size_t i = 0; i < re.size(); ++i) {
+      ASSERT_NEAR(inRe[i] * n, re[i], 1e-9 * n * 256);
+      ASSERT_NEAR(inIm[i] * n, im[i], 1e-9 * n * 256);
+    }
+  }
+}
+
+struct CorrelationCase {
+  Fill source, templ;
+  int W, H, w, h, nx, ny;
+};
+
+// Every placement of every tile, tiles paired as the scan pairs them (and an odd one alone):
+// the value is within FftErrorBound, and so within kFftMaxError, of the exact cross term.
+TEST(FftCorrelation, EveryValueIsWithinTheBoundOfTheExactCrossTerm) {
+  const CorrelationCase cases[] = {
+      {Fill::Textured, Fill::Textured, 100, 70, 1, 1, 16, 16},
+      {Fill::Random, Fill::Random, 90, 61, 33, 1, 64, 16},
+      {Fill::Random, Fill::Random, 61, 90, 1, 33, 16, 64},
+      {Fill::Checkerboard, Fill::Checkerboard, 150, 130, 37, 29, 64, 32},
+      {Fill::White, Fill::White, 300, 200, 128, 128, 256, 256},    // the largest magnitudes
+      {Fill::Checkerboard, Fill::White, 300, 300, 200, 199, 256, 256},
+      {Fill::Stripes, Fill::Checkerboard, 257, 130, 65, 64, 128, 128},
+      {Fill::White, Fill::White, 700, 600, 181, 182, 512, 512},   // beyond 32-bit cross terms
+      {Fill::Random, Fill::White, 40, 30, 17, 9, 64, 64},          // source smaller than a tile
+  };
+  for (const CorrelationCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "source " << c.W << "x" << c.H << ", template " << c.w
+                                    << "x" << c.h << ", tiles " << c.nx << "x" << c.ny);
+    const auto source = MakeImage(c.source, c.W, c.H, 5);
+    const auto templ = MakeImage(c.templ, c.w, c.h, 9);
+    const double bound = FftErrorBound(c.nx, c.ny, static_cast<std::int64_t>(c.w) * c.h);
+    ASSERT_LE(bound, kFftMaxError);
+    FftCorrelator correlator;
+    MakeFftCorrelator(templ.data(), c.w, c.h, c.nx, c.ny, correlator);
+    FftWorkspace ws(correlator);
+    const int rows = c.H - c.h + 1, columns = c.W - c.w + 1;
+    const int blockX = c.nx - c.w + 1, blockY = c.ny - c.h + 1;
+    std::vector<FftTile> tiles;
+    for (int y0 = 0; y0 < rows; y0 += blockY)
+      for (int x0 = 0; x0 < columns; x0 += blockX) tiles.push_back({x0, y0});
+    double worst = 0;
+    for (std::size_t t = 0; t < tiles.size(); t += 2) {
+      const bool both = t + 1 < tiles.size();
+      CorrelateTilePair(correlator, source.data(), c.W, c.H, tiles[t],
+                        both ? &tiles[t + 1] : nullptr, blockX, ws);
+      for (int half = 0; half < (both ? 2 : 1); ++half) {
+        const FftTile tile = tiles[t + half];
+        const std::vector<double>& values = half ? ws.im : ws.re;
+        for (int r = 0; r < blockY && tile.y0 + r < rows; ++r) {
+          for (int x = 0; x < blockX && tile.x0 + x < columns; ++x) {
+            const std::int64_t exact = DotProductReference(
+                source.data() + static_cast<std::ptrdiff_t>(tile.y0 + r) * c.W, templ.data(), c.w,
+                c.h, c.W, tile.x0 + x);
+            const double error =
+                std::fabs(values[static_cast<std::size_t>(r * correlator.stride + x)] - static_cast<double>(exact));
+            worst = std::max(worst, error);
+            ASSERT_LE(error, bound) << "placement " << tile.x0 + x << "," << tile.y0 + r;
+          }
+        }
+      }
+    }
+    RecordProperty("worst_error", std::to_string(worst));
+  }
+}
+
+TEST(FftCorrelation, TheBoundGrowsWithTileAndTemplateAndRulesOutTheLargest) {
+  EXPECT_LT(FftErrorBound(512, 512, 128 * 128), kFftMaxError);
+  EXPECT_LT(FftErrorBound(256, 256, 128 * 128), FftErrorBound(512, 512, 128 * 128));
+  EXPECT_LT(FftErrorBound(512, 512, 64 * 64), FftErrorBound(512, 512, 128 * 128));
+  EXPECT_GT(FftErrorBound(2048, 2048, 1000 * 1000), kFftMaxError);
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+struct ScanCase {
+  Fill fill;
+  int W, H, w, h, nx, ny;  // nx == 0: the tiles ChooseFftTiles picks for 1 thread
+};
+
+TEST(FftScan, EqualsThePlainScanBitForBitInTheSameOrder) {
+  EnsureProbed();
+  const ScanCase cases[] = {
+      {Fill::Textured, 150, 120, 33, 33, 64, 64},    // tiles of 32 placements, partial edges
+      {Fill::Textured, 97, 50, 1, 1, 16, 16},
+      {Fill::Textured, 120, 80, 63, 1, 64, 16},      // one placement column per tile
+      {Fill::Textured, 80, 120, 1, 63, 16, 64},
+      {Fill::Textured, 300, 200, 64, 48, 128, 64},
+      {Fill::Textured, 260, 140, 181, 100, 256, 128},
+      {Fill::Textured, 200, 150, 128, 128, 256, 256},  // smaller than one tile
+      {Fill::Checkerboard, 140, 130, 40, 41, 64, 64},
+      {Fill::White, 100, 90, 35, 31, 64, 64},        // flat everywhere: nothing scores
+      {Fill::Random, 400, 300, 128, 128, 0, 0},
+      {Fill::Textured, 640, 480, 200, 171, 0, 0},    // cross terms beyond 32 bits
+  };
+  for (const ScanCase& c : cases) {
+    const auto source = MakeImage(c.fill, c.W, c.H, static_cast<std::uint32_t>(c.w * 7 + c.h));
+    // A template cut from the source, with a few pixels changed so that it is not flat.
+    auto templ = test::CropGray(source, c.W, c.W - c.w - 1 > 0 ? 1 : 0, c.H - c.h, c.w, c.h);
+    if (c.fill == Fill::Checkerboard) templ[0] = 77;
+    FftTiles tiles{c.nx, c.ny};
+    if (c.nx == 0) tiles = ChooseFftTiles(c.W, c.H, c.w, c.h, 1, true);
+    ASSERT_GT(tiles.nx, 0);
+    ScanInput in{source.data(), c.W, c.H, templ.data(), c.w, c.h,
+                 ComputeTemplateStats(templ.data(), c.w, c.h), 0.0};
+    for (double threshold : {-1.0, 0.5, 0.97, std::numeric_limits<double>::quiet_NaN()}) {
+      in.threshold = threshold;
+      std::vector<MatchCandidate> expected;
+      ScanCorrelationReference(in, expected);
+      for (bool avx2Off : {false, true}) {
+        ForceAvx2Off(avx2Off);
+        for (int threads : {1, 5}) {
+          SCOPED_TRACE(testing::Message() << "source " << c.W << "x" << c.H << ", template "
+                                          << c.w << "x" << c.h << ", tiles " << tiles.nx << "x"
+                                          << tiles.ny << ", threshold " << threshold
+                                          << ", avx2 off " << avx2Off << ", threads " << threads);
+          omp_set_num_threads(threads);
+          std::vector<MatchCandidate> actual;
+          ASSERT_TRUE(ScanCorrelationFft(in, tiles, actual));
+          ASSERT_EQ(expected.size(), actual.size());
+          for (std::size_t i = 0; i < expected.size(); ++i)
+            ASSERT_TRUE(expected[i].x == actual[i].x && expected[i].y == actual[i].y &&
+                        SameBits(expected[i].score, actual[i].score))
+                << "entry " << i << ": " << expected[i].x << "," << expected[i].y << " "
+                << expected[i].score << " vs " << actual[i].x << "," << actual[i].y << " "
+                << actual[i].score;
+        }
+      }
+      ForceAvx2Off(false);
+    }
+  }
+  omp_set_num_threads(omp_get_num_procs());
+}
+
+TEST(FftScan, ChosenOnlyForLargeTemplatesAndWithinTheBound) {
+  EXPECT_EQ(0, ChooseFftTiles(1920, 1080, 8, 8, 1, true).nx);
+  EXPECT_EQ(0, ChooseFftTiles(1920, 1080, 8, 8, 15, true).nx);
+  const FftTiles large = ChooseFftTiles(1920, 1080, 128, 128, 1, true);
+  ASSERT_GT(large.nx, 0);
+  EXPECT_LE(FftErrorBound(large.nx, large.ny, 128 * 128), kFftMaxError);
+  for (int side : {48, 64, 96, 128, 200, 400, 1000}) {
+    for (int threads : {1, 15}) {
+      const FftTiles t = ChooseFftTiles(3840, 2160, side, side, threads, false);
+      if (t.nx == 0) continue;
+      EXPECT_LE(FftErrorBound(t.nx, t.ny, static_cast<std::int64_t>(side) * side), kFftMaxError);
+      EXPECT_GE(t.nx, side);
+      EXPECT_GE(t.ny, side);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace imgseek
