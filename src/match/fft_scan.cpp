@@ -15,19 +15,21 @@ namespace {
 // Estimated costs, in nanoseconds, measured on 1920 x 1080 searches on one core. The integer
 // scan costs about N / kLaneMacsPerNs + kLaneNsPerPlacement per placement (half the rate
 // without AVX2). A tile pair of M = 2^L points costs about M (L + kFftFixedStages) times
-// kFftNsPerPointStage[L], which grows once the four arrays outgrow the core's caches (256 x 256
-// tiles already take 2 MB); scoring adds kFftScoreNsPerPlacement.
+// kFftNsPerPointStage[L]: fixed costs weigh on small tiles, and from 512 x 256 on the four
+// arrays (32 bytes a point) no longer stay near the core. Scoring adds
+// kFftScoreNsPerPlacement. With these, one thread at 1920 x 1080 moves to the transforms from
+// templates of about 24 x 24 on.
 constexpr double kLaneMacsPerNs = 55.0;
 constexpr double kLaneNsPerPlacement = 10.0;
 constexpr double kFftFixedStages = 6.0;
 constexpr double kFftScoreNsPerPlacement = 3.0;
-constexpr double kFftNsPerPointStage[] = {0.9, 1.0, 1.05, 1.6, 1.9, 3.2, 4.0};  // L <= 14 .. >= 20
+constexpr double kFftNsPerPointStage[] = {1.0, 0.85, 0.75, 0.8, 0.85, 1.5, 1.4, 1.6, 2.0};  // L <= 12 .. >= 20
 // Each call also transforms the template once, on one thread, and each thread touches its four
 // fresh arrays (32 bytes a point) for the first time: about 2 ns a point.
 constexpr double kFftFreshNsPerPoint = 2.0;
 
 double FftNsPerPointStage(std::int32_t stages) {
-  return kFftNsPerPointStage[std::min(6, std::max(0, stages - 14))];
+  return kFftNsPerPointStage[std::min(8, std::max(0, stages - 12))];
 }
 
 // Tiles larger than this gain nothing on the sources searched and cost memory per thread.
@@ -160,8 +162,10 @@ FftTiles ChooseFftTiles(std::int32_t W, std::int32_t H, std::int32_t w, std::int
   const double perThread = std::ceil(placements / threads);
   const double integerCost =
       perThread * (static_cast<double>(n) / laneRate + kLaneNsPerPlacement);
+  // Where the two are close the estimate cannot tell them apart: the transforms must promise
+  // a tenth less.
   FftTiles best;
-  double bestCost = integerCost;
+  double bestCost = 0.9 * integerCost;
   for (std::int32_t nx = PowerOfTwoAtLeast(w); nx <= kMaxTileSide; nx *= 2) {
     for (std::int32_t ny = PowerOfTwoAtLeast(h); ny <= kMaxTileSide; ny *= 2) {
       if (FftErrorBound(nx, ny, n) > kFftMaxError) continue;

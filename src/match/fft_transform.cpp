@@ -33,51 +33,125 @@ inline void Multiply(__m128d xr, __m128d xi, __m128d wr, __m128d wi, __m128d& pr
   pi = _mm_add_pd(_mm_mul_pd(xr, wi), _mm_mul_pd(xi, wr));
 }
 
+// Butterfly (a, c) of a stage, in place: forward (a, c) -> (a + c, (a - c) w); inverse, the
+// adjoint, (a, c) -> (a + conj(w) c, a - conj(w) c) (the caller passes conj(w)).
 template <bool kInverse>
-void Strip(double* re, double* im, std::ptrdiff_t stride, std::int32_t width,
-           const FftTwiddles& tw) {
-  const std::int32_t n = tw.n;
-  auto butterflies = [&](std::int32_t m) {
-    const std::int32_t step = n / (2 * m);
-    for (std::int32_t b = 0; b < n; b += 2 * m) {
+inline void Butterfly(__m128d& ar, __m128d& ai, __m128d& cr, __m128d& ci, __m128d wr, __m128d wi) {
+  __m128d pr, pi;
+  if (!kInverse) {
+    Multiply(_mm_sub_pd(ar, cr), _mm_sub_pd(ai, ci), wr, wi, pr, pi);
+    ar = _mm_add_pd(ar, cr), ai = _mm_add_pd(ai, ci);
+  } else {
+    Multiply(cr, ci, wr, wi, pr, pi);
+    cr = _mm_sub_pd(ar, pr), ci = _mm_sub_pd(ai, pi);
+    ar = _mm_add_pd(ar, pr), ai = _mm_add_pd(ai, pi);
+    return;
+  }
+  cr = pr, ci = pi;
+}
+
+template <bool kInverse>
+struct StripPass {
+  double* re;
+  double* im;
+  std::ptrdiff_t stride;
+  std::int32_t width;
+  const FftTwiddles& tw;
+
+  // exp(-2 pi i k / n), conjugated for the inverse, in both lanes.
+  void Factor(std::int32_t k, __m128d& wr, __m128d& wi) const {
+    wr = _mm_set1_pd(tw.re[static_cast<std::size_t>(k)]);
+    wi = _mm_set1_pd(kInverse ? -tw.im[static_cast<std::size_t>(k)] : tw.im[static_cast<std::size_t>(k)]);
+  }
+
+  // The stage pairing rows j and j + m in blocks of 2m, factor exp(-2 pi i j / 2m).
+  void Stage(std::int32_t m) const {
+    const std::int32_t step = tw.n / (2 * m);
+    for (std::int32_t b = 0; b < tw.n; b += 2 * m) {
       for (std::int32_t j = 0; j < m; ++j) {
-        const __m128d wr = _mm_set1_pd(tw.re[static_cast<std::size_t>(j) * step]);
-        // The inverse uses the conjugate factor.
-        const __m128d wi = _mm_set1_pd(kInverse ? -tw.im[static_cast<std::size_t>(j) * step]
-                                                : tw.im[static_cast<std::size_t>(j) * step]);
+        __m128d wr, wi;
+        Factor(j * step, wr, wi);
         double* ar = re + (b + j) * stride;
         double* ai = im + (b + j) * stride;
         double* cr = ar + m * stride;
         double* ci = ai + m * stride;
         for (std::int32_t x = 0; x < width; x += 2) {
-          const __m128d a0 = _mm_loadu_pd(ar + x), a1 = _mm_loadu_pd(ai + x);
-          const __m128d c0 = _mm_loadu_pd(cr + x), c1 = _mm_loadu_pd(ci + x);
-          if (!kInverse) {
-            // (a, c) -> (a + c, (a - c) w)
-            __m128d pr, pi;
-            Multiply(_mm_sub_pd(a0, c0), _mm_sub_pd(a1, c1), wr, wi, pr, pi);
-            _mm_storeu_pd(ar + x, _mm_add_pd(a0, c0));
-            _mm_storeu_pd(ai + x, _mm_add_pd(a1, c1));
-            _mm_storeu_pd(cr + x, pr);
-            _mm_storeu_pd(ci + x, pi);
-          } else {
-            // The adjoint: (a, c) -> (a + conj(w) c, a - conj(w) c)
-            __m128d pr, pi;
-            Multiply(c0, c1, wr, wi, pr, pi);
-            _mm_storeu_pd(ar + x, _mm_add_pd(a0, pr));
-            _mm_storeu_pd(ai + x, _mm_add_pd(a1, pi));
-            _mm_storeu_pd(cr + x, _mm_sub_pd(a0, pr));
-            _mm_storeu_pd(ci + x, _mm_sub_pd(a1, pi));
-          }
+          __m128d a0 = _mm_loadu_pd(ar + x), a1 = _mm_loadu_pd(ai + x);
+          __m128d c0 = _mm_loadu_pd(cr + x), c1 = _mm_loadu_pd(ci + x);
+          Butterfly<kInverse>(a0, a1, c0, c1, wr, wi);
+          _mm_storeu_pd(ar + x, a0), _mm_storeu_pd(ai + x, a1);
+          _mm_storeu_pd(cr + x, c0), _mm_storeu_pd(ci + x, c1);
         }
       }
     }
-  };
-  if (!kInverse) {
-    for (std::int32_t m = n / 2; m >= 1; m /= 2) butterflies(m);
-  } else {
-    for (std::int32_t m = 1; m < n; m *= 2) butterflies(m);
   }
+
+  // Stages m and m / 2 in one pass over the rows, in registers: the same operations on the
+  // same values as the two stages one after the other (the forward order m then m / 2, the
+  // inverse m / 2 then m), so the same bits and the same error, with half the memory traffic.
+  void TwoStages(std::int32_t m) const {
+    const std::int32_t step = tw.n / (2 * m), q = m / 2;
+    for (std::int32_t b = 0; b < tw.n; b += 2 * m) {
+      for (std::int32_t j = 0; j < q; ++j) {
+        __m128d w1r, w1i, w2r, w2i, w3r, w3i;
+        Factor(j * step, w1r, w1i);        // stage m, rows j and j + m
+        Factor((j + q) * step, w2r, w2i);  // stage m, rows j + q and j + q + m
+        Factor(j * 2 * step, w3r, w3i);    // stage m / 2, both pairs
+        double* r0 = re + (b + j) * stride;
+        double* i0 = im + (b + j) * stride;
+        double* r1 = r0 + q * stride;
+        double* i1 = i0 + q * stride;
+        double* r2 = r1 + q * stride;
+        double* i2 = i1 + q * stride;
+        double* r3 = r2 + q * stride;
+        double* i3 = i2 + q * stride;
+        for (std::int32_t x = 0; x < width; x += 2) {
+          __m128d a0 = _mm_loadu_pd(r0 + x), a1 = _mm_loadu_pd(i0 + x);
+          __m128d b0 = _mm_loadu_pd(r1 + x), b1 = _mm_loadu_pd(i1 + x);
+          __m128d c0 = _mm_loadu_pd(r2 + x), c1 = _mm_loadu_pd(i2 + x);
+          __m128d d0 = _mm_loadu_pd(r3 + x), d1 = _mm_loadu_pd(i3 + x);
+          if (!kInverse) {
+            Butterfly<false>(a0, a1, c0, c1, w1r, w1i);
+            Butterfly<false>(b0, b1, d0, d1, w2r, w2i);
+            Butterfly<false>(a0, a1, b0, b1, w3r, w3i);
+            Butterfly<false>(c0, c1, d0, d1, w3r, w3i);
+          } else {
+            Butterfly<true>(a0, a1, b0, b1, w3r, w3i);
+            Butterfly<true>(c0, c1, d0, d1, w3r, w3i);
+            Butterfly<true>(a0, a1, c0, c1, w1r, w1i);
+            Butterfly<true>(b0, b1, d0, d1, w2r, w2i);
+          }
+          _mm_storeu_pd(r0 + x, a0), _mm_storeu_pd(i0 + x, a1);
+          _mm_storeu_pd(r1 + x, b0), _mm_storeu_pd(i1 + x, b1);
+          _mm_storeu_pd(r2 + x, c0), _mm_storeu_pd(i2 + x, c1);
+          _mm_storeu_pd(r3 + x, d0), _mm_storeu_pd(i3 + x, d1);
+        }
+      }
+    }
+  }
+
+  // Forward: stages m = n / 2, n / 4, .., 1; the inverse runs their adjoints from m = 1 up.
+  // Stages go two at a time from the top; with an odd count, stage 1 is alone.
+  void Run() const {
+    const std::int32_t n = tw.n;
+    if (!kInverse) {
+      std::int32_t m = n / 2;
+      for (; m >= 2; m /= 4) TwoStages(m);
+      if (m == 1) Stage(1);
+    } else {
+      std::int32_t stages = 0;
+      while ((1 << stages) < n) ++stages;
+      std::int32_t m = 2;
+      if (stages % 2) Stage(1), m = 4;
+      for (; m <= n / 2; m *= 4) TwoStages(m);
+    }
+  }
+};
+
+template <bool kInverse>
+void Strip(double* re, double* im, std::ptrdiff_t stride, std::int32_t width,
+           const FftTwiddles& tw) {
+  StripPass<kInverse>{re, im, stride, width, tw}.Run();
 }
 
 template <bool kInverse>
