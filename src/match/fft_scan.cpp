@@ -32,8 +32,8 @@ double FftNsPerPointStage(std::int32_t stages) {
   return kFftNsPerPointStage[std::min(8, std::max(0, stages - 12))];
 }
 
-// Tiles larger than this gain nothing on the sources searched and cost memory per thread.
-constexpr std::int32_t kMaxTileSide = 2048;
+// Larger tiles were slower in every case measured, and would hold 134 MB per thread.
+constexpr std::int32_t kMaxTileSide = 1024;
 // Below this the fixed costs per tile dominate.
 constexpr std::int32_t kMinTileSide = 16;
 
@@ -176,7 +176,7 @@ FftTiles ChooseFftTiles(std::int32_t W, std::int32_t H, std::int32_t w, std::int
       const double cost = (Ceil(g.pairs, threads) + 1) * pairCost + m * kFftFreshNsPerPoint +
                           perThread * kFftScoreNsPerPlacement;
       if (cost < bestCost) best = {nx, ny}, bestCost = cost;
-      if (nx >= W && ny >= H) break;  // one tile already covers everything
+      if (ny >= H) break;  // taller tiles would only add rows of zeros
     }
     if (nx >= W) break;
   }
