@@ -18,12 +18,12 @@ namespace {
 // kFftNsPerPointStage[L]: fixed costs weigh on small tiles, and from 512 x 256 on the four
 // arrays (32 bytes a point) no longer stay near the core. Scoring adds
 // kFftScoreNsPerPlacement. With these, one thread at 1920 x 1080 moves to the transforms from
-// templates of about 24 x 24 on.
+// templates of about 28 x 28 on.
 constexpr double kLaneMacsPerNs = 55.0;
 constexpr double kLaneNsPerPlacement = 10.0;
 constexpr double kFftFixedStages = 6.0;
 constexpr double kFftScoreNsPerPlacement = 3.0;
-constexpr double kFftNsPerPointStage[] = {1.0, 0.85, 0.75, 0.8, 0.85, 1.5, 1.4, 1.6, 2.0};  // L <= 12 .. >= 20
+constexpr double kFftNsPerPointStage[] = {1.0, 0.9, 0.85, 0.8, 0.85, 1.5, 1.4, 1.6, 2.0};  // L <= 12 .. >= 20
 // Each call also transforms the template once, on one thread, and each thread touches its four
 // fresh arrays (32 bytes a point) for the first time: about 2 ns a point.
 constexpr double kFftFreshNsPerPoint = 2.0;
@@ -162,10 +162,10 @@ FftTiles ChooseFftTiles(std::int32_t W, std::int32_t H, std::int32_t w, std::int
   const double perThread = std::ceil(placements / threads);
   const double integerCost =
       perThread * (static_cast<double>(n) / laneRate + kLaneNsPerPlacement);
-  // Where the two are close the estimate cannot tell them apart: the transforms must promise
-  // a tenth less.
+  // Where the two are close the estimate cannot tell them apart (on a shared machine the
+  // measurements behind it vary by a tenth or more): the transforms must promise a fifth less.
   FftTiles best;
-  double bestCost = 0.9 * integerCost;
+  double bestCost = 0.8 * integerCost;
   for (std::int32_t nx = PowerOfTwoAtLeast(w); nx <= kMaxTileSide; nx *= 2) {
     for (std::int32_t ny = PowerOfTwoAtLeast(h); ny <= kMaxTileSide; ny *= 2) {
       if (FftErrorBound(nx, ny, n) > kFftMaxError) continue;
