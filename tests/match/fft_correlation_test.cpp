@@ -99,6 +99,7 @@ TEST(FftCorrelation, EveryValueIsWithinTheBoundOfTheExactCrossTerm) {
       {Fill::White, Fill::White, 700, 600, 181, 182, 512, 512},   // beyond 32-bit cross terms
       {Fill::Random, Fill::White, 40, 30, 17, 9, 64, 64},          // source smaller than a tile
   };
+  double worst = 0;  // the largest error seen, reported with the test's results
   for (const CorrelationCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "source " << c.W << "x" << c.H << ", template " << c.w
                                     << "x" << c.h << ", tiles " << c.nx << "x" << c.ny);
@@ -114,7 +115,6 @@ TEST(FftCorrelation, EveryValueIsWithinTheBoundOfTheExactCrossTerm) {
     std::vector<FftTile> tiles;
     for (int y0 = 0; y0 < rows; y0 += blockY)
       for (int x0 = 0; x0 < columns; x0 += blockX) tiles.push_back({x0, y0});
-    double worst = 0;
     for (std::size_t t = 0; t < tiles.size(); t += 2) {
       const bool both = t + 1 < tiles.size();
       CorrelateTilePair(correlator, source.data(), c.W, c.H, tiles[t],
@@ -135,8 +135,8 @@ TEST(FftCorrelation, EveryValueIsWithinTheBoundOfTheExactCrossTerm) {
         }
       }
     }
-    RecordProperty("worst_error", std::to_string(worst));
   }
+  RecordProperty("worst_error", testing::PrintToString(worst));
 }
 
 TEST(FftCorrelation, TheBoundGrowsWithTileAndTemplateAndRulesOutTheLargest) {
