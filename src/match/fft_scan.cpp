@@ -72,14 +72,11 @@ struct TileScratch {
   std::vector<double> sums, squareSums, scores;
   std::vector<std::int32_t> dots;
 
-  TileScratch(const FftCorrelator& c, const Grid& g)
-      : fft(c),
-        columnSums(static_cast<std::size_t>(g.blockX) + c.w - 1),
-        columnSquares(columnSums.size()),
-        sums(static_cast<std::size_t>(g.blockX)),
-        squareSums(sums.size()),
-        scores(sums.size()),
-        dots(sums.size()) {}
+  TileScratch(const FftCorrelator& c, const Grid& g) : fft(c) {
+    const std::size_t row = static_cast<std::size_t>(g.blockX);
+    columnSums.resize(row + c.w - 1), columnSquares.resize(row + c.w - 1);
+    sums.resize(row), squareSums.resize(row), scores.resize(row), dots.resize(row);
+  }
 };
 
 // Rounds the tile's correlations `d` (row stride `stride`) and scores its placements into `found`, in
@@ -151,6 +148,56 @@ void ScoreTile(const ScanInput& in, const Grid& g, std::ptrdiff_t stride, FftTil
   }
 }
 
+// Correlates tiles 2 pair and 2 pair + 1 (when there is one) and scores them into their lists.
+void ScanPair(const ScanInput& in, const Grid& g, const FftCorrelator& correlator,
+              ScoreRowFn scoreRow, std::int32_t pair, TileScratch& s,
+              std::vector<std::vector<MatchCandidate>>& found) {
+  const std::int32_t first = 2 * pair, second = first + 1;
+  const FftTile a = TileAt(g, first);
+  const bool both = second < g.tiles;
+  const FftTile b = both ? TileAt(g, second) : a;
+  const std::int32_t columns =
+      std::min(g.blockX, std::max(g.columns - a.x0, both ? g.columns - b.x0 : 0));
+  CorrelateTilePair(correlator, in.source, in.sourceWidth, in.sourceHeight, a,
+                    both ? &b : nullptr, columns, s.fft);
+  ScoreTile(in, g, correlator.stride, a, s.fft.re.data(), scoreRow, s, found[first]);
+  if (both) ScoreTile(in, g, correlator.stride, b, s.fft.im.data(), scoreRow, s, found[second]);
+}
+
+// The template's spectrum and one list of finds per tile. False when storage ran out.
+bool Prepare(const ScanInput& in, FftTiles tiles, const Grid& g, FftCorrelator& correlator,
+             std::vector<std::vector<MatchCandidate>>& found) {
+  try {
+    MakeFftCorrelator(in.templatePixels, in.templateWidth, in.templateHeight, tiles.nx, tiles.ny,
+                      correlator);
+    found.resize(static_cast<std::size_t>(g.tiles));
+  } catch (...) {
+    return false;
+  }
+  return true;
+}
+
+// Tile rows in order, each tile's finds in increasing y then x: a stable sort by y within a
+// tile row restores increasing y, then x. False when storage ran out.
+bool AppendInOrder(const Grid& g, const std::vector<std::vector<MatchCandidate>>& found,
+                   std::vector<MatchCandidate>& candidates) {
+  try {
+    for (std::int32_t ty = 0; ty < g.tilesY; ++ty) {
+      const std::size_t start = candidates.size();
+      for (std::int32_t tx = 0; tx < g.tilesX; ++tx) {
+        const auto& f = found[static_cast<std::size_t>(ty) * g.tilesX + tx];
+        candidates.insert(candidates.end(), f.begin(), f.end());
+      }
+      if (g.tilesX > 1)
+        std::stable_sort(candidates.begin() + static_cast<std::ptrdiff_t>(start), candidates.end(),
+                         [](const MatchCandidate& p, const MatchCandidate& q) { return p.y < q.y; });
+    }
+  } catch (...) {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 FftTiles ChooseFftTiles(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
@@ -188,16 +235,10 @@ bool ScanCorrelationFft(const ScanInput& in, FftTiles tiles,
   if (std::isnan(in.threshold)) return true;
   const Grid g = MakeGrid(in.sourceWidth, in.sourceHeight, in.templateWidth, in.templateHeight,
                           tiles);
+  const ScoreRowFn scoreRow = SelectRowKernels().score;
   FftCorrelator correlator;
   std::vector<std::vector<MatchCandidate>> found;  // per tile
-  try {
-    MakeFftCorrelator(in.templatePixels, in.templateWidth, in.templateHeight, tiles.nx, tiles.ny,
-                      correlator);
-    found.resize(static_cast<std::size_t>(g.tiles));
-  } catch (...) {
-    return false;
-  }
-  const ScoreRowFn scoreRow = SelectRowKernels().score;
+  if (!Prepare(in, tiles, g, correlator, found)) return false;
   bool failed = false;
 
 #pragma omp parallel
@@ -215,17 +256,7 @@ bool ScanCorrelationFft(const ScanInput& in, FftTiles tiles,
     for (std::int32_t pair = 0; pair < g.pairs; ++pair) {
       if (!ok) continue;
       try {
-        TileScratch& s = storage.front();
-        const std::int32_t first = 2 * pair, second = first + 1;
-        const FftTile a = TileAt(g, first);
-        const bool both = second < g.tiles;
-        const FftTile b = both ? TileAt(g, second) : a;
-        const std::int32_t columns = std::min(
-            g.blockX, std::max(g.columns - a.x0, both ? g.columns - b.x0 : 0));
-        CorrelateTilePair(correlator, in.source, in.sourceWidth, in.sourceHeight, a,
-                          both ? &b : nullptr, columns, s.fft);
-        ScoreTile(in, g, correlator.stride, a, s.fft.re.data(), scoreRow, s, found[first]);
-        if (both) ScoreTile(in, g, correlator.stride, b, s.fft.im.data(), scoreRow, s, found[second]);
+        ScanPair(in, g, correlator, scoreRow, pair, storage.front(), found);
       } catch (...) {
         ok = false;
       }
@@ -236,23 +267,7 @@ bool ScanCorrelationFft(const ScanInput& in, FftTiles tiles,
   }
   if (failed) return false;
 
-  // Tile rows in order, each tile's finds in increasing y then x: a stable sort by y within a
-  // tile row restores increasing y, then x.
-  try {
-    for (std::int32_t ty = 0; ty < g.tilesY; ++ty) {
-      const std::size_t start = candidates.size();
-      for (std::int32_t tx = 0; tx < g.tilesX; ++tx) {
-        const auto& f = found[static_cast<std::size_t>(ty) * g.tilesX + tx];
-        candidates.insert(candidates.end(), f.begin(), f.end());
-      }
-      if (g.tilesX > 1)
-        std::stable_sort(candidates.begin() + static_cast<std::ptrdiff_t>(start), candidates.end(),
-                         [](const MatchCandidate& p, const MatchCandidate& q) { return p.y < q.y; });
-    }
-  } catch (...) {
-    return false;
-  }
-  return true;
+  return AppendInOrder(g, found, candidates);
 }
 
 }  // namespace imgseek
