@@ -58,7 +58,8 @@ void MakeFftCorrelator(const std::uint8_t* templatePixels, std::int32_t w, std::
   std::fill(ws.im.begin(), ws.im.end(), 0.0);
   for (std::int32_t r = 0; r < h; ++r)
     for (std::int32_t c = 0; c < w; ++c)
-      ws.re[static_cast<std::size_t>(r * out.stride + c)] = templatePixels[static_cast<std::size_t>(r) * w + c];
+      ws.re[static_cast<std::size_t>(r * out.stride + c)] =
+          templatePixels[static_cast<std::size_t>(r) * w + c];
   ForwardBoth(out, ws);
   // Dividing by the power of two nx ny is exact.
   const double scale = 1.0 / (static_cast<double>(nx) * ny);

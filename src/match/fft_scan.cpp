@@ -23,7 +23,8 @@ constexpr double kLaneMacsPerNs = 55.0;
 constexpr double kLaneNsPerPlacement = 10.0;
 constexpr double kFftFixedStages = 6.0;
 constexpr double kFftScoreNsPerPlacement = 3.0;
-constexpr double kFftNsPerPointStage[] = {1.0, 0.9, 0.85, 0.8, 0.85, 1.5, 1.4, 1.6, 2.0};  // L <= 12 .. >= 20
+// For L <= 12, 13, .., 19, >= 20.
+constexpr double kFftNsPerPointStage[] = {1.0, 0.9, 0.85, 0.8, 0.85, 1.5, 1.4, 1.6, 2.0};
 // Each call also transforms the template once, on one thread, and each thread touches its four
 // fresh arrays (32 bytes a point) for the first time: about 2 ns a point.
 constexpr double kFftFreshNsPerPoint = 2.0;
@@ -37,17 +38,20 @@ constexpr std::int32_t kMaxTileSide = 1024;
 // Below this the fixed costs per tile dominate.
 constexpr std::int32_t kMinTileSide = 16;
 
-std::int32_t Ceil(std::int64_t a, std::int64_t b) { return static_cast<std::int32_t>((a + b - 1) / b); }
+std::int32_t Ceil(std::int64_t a, std::int64_t b) {
+  return static_cast<std::int32_t>((a + b - 1) / b);
+}
 
+// The least tile side of at least v (and kMinTileSide); above kMaxTileSide when none fits.
 std::int32_t PowerOfTwoAtLeast(std::int32_t v) {
   std::int32_t p = kMinTileSide;
-  while (p < v) p *= 2;
+  while (p < v && p <= kMaxTileSide) p *= 2;
   return p;
 }
 
 struct Grid {
-  std::int32_t rows, columns;      // placements
-  std::int32_t blockX, blockY;     // placements per tile
+  std::int32_t rows, columns;   // placements
+  std::int32_t blockX, blockY;  // placements per tile
   std::int32_t tilesX, tilesY, tiles, pairs;
 };
 
@@ -79,10 +83,11 @@ struct TileScratch {
   }
 };
 
-// Rounds the tile's correlations `d` (row stride `stride`) and scores its placements into `found`, in
-// increasing y then x.
-void ScoreTile(const ScanInput& in, const Grid& g, std::ptrdiff_t stride, FftTile tile, const double* d,
-               ScoreRowFn scoreRow, TileScratch& s, std::vector<MatchCandidate>& found) {
+// Rounds the tile's correlations `d` (row stride `stride`) and scores its placements into `found`,
+// in increasing y then x.
+void ScoreTile(const ScanInput& in, const Grid& g, std::ptrdiff_t stride, FftTile tile,
+               const double* d, ScoreRowFn scoreRow, TileScratch& s,
+               std::vector<MatchCandidate>& found) {
   const std::int32_t W = in.sourceWidth, w = in.templateWidth, h = in.templateHeight;
   const std::int32_t columns = std::min(g.blockX, g.columns - tile.x0);
   const std::int32_t rows = std::min(g.blockY, g.rows - tile.y0);
@@ -158,8 +163,8 @@ void ScanPair(const ScanInput& in, const Grid& g, const FftCorrelator& correlato
   const FftTile b = both ? TileAt(g, second) : a;
   const std::int32_t columns =
       std::min(g.blockX, std::max(g.columns - a.x0, both ? g.columns - b.x0 : 0));
-  CorrelateTilePair(correlator, in.source, in.sourceWidth, in.sourceHeight, a,
-                    both ? &b : nullptr, columns, s.fft);
+  CorrelateTilePair(correlator, in.source, in.sourceWidth, in.sourceHeight, a, both ? &b : nullptr,
+                    columns, s.fft);
   ScoreTile(in, g, correlator.stride, a, s.fft.re.data(), scoreRow, s, found[first]);
   if (both) ScoreTile(in, g, correlator.stride, b, s.fft.im.data(), scoreRow, s, found[second]);
 }
@@ -189,8 +194,9 @@ bool AppendInOrder(const Grid& g, const std::vector<std::vector<MatchCandidate>>
         candidates.insert(candidates.end(), f.begin(), f.end());
       }
       if (g.tilesX > 1)
-        std::stable_sort(candidates.begin() + static_cast<std::ptrdiff_t>(start), candidates.end(),
-                         [](const MatchCandidate& p, const MatchCandidate& q) { return p.y < q.y; });
+        std::stable_sort(
+            candidates.begin() + static_cast<std::ptrdiff_t>(start), candidates.end(),
+            [](const MatchCandidate& p, const MatchCandidate& q) { return p.y < q.y; });
     }
   } catch (...) {
     return false;
@@ -207,8 +213,7 @@ FftTiles ChooseFftTiles(std::int32_t W, std::int32_t H, std::int32_t w, std::int
   const double placements = static_cast<double>(W - w + 1) * (H - h + 1);
   const double laneRate = avx2 ? kLaneMacsPerNs : kLaneMacsPerNs / 2;
   const double perThread = std::ceil(placements / threads);
-  const double integerCost =
-      perThread * (static_cast<double>(n) / laneRate + kLaneNsPerPlacement);
+  const double integerCost = perThread * (static_cast<double>(n) / laneRate + kLaneNsPerPlacement);
   // Where the two are close the estimate cannot tell them apart (on a shared machine the
   // measurements behind it vary by a tenth or more): the transforms must promise a fifth less.
   FftTiles best;
@@ -233,8 +238,8 @@ FftTiles ChooseFftTiles(std::int32_t W, std::int32_t H, std::int32_t w, std::int
 bool ScanCorrelationFft(const ScanInput& in, FftTiles tiles,
                         std::vector<MatchCandidate>& candidates) {
   if (std::isnan(in.threshold)) return true;
-  const Grid g = MakeGrid(in.sourceWidth, in.sourceHeight, in.templateWidth, in.templateHeight,
-                          tiles);
+  const Grid g =
+      MakeGrid(in.sourceWidth, in.sourceHeight, in.templateWidth, in.templateHeight, tiles);
   const ScoreRowFn scoreRow = SelectRowKernels().score;
   FftCorrelator correlator;
   std::vector<std::vector<MatchCandidate>> found;  // per tile

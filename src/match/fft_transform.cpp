@@ -61,7 +61,8 @@ struct StripPass {
   // exp(-2 pi i k / n), conjugated for the inverse, in both lanes.
   void Factor(std::int32_t k, __m128d& wr, __m128d& wi) const {
     wr = _mm_set1_pd(tw.re[static_cast<std::size_t>(k)]);
-    wi = _mm_set1_pd(kInverse ? -tw.im[static_cast<std::size_t>(k)] : tw.im[static_cast<std::size_t>(k)]);
+    wi = _mm_set1_pd(kInverse ? -tw.im[static_cast<std::size_t>(k)]
+                              : tw.im[static_cast<std::size_t>(k)]);
   }
 
   // The stage pairing rows j and j + m in blocks of 2m, factor exp(-2 pi i j / 2m).
@@ -158,8 +159,7 @@ template <bool kInverse>
 void Columns(double* re, double* im, std::ptrdiff_t stride, std::int32_t columns,
              const FftTwiddles& tw) {
   const std::int32_t even = (columns + 1) / 2 * 2;
-  const std::int32_t width =
-      std::max(2, std::min(kFftMaxStripColumns, kFftStripEntries / tw.n));
+  const std::int32_t width = std::max(2, std::min(kFftMaxStripColumns, kFftStripEntries / tw.n));
   for (std::int32_t x = 0; x < even; x += width)
     Strip<kInverse>(re + x, im + x, stride, std::min(width, even - x), tw);
 }
@@ -199,8 +199,7 @@ void Transpose(const double* in, std::ptrdiff_t inStride, std::int32_t rows, std
     for (std::int32_t c0 = 0; c0 < columns; c0 += kBlock) {
       const std::int32_t c1 = std::min(columns, c0 + kBlock);
       for (std::int32_t r = r0; r < r1; ++r)
-        for (std::int32_t c = c0; c < c1; ++c)
-          out[c * outStride + r] = in[r * inStride + c];
+        for (std::int32_t c = c0; c < c1; ++c) out[c * outStride + r] = in[r * inStride + c];
     }
   }
 }

@@ -4,6 +4,8 @@
 // scan, score bits and order, for template sizes of 1 to 200, odd and powers of two, sources
 // smaller than one tile or with partial tiles at the edges, and images that reach the largest
 // magnitudes (all 255, checkerboards of 0 and 255).
+#include "match/fft_correlation.h"
+
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -15,7 +17,6 @@
 
 #include "api/probe.h"
 #include "match/dot_product.h"
-#include "match/fft_correlation.h"
 #include "match/fft_scan.h"
 #include "match/fft_transform.h"
 #include "match/scan_correlation.h"
@@ -93,16 +94,16 @@ TEST(FftCorrelation, EveryValueIsWithinTheBoundOfTheExactCrossTerm) {
       {Fill::Random, Fill::Random, 90, 61, 33, 1, 64, 16},
       {Fill::Random, Fill::Random, 61, 90, 1, 33, 16, 64},
       {Fill::Checkerboard, Fill::Checkerboard, 150, 130, 37, 29, 64, 32},
-      {Fill::White, Fill::White, 300, 200, 128, 128, 256, 256},    // the largest magnitudes
+      {Fill::White, Fill::White, 300, 200, 128, 128, 256, 256},  // the largest magnitudes
       {Fill::Checkerboard, Fill::White, 300, 300, 200, 199, 256, 256},
       {Fill::Stripes, Fill::Checkerboard, 257, 130, 65, 64, 128, 128},
-      {Fill::White, Fill::White, 700, 600, 181, 182, 512, 512},   // beyond 32-bit cross terms
-      {Fill::Random, Fill::White, 40, 30, 17, 9, 64, 64},          // source smaller than a tile
+      {Fill::White, Fill::White, 700, 600, 181, 182, 512, 512},  // beyond 32-bit cross terms
+      {Fill::Random, Fill::White, 40, 30, 17, 9, 64, 64},        // source smaller than a tile
   };
   double worst = 0;  // the largest error seen, reported with the test's results
   for (const CorrelationCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "source " << c.W << "x" << c.H << ", template " << c.w
-                                    << "x" << c.h << ", tiles " << c.nx << "x" << c.ny);
+    SCOPED_TRACE(testing::Message() << "source " << c.W << "x" << c.H << ", template " << c.w << "x"
+                                    << c.h << ", tiles " << c.nx << "x" << c.ny);
     const auto source = MakeImage(c.source, c.W, c.H, 5);
     const auto templ = MakeImage(c.templ, c.w, c.h, 9);
     const double bound = FftErrorBound(c.nx, c.ny, static_cast<std::int64_t>(c.w) * c.h);
@@ -124,11 +125,12 @@ TEST(FftCorrelation, EveryValueIsWithinTheBoundOfTheExactCrossTerm) {
         const std::vector<double>& values = half ? ws.im : ws.re;
         for (int r = 0; r < blockY && tile.y0 + r < rows; ++r) {
           for (int x = 0; x < blockX && tile.x0 + x < columns; ++x) {
-            const std::int64_t exact = DotProductReference(
-                source.data() + static_cast<std::ptrdiff_t>(tile.y0 + r) * c.W, templ.data(), c.w,
-                c.h, c.W, tile.x0 + x);
+            const std::int64_t exact =
+                DotProductReference(source.data() + static_cast<std::ptrdiff_t>(tile.y0 + r) * c.W,
+                                    templ.data(), c.w, c.h, c.W, tile.x0 + x);
             const double error =
-                std::fabs(values[static_cast<std::size_t>(r * correlator.stride + x)] - static_cast<double>(exact));
+                std::fabs(values[static_cast<std::size_t>(r * correlator.stride + x)] -
+                          static_cast<double>(exact));
             worst = std::max(worst, error);
             ASSERT_LE(error, bound) << "placement " << tile.x0 + x << "," << tile.y0 + r;
           }
@@ -156,17 +158,17 @@ struct ScanCase {
 TEST(FftScan, EqualsThePlainScanBitForBitInTheSameOrder) {
   EnsureProbed();
   const ScanCase cases[] = {
-      {Fill::Textured, 150, 120, 33, 33, 64, 64},    // tiles of 32 placements, partial edges
+      {Fill::Textured, 150, 120, 33, 33, 64, 64},  // tiles of 32 placements, partial edges
       {Fill::Textured, 97, 50, 1, 1, 16, 16},
-      {Fill::Textured, 120, 80, 63, 1, 64, 16},      // one placement column per tile
+      {Fill::Textured, 120, 80, 63, 1, 64, 16},  // one placement column per tile
       {Fill::Textured, 80, 120, 1, 63, 16, 64},
       {Fill::Textured, 300, 200, 64, 48, 128, 64},
       {Fill::Textured, 260, 140, 181, 100, 256, 128},
       {Fill::Textured, 200, 150, 128, 128, 256, 256},  // smaller than one tile
       {Fill::Checkerboard, 140, 130, 40, 41, 64, 64},
-      {Fill::White, 100, 90, 35, 31, 64, 64},        // flat everywhere: nothing scores
+      {Fill::White, 100, 90, 35, 31, 64, 64},  // flat everywhere: nothing scores
       {Fill::Random, 400, 300, 128, 128, 0, 0},
-      {Fill::Textured, 640, 480, 200, 171, 0, 0},    // cross terms beyond 32 bits
+      {Fill::Textured, 640, 480, 200, 171, 0, 0},  // cross terms beyond 32 bits
   };
   for (const ScanCase& c : cases) {
     const auto source = MakeImage(c.fill, c.W, c.H, static_cast<std::uint32_t>(c.w * 7 + c.h));
@@ -176,8 +178,14 @@ TEST(FftScan, EqualsThePlainScanBitForBitInTheSameOrder) {
     FftTiles tiles{c.nx, c.ny};
     if (c.nx == 0) tiles = ChooseFftTiles(c.W, c.H, c.w, c.h, 1, true);
     ASSERT_GT(tiles.nx, 0);
-    ScanInput in{source.data(), c.W, c.H, templ.data(), c.w, c.h,
-                 ComputeTemplateStats(templ.data(), c.w, c.h), 0.0};
+    ScanInput in{source.data(),
+                 c.W,
+                 c.H,
+                 templ.data(),
+                 c.w,
+                 c.h,
+                 ComputeTemplateStats(templ.data(), c.w, c.h),
+                 0.0};
     for (double threshold : {-1.0, 0.5, 0.97, std::numeric_limits<double>::quiet_NaN()}) {
       in.threshold = threshold;
       std::vector<MatchCandidate> expected;
@@ -185,10 +193,10 @@ TEST(FftScan, EqualsThePlainScanBitForBitInTheSameOrder) {
       for (bool avx2Off : {false, true}) {
         ForceAvx2Off(avx2Off);
         for (int threads : {1, 5}) {
-          SCOPED_TRACE(testing::Message() << "source " << c.W << "x" << c.H << ", template "
-                                          << c.w << "x" << c.h << ", tiles " << tiles.nx << "x"
-                                          << tiles.ny << ", threshold " << threshold
-                                          << ", avx2 off " << avx2Off << ", threads " << threads);
+          SCOPED_TRACE(testing::Message()
+                       << "source " << c.W << "x" << c.H << ", template " << c.w << "x" << c.h
+                       << ", tiles " << tiles.nx << "x" << tiles.ny << ", threshold " << threshold
+                       << ", avx2 off " << avx2Off << ", threads " << threads);
           omp_set_num_threads(threads);
           std::vector<MatchCandidate> actual;
           ASSERT_TRUE(ScanCorrelationFft(in, tiles, actual));
