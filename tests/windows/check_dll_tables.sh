@@ -50,6 +50,9 @@ done
 # compiled into the AVX2 unit and picked by the linker for everyone would show up here.
 vex_functions=$("$objdump" -d --no-show-raw-insn "$dll" | awk -F'\t' '
   /^[0-9a-f]+ <.*>:$/ { split($0, part, "<"); fn = substr(part[2], 1, length(part[2]) - 2); next }
+  # Tables that the linker places in the code section (.gcc_except_table) are data: their bytes
+  # may happen to read as any instruction.
+  fn ~ /^\./ { next }
   NF >= 2 { split($2, op, " "); if (op[1] ~ /^v/ && op[1] != "verr" && op[1] != "verw") print fn }' | sort -u)
 outside=$(grep -v 'Avx2' <<<"$vex_functions" | tr '\n' ' ' || true)
 check "AVX instructions only in the AVX2 kernels, also in: $outside" test -z "$outside"

@@ -13,6 +13,7 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fixture_manifest.h"
@@ -241,6 +242,13 @@ void WriteCases(FixtureWriter& f) {
       const std::string name = "large-w" + std::to_string(tw2);
       f.Input(name + "-t.img", EncodePng(Crop(big, w, 1, 301, 203, tw2, 9), tw2, 9, 1));
       f.Match(name, "large.img", name + "-t.img", 0.7);
+    }
+    // Large templates, where the transform path computes the cross terms.
+    for (const auto& size : {std::pair<int, int>{96, 80}, std::pair<int, int>{128, 128}}) {
+      const std::string name = "large-" + std::to_string(size.first) + "x" + std::to_string(size.second);
+      f.Input(name + "-t.img",
+              EncodePng(Crop(big, w, 1, 211, 147, size.first, size.second), size.first, size.second, 1));
+      f.Match(name, "large.img", name + "-t.img", 0.5);
     }
   }
 
