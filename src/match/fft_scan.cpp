@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "match/column_sums.h"
 #include "match/correlation_rows.h"
 #include "match/fft_correlation.h"
 #include "match/score_window.h"
@@ -95,29 +96,12 @@ void ScoreTile(const ScanInput& in, const Grid& g, std::ptrdiff_t stride, FftTil
   const std::uint8_t* top = in.source + static_cast<std::ptrdiff_t>(tile.y0) * W + tile.x0;
   std::int64_t* colSum = s.columnSums.data();
   std::int64_t* colSq = s.columnSquares.data();
-  std::fill(colSum, colSum + span, 0);
-  std::fill(colSq, colSq + span, 0);
-  for (std::int32_t r = 0; r < h; ++r) {
-    const std::uint8_t* row = top + static_cast<std::ptrdiff_t>(r) * W;
-    for (std::int32_t c = 0; c < span; ++c) {
-      const std::int32_t p = row[c];
-      colSum[c] += p;
-      colSq[c] += p * p;
-    }
-  }
+  StartColumnSums(top, W, span, h, colSum, colSq);
   // Beyond kMaxLanePixels a cross term may pass 2^31: those go through 64 bits, one by one.
   const bool narrow = static_cast<std::int64_t>(w) * h <= kMaxLanePixels;
   const __m128d half = _mm_set1_pd(0.5);
   for (std::int32_t yi = 0; yi < rows; ++yi) {
-    if (yi > 0) {
-      const std::uint8_t* leaving = top + static_cast<std::ptrdiff_t>(yi - 1) * W;
-      const std::uint8_t* entering = top + static_cast<std::ptrdiff_t>(yi - 1 + h) * W;
-      for (std::int32_t c = 0; c < span; ++c) {
-        const std::int32_t a = leaving[c], b = entering[c];
-        colSum[c] += b - a;
-        colSq[c] += b * b - a * a;
-      }
-    }
+    if (yi > 0) SlideColumnSums(top, W, span, h, yi, colSum, colSq);
     // Exact integers below 2^53, as in the integer scan.
     std::int64_t sum = 0, sq = 0;
     for (std::int32_t c = 0; c < w; ++c) sum += colSum[c], sq += colSq[c];

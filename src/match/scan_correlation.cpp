@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "api/probe.h"
+#include "match/column_sums.h"
 #include "match/correlation_rows.h"
 #include "match/dot_product.h"
 #include "match/fft_scan.h"
@@ -99,16 +100,7 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, const RowKernels& kerne
   std::int64_t* colSum = ws.columnSums.data();
   std::int64_t* colSq = ws.columnSquares.data();
 
-  std::fill(colSum, colSum + span, 0);
-  std::fill(colSq, colSq + span, 0);
-  for (std::int32_t r = 0; r < h; ++r) {
-    const std::uint8_t* row = top + static_cast<std::ptrdiff_t>(r) * W;
-    for (std::int32_t c = 0; c < span; ++c) {
-      const std::int32_t p = row[c];
-      colSum[c] += p;
-      colSq[c] += p * p;
-    }
-  }
+  StartColumnSums(top, W, span, h, colSum, colSq);
   if (plan.lanes)
     for (std::int32_t i = 0; i < bandRows + h - 1; ++i)
       PairRow(top + static_cast<std::ptrdiff_t>(i) * W, W - x0, plan.pairCount,
@@ -118,15 +110,7 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, const RowKernels& kerne
   // Slides the column sums down to placement row yi and fills that row's window sums (row
   // slot `slot` of the workspace) and its block flags.
   auto prepareRow = [&](std::int32_t yi, std::int32_t slot) {
-    if (yi > 0) {
-      const std::uint8_t* leaving = top + static_cast<std::ptrdiff_t>(yi - 1) * W;
-      const std::uint8_t* entering = top + static_cast<std::ptrdiff_t>(yi - 1 + h) * W;
-      for (std::int32_t c = 0; c < span; ++c) {
-        const std::int32_t a = leaving[c], b = entering[c];
-        colSum[c] += b - a;
-        colSq[c] += b * b - a * a;
-      }
-    }
+    if (yi > 0) SlideColumnSums(top, W, span, h, yi, colSum, colSq);
     double* sums = ws.sums.data() + slot * ws.rowStride;
     double* squareSums = ws.squareSums.data() + slot * ws.rowStride;
     std::uint8_t* active = ws.active.data() + slot * blocks;
