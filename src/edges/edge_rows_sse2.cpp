@@ -7,9 +7,6 @@
 namespace imgseek {
 namespace {
 
-inline __m128i Load8(const std::uint8_t* p) {  // eight bytes widened to 16-bit lanes
-  return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
-}
 inline __m128i Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
 inline void Store(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
 
