@@ -73,8 +73,9 @@ class Runner {
       int x, y;
       TemplateSpot(kind, size.width, size.height, t, x, y);
       const Gray found = Crop(scene, x, y, t), missing = Crop(other, x, y, t);
-      for (const auto& [present, threshold] : cases) {
+      for (const auto& [present, minimum] : cases) {
         const Gray& templ = present ? found : missing;
+        const double threshold = minimum;  // a plain variable: lambdas cannot capture bindings in C++17
         for (int threads : Threads()) {
           char what[64];
           std::snprintf(what, sizeof what, "search %s %dx%d %s >= %.2f", Name(kind), t, t,
