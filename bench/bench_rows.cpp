@@ -8,6 +8,7 @@
 
 #include "contenders.h"
 #include "match/suppress_overlaps.h"
+#include "reference/match_reference.h"
 #include "scenes.h"
 #include "timing.h"
 

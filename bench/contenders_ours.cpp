@@ -4,16 +4,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "api/probe.h"
-#include "api/result_block.h"
+#include "base/image.h"
+#include "base/result_block.h"
 #include "contenders.h"
 #include "decode/decode_gray.h"
-#include "edges/detect_edges.h"
-#include "edges/encode_gray_bmp.h"
-#include "edges/gray_image.h"
-#include "edges/smooth_gaussian.h"
+#include "edges/canny_bmp.h"
 #include "imgseek.h"
 #include "match/format_match_list.h"
+#include "match/match_kernels.h"
 #include "match/match_template.h"
 
 namespace bench {
@@ -33,9 +31,9 @@ std::size_t Entries(const char* text) {
 
 std::size_t SearchPixels(const Gray& source, const Gray& templ, double threshold) {
   std::vector<imgseek::MatchCandidate> survivors;
-  if (!imgseek::SearchPixels(source.pixels.data(), source.width, source.height,
-                             templ.pixels.data(), templ.width, templ.height, threshold, survivors))
-    return 0;
+  const imgseek::ImageView s{source.pixels.data(), source.width, source.height, source.width};
+  const imgseek::ImageView t{templ.pixels.data(), templ.width, templ.height, templ.width};
+  if (!imgseek::SearchPixels(s, t, threshold, imgseek::ActiveMatchKernels(), survivors)) return 0;
   char* text = imgseek::FormatMatchList(survivors);
   const std::size_t found = Entries(text);
   imgseek::ReleaseResultBlock(text);
@@ -51,13 +49,9 @@ std::size_t SearchFiles(const Bytes& source, const Bytes& templ, double threshol
 }
 
 std::size_t EdgesPixels(const Gray& image, double low, double high) {
-  imgseek::GrayImage source(image.width, image.height);
-  std::copy(image.pixels.begin(), image.pixels.end(), source.pixels.begin());
-  imgseek::GrayImage smoothed(image.width, image.height), edges(image.width, image.height);
-  imgseek::SmoothGaussian(source, smoothed);
-  imgseek::DetectEdges(smoothed, edges, low, high);
+  const imgseek::ImageView source{image.pixels.data(), image.width, image.height, image.width};
   std::int32_t length = 0;
-  unsigned char* file = imgseek::EncodeGrayBmp(edges, &length);
+  unsigned char* file = imgseek::EdgeMapBmp(source, low, high, &length);
   imgseek::ReleaseResultBlock(file);
   return static_cast<std::size_t>(length);
 }
@@ -71,15 +65,13 @@ std::size_t EdgesFile(const Bytes& image, double low, double high) {
 }
 
 std::size_t Decode(const Bytes& image) {
-  imgseek::DecodedImage decoded = imgseek::DecodeGray(image.data(), static_cast<std::int32_t>(image.size()));
-  return decoded.pixels ? static_cast<std::size_t>(decoded.width) * decoded.height : 0;
+  const imgseek::Image decoded = imgseek::DecodeGray(image.data(), static_cast<std::int32_t>(image.size()));
+  return decoded.size();
 }
 
 }  // namespace
 
 const Contender& Ours() {
-  // The exports run the processor probe on every call; the steps called directly need it once.
-  imgseek::EnsureProbed();
   static const Contender ours{"imgseek", SetThreads, SearchPixels, SearchFiles,
                               EdgesPixels, EdgesFile, Decode};
   return ours;

@@ -14,12 +14,12 @@ constexpr double kMaxScanWork = 268435456.0;
 
 bool AffordableScan(const unsigned char* source, std::int32_t sourceLength, const unsigned char* templ,
                     std::int32_t templateLength) {
-  const imgseek::DecodedImage s = imgseek::DecodeGray(source, sourceLength);
-  const imgseek::DecodedImage t = imgseek::DecodeGray(templ, templateLength);
-  if (!s.pixels || !t.pixels) return true;  // fails fast in the export too
-  if (t.width > s.width || t.height > s.height) return true;
-  const double placements = (s.width - t.width + 1.0) * (s.height - t.height + 1.0);
-  return placements * t.width * t.height <= kMaxScanWork && 17.0 * s.width * s.height <= 1e9;
+  const imgseek::Image s = imgseek::DecodeGray(source, sourceLength);
+  const imgseek::Image t = imgseek::DecodeGray(templ, templateLength);
+  if (!s || !t) return true;  // fails fast in the export too
+  if (t.width() > s.width() || t.height() > s.height()) return true;
+  const double placements = (s.width() - t.width() + 1.0) * (s.height() - t.height() + 1.0);
+  return placements * t.width() * t.height() <= kMaxScanWork && 17.0 * s.width() * s.height() <= 1e9;
 }
 
 bool IsMatchListCharacter(char c) {

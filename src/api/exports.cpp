@@ -2,9 +2,9 @@
 // flow runs inside a catch-all, and every failure leaves as a null result.
 #include "imgseek.h"
 
-#include "api/probe.h"
-#include "api/result_block.h"
+#include "base/result_block.h"
 #include "edges/canny_bmp.h"
+#include "match/match_kernels.h"
 #include "match/match_template.h"
 
 extern "C" {
@@ -13,10 +13,10 @@ IMGSEEK_API char* IMGSEEK_CALL MatchTemplateBytes(const unsigned char* sourceDat
                                                   const unsigned char* templateData,
                                                   int32_t templateLength, double threshold) {
   try {
-    imgseek::EnsureProbed();
     if (sourceData == nullptr || templateData == nullptr) return nullptr;
     if (sourceLength <= 0 || templateLength <= 0) return nullptr;
-    return imgseek::MatchTemplate(sourceData, sourceLength, templateData, templateLength, threshold);
+    return imgseek::MatchTemplate(sourceData, sourceLength, templateData, templateLength, threshold,
+                                  imgseek::ActiveMatchKernels());
   } catch (...) {
     return nullptr;
   }
@@ -26,7 +26,6 @@ IMGSEEK_API unsigned char* IMGSEEK_CALL GetCannyBmp(const unsigned char* imageDa
                                                     double threshold1, double threshold2,
                                                     int32_t* outLength) {
   try {
-    imgseek::EnsureProbed();
     // 0 goes out first, so that every null result leaves 0 there.
     if (outLength != nullptr) *outLength = 0;
     if (imageData == nullptr || imageLength <= 0) return nullptr;

@@ -28,21 +28,17 @@ bool SafeToDecode(ImageFormat format, const unsigned char* data, std::int32_t le
   }
 }
 
-DecodedImage DecodeOneChannel(const unsigned char* data, std::int32_t length) {
-  DecodedImage image;
+Image DecodeOneChannel(const unsigned char* data, std::int32_t length) {
   int width = 0, height = 0, channelsInFile = 0;
-  image.pixels.reset(stbi_load_from_memory(data, length, &width, &height, &channelsInFile, 1));
-  if (image.pixels) {
-    DecoderAllocationScope::Keep(image.pixels.get());
-    image.width = width;
-    image.height = height;
-  }
-  return image;
+  stbi_uc* pixels = stbi_load_from_memory(data, length, &width, &height, &channelsInFile, 1);
+  if (pixels == nullptr) return {};
+  DecoderAllocationScope::Keep(pixels);
+  return Image::Adopt(pixels, width, height);
 }
 
 }  // namespace
 
-DecodedImage DecodeGray(const unsigned char* data, std::int32_t length) {
+Image DecodeGray(const unsigned char* data, std::int32_t length) {
   // Whatever a failing decode leaves allocated is released when the scope closes.
   DecoderAllocationScope scope;
   const ImageFormat format = SniffImageFormat(data, length);

@@ -1,10 +1,13 @@
 #include "decode/decoder_allocator.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
 #include "decode/decode_limits.h"
+
+#if defined(IMGSEEK_DECODER_ALLOCATION_GATE)
+#include <atomic>
+#endif
 
 namespace imgseek {
 namespace {
@@ -32,13 +35,21 @@ struct TrackedBlocks {
 };
 
 thread_local TrackedBlocks tracked;
+
+#if defined(IMGSEEK_DECODER_ALLOCATION_GATE)
 std::atomic<DecoderAllocationFilter> allocationFilter{nullptr};
+bool FilterAdmits(std::size_t size) {
+  const DecoderAllocationFilter filter = allocationFilter.load(std::memory_order_relaxed);
+  return filter == nullptr || filter(size);
+}
+#else
+bool FilterAdmits(std::size_t) { return true; }
+#endif
 
 bool Admitted(std::size_t size) {
   if (size > MaxDecoderBlock) return false;
   if (tracked.open && tracked.count == kTrackedBlocks) return false;
-  const DecoderAllocationFilter filter = allocationFilter.load(std::memory_order_relaxed);
-  return filter == nullptr || filter(size);
+  return FilterAdmits(size);
 }
 
 void Track(void* block, std::size_t size) {
@@ -66,9 +77,11 @@ void DecoderAllocationScope::Keep(void* block) {
   if (i >= 0) tracked.Remove(i);
 }
 
+#if defined(IMGSEEK_DECODER_ALLOCATION_GATE)
 void SetDecoderAllocationFilter(DecoderAllocationFilter filter) {
   allocationFilter.store(filter, std::memory_order_relaxed);
 }
+#endif
 
 }  // namespace imgseek
 

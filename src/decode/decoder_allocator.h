@@ -34,10 +34,12 @@ class DecoderAllocationScope {
   static void Keep(void* block);
 };
 
-// Test-only: asked before every decoder allocation; false makes the allocation fail. Null (the
-// default) admits every request. Not reachable through the shipped interface.
+#if defined(IMGSEEK_DECODER_ALLOCATION_GATE)
+// Only in the test build of this unit (the shipped one has no such hook): asked before every
+// decoder allocation; false makes the allocation fail. Null (the default) admits every request.
 using DecoderAllocationFilter = bool (*)(size_t size);
 void SetDecoderAllocationFilter(DecoderAllocationFilter filter);
+#endif
 
 }  // namespace imgseek
 #endif

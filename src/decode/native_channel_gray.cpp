@@ -11,28 +11,25 @@ namespace {
 using DecoderBuffer = std::unique_ptr<void, void (*)(void*)>;
 
 template <typename Sample>
-DecodedImage ReduceToGray(const Sample* samples, int width, int height, int channels, unsigned shift) {
-  DecodedImage image;
+Image ReduceToGray(const Sample* samples, int width, int height, int channels, unsigned shift) {
   const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   // From the decoder's allocator, so that a test's allocation failures reach it too; handed
   // over to the caller, who releases it with free.
-  image.pixels.reset(static_cast<unsigned char*>(imgseek_decoder_malloc(pixels)));
-  if (!image.pixels) return image;
-  DecoderAllocationScope::Keep(image.pixels.get());
-  unsigned char* out = image.pixels.get();
+  auto* out = static_cast<std::uint8_t*>(imgseek_decoder_malloc(pixels));
+  if (out == nullptr) return {};
+  DecoderAllocationScope::Keep(out);
+  Image image = Image::Adopt(out, width, height);
   for (std::size_t i = 0; i < pixels; ++i) {
     const Sample* p = samples + i * static_cast<std::size_t>(channels);
     const unsigned grey = channels >= 3 ? LumaOf(p[0], p[1], p[2]) : p[0];
-    out[i] = static_cast<unsigned char>(grey >> shift);
+    out[i] = static_cast<std::uint8_t>(grey >> shift);
   }
-  image.width = width;
-  image.height = height;
   return image;
 }
 
 }  // namespace
 
-DecodedImage DecodePicGray(const unsigned char* data, std::int32_t length) {
+Image DecodePicGray(const unsigned char* data, std::int32_t length) {
   int width = 0, height = 0, channelsInFile = 0;
   // Asking for 4 channels, the decoder's own layout for PIC, makes its final conversion return
   // the buffer as it is, and a null one after a failed read. Asking for 0 would still convert
@@ -42,7 +39,7 @@ DecodedImage DecodePicGray(const unsigned char* data, std::int32_t length) {
   return ReduceToGray(static_cast<const unsigned char*>(rgba.get()), width, height, 4, 0);
 }
 
-DecodedImage DecodePnm16Gray(const unsigned char* data, std::int32_t length) {
+Image DecodePnm16Gray(const unsigned char* data, std::int32_t length) {
   int width = 0, height = 0, channels = 0;
   DecoderBuffer samples(stbi_load_16_from_memory(data, length, &width, &height, &channels, 0), imgseek_decoder_free);
   if (!samples || channels < 1 || channels > 4) return {};

@@ -14,10 +14,10 @@ namespace imgseek {
 inline unsigned LumaOf(unsigned r, unsigned g, unsigned b) { return (77 * r + 150 * g + 29 * b) >> 8; }
 
 // PIC through its native layout: 4 channels of 8 bits.
-DecodedImage DecodePicGray(const unsigned char* data, std::int32_t length);
+Image DecodePicGray(const unsigned char* data, std::int32_t length);
 
 // 16-bit PNM through its native channels at 16 bits; the 16-bit luminance is then reduced to
 // its upper byte, as stb_image reduces every 16-bit result.
-DecodedImage DecodePnm16Gray(const unsigned char* data, std::int32_t length);
+Image DecodePnm16Gray(const unsigned char* data, std::int32_t length);
 
 }  // namespace imgseek

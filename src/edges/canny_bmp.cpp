@@ -3,11 +3,10 @@
 #include <cstddef>
 #include <memory>
 
-#include "api/result_block.h"
+#include "base/result_block.h"
 #include "decode/decode_gray.h"
 #include "edges/edge_pipeline.h"
 #include "edges/encode_gray_bmp.h"
-#include "edges/gray_image.h"
 
 namespace imgseek {
 namespace {
@@ -18,7 +17,7 @@ struct ResultBlockDeleter {
 
 }  // namespace
 
-unsigned char* EdgeMapBmp(const GrayImage& source, double threshold1, double threshold2,
+unsigned char* EdgeMapBmp(const ImageView& source, double threshold1, double threshold2,
                           std::int32_t* fileLength) {
   // NaN in either threshold fails both comparisons: low and high both take threshold1.
   const double low = threshold2 < threshold1 ? threshold2 : threshold1;
@@ -38,17 +37,10 @@ unsigned char* EdgeMapBmp(const GrayImage& source, double threshold1, double thr
 unsigned char* CannyBmp(const unsigned char* imageData, std::int32_t imageLength, double threshold1,
                         double threshold2, std::int32_t* outLength) {
   try {
-    GrayImage source;
-    {
-      DecodedImage decoded = DecodeGray(imageData, imageLength);
-      if (!decoded.pixels) return nullptr;
-      const std::size_t n = static_cast<std::size_t>(decoded.width) * static_cast<std::size_t>(decoded.height);
-      source.width = decoded.width;
-      source.height = decoded.height;
-      source.pixels.assign(decoded.pixels.get(), decoded.pixels.get() + n);  // one pass, no zero fill
-    }  // the decoder's buffer goes before anything else is created
+    const Image source = DecodeGray(imageData, imageLength);
+    if (!source) return nullptr;
     std::int32_t length = 0;
-    unsigned char* file = EdgeMapBmp(source, threshold1, threshold2, &length);
+    unsigned char* file = EdgeMapBmp(source.View(), threshold1, threshold2, &length);
     if (file != nullptr && outLength != nullptr) *outLength = length;
     return file;
   } catch (...) {

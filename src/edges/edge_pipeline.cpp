@@ -100,7 +100,7 @@ struct RowLayout {
 
 class StripeWorker {
  public:
-  StripeWorker(const GrayImage& input, bool smoothFirst, const StripeScratch& scratch,
+  StripeWorker(const ImageView& input, bool smoothFirst, const StripeScratch& scratch,
                const std::uint8_t* zeroBytes, const std::int32_t* zeroSquares)
       : in_(input), smooth_(smoothFirst), s_(scratch), zeroBytes_(zeroBytes), zeroSquares_(zeroSquares),
         w_(input.width), h_(input.height) {}
@@ -139,20 +139,19 @@ class StripeWorker {
  private:
   // Smoothed row j, computed in order into the ring; the two-pixel frame rows are zero.
   const std::uint8_t* Smoothed(std::int32_t j) {
-    if (!smooth_) return in_.pixels.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(w_);
+    if (!smooth_) return in_.Row(j);
     if (j < 2 || j > h_ - 3) return zeroBytes_;
     for (; nextSmoothed_ <= j; ++nextSmoothed_) {
       const std::int32_t k = nextSmoothed_;
       if (k < 2 || k > h_ - 3) continue;
       const std::uint8_t* rows[5];
-      for (int i = 0; i < 5; ++i)
-        rows[i] = in_.pixels.data() + static_cast<std::size_t>(k - 2 + i) * static_cast<std::size_t>(w_);
+      for (int i = 0; i < 5; ++i) rows[i] = in_.Row(k - 2 + i);
       SmoothRow(rows, w_, s_.columnSums, s_.smoothed[k % 3]);
     }
     return s_.smoothed[j % 3];
   }
 
-  const GrayImage& in_;
+  const ImageView in_;
   bool smooth_;
   StripeScratch s_;
   const std::uint8_t* zeroBytes_;
@@ -163,16 +162,7 @@ class StripeWorker {
 
 }  // namespace
 
-void RunEdgePipeline(const GrayImage& input, bool smoothFirst, GrayImage& edgeImage, double low,
-                     double high) {
-  const std::size_t w = static_cast<std::size_t>(input.width);
-  edgeImage.width = input.width;
-  edgeImage.height = input.height;
-  edgeImage.pixels.resize(w * static_cast<std::size_t>(input.height));
-  RunEdgePipeline(input, smoothFirst, EdgeTarget{edgeImage.pixels.data(), w, false}, low, high);
-}
-
-void RunEdgePipeline(const GrayImage& input, bool smoothFirst, const EdgeTarget& target, double low,
+void RunEdgePipeline(const ImageView& input, bool smoothFirst, const EdgeTarget& target, double low,
                      double high) {
   const std::int32_t width = input.width, height = input.height;
   const std::size_t w = static_cast<std::size_t>(width);

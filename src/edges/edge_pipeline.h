@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "edges/gray_image.h"
+#include "base/image.h"
 
 namespace imgseek {
 
@@ -18,15 +18,12 @@ struct EdgeTarget {
   bool bottomUp;
 };
 
-// Edge image of `input` (255 on edges, 0 elsewhere) into `edges`, made W x H. With smoothFirst
-// the input is the source and is smoothed row by row on the way (as SmoothGaussian would into
-// a zero image); otherwise it is the smoothed image itself. Byte for byte what the plain
-// SmoothGaussian + DetectEdges give. Throws std::bad_alloc when working storage cannot be had;
-// no exception leaves the parallel region.
-void RunEdgePipeline(const GrayImage& input, bool smoothFirst, GrayImage& edges, double low, double high);
-
-// The same into any row layout: stride x H bytes are written.
-void RunEdgePipeline(const GrayImage& input, bool smoothFirst, const EdgeTarget& target, double low,
+// Edge image of `input` (255 on edges, 0 elsewhere) into `target`: stride x H bytes are
+// written. With smoothFirst the input is the source and is smoothed row by row on the way (the
+// two-pixel frame of the smoothed image is zero); otherwise it is the smoothed image itself.
+// Byte for byte what the plain whole-image stages give. Throws std::bad_alloc when working
+// storage cannot be had; no exception leaves the parallel region.
+void RunEdgePipeline(const ImageView& input, bool smoothFirst, const EdgeTarget& target, double low,
                      double high);
 
 }  // namespace imgseek

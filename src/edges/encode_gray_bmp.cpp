@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "api/result_block.h"
+#include "base/result_block.h"
 
 namespace imgseek {
 namespace {
@@ -52,7 +52,7 @@ unsigned char* AllocateGrayBmp(std::int32_t width, std::int32_t height, std::int
   return file;
 }
 
-unsigned char* EncodeGrayBmp(const GrayImage& image, std::int32_t* fileLength) {
+unsigned char* EncodeGrayBmp(const ImageView& image, std::int32_t* fileLength) {
   const std::int32_t width = image.width, height = image.height;
   std::int32_t length = 0;
   unsigned char* file = AllocateGrayBmp(width, height, &length);
@@ -63,7 +63,7 @@ unsigned char* EncodeGrayBmp(const GrayImage& image, std::int32_t* fileLength) {
   const std::size_t fill = stride - w;
   unsigned char* out = file + kPixelOffset;
   for (std::int32_t r = height - 1; r >= 0; --r) {
-    if (w > 0) std::memcpy(out, image.pixels.data() + static_cast<std::size_t>(r) * w, w);
+    if (w > 0) std::memcpy(out, image.Row(r), w);
     if (fill > 0) std::memcpy(out + w, kZeros, fill);
     out += stride;
   }

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "edges/gray_image.h"
+#include "base/image.h"
 
 namespace imgseek {
 
@@ -12,7 +12,7 @@ namespace imgseek {
 // bottom-up, each padded with zeros to a multiple of 4 bytes. Returns the block (released with
 // FreeMemory) and stores its length at fileLength, or returns null when the block cannot be
 // allocated or its length would not fit a signed 32-bit count (fileLength then untouched).
-unsigned char* EncodeGrayBmp(const GrayImage& image, std::int32_t* fileLength);
+unsigned char* EncodeGrayBmp(const ImageView& image, std::int32_t* fileLength);
 
 // Row stride of the BMP pixel rows: the width rounded up to a multiple of 4.
 constexpr std::size_t GrayBmpStride(std::int32_t width) {

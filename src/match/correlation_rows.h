@@ -43,27 +43,4 @@ using CorrelateBlocksFn = void (*)(const std::int32_t* pairs, std::ptrdiff_t pai
 using ScoreRowFn = void (*)(const double* sums, const double* squareSums, const std::int32_t* dots,
                             std::int32_t count, const TemplateStats& stats, double* scores);
 
-void CorrelateBlocksSse2(const std::int32_t* pairs, std::ptrdiff_t pairStride,
-                         const std::int32_t* taps, std::int32_t tapsPerRow, std::int32_t h,
-                         const std::uint8_t* active, std::int32_t blocks, std::int32_t rows,
-                         std::int32_t* dots, std::ptrdiff_t dotStride);
-void ScoreRowSse2(const double* sums, const double* squareSums, const std::int32_t* dots,
-                  std::int32_t count, const TemplateStats& stats, double* scores);
-
-// Call only where Avx2Available() holds.
-void CorrelateBlocksAvx2(const std::int32_t* pairs, std::ptrdiff_t pairStride,
-                         const std::int32_t* taps, std::int32_t tapsPerRow, std::int32_t h,
-                         const std::uint8_t* active, std::int32_t blocks, std::int32_t rows,
-                         std::int32_t* dots, std::ptrdiff_t dotStride);
-void ScoreRowAvx2(const double* sums, const double* squareSums, const std::int32_t* dots,
-                  std::int32_t count, const TemplateStats& stats, double* scores);
-
-struct RowKernels {
-  CorrelateBlocksFn correlate;
-  ScoreRowFn score;
-};
-
-// The AVX2 pair where the probe allows it, else the SSE2 pair.
-RowKernels SelectRowKernels();
-
 }  // namespace imgseek

@@ -4,32 +4,15 @@
 // template's bytes, and needs no alignment.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace imgseek {
 
 using DotProductKernel = std::int64_t (*)(const std::uint8_t* sourceRow,
                                           const std::uint8_t* templatePixels, std::int32_t w,
-                                          std::int32_t h, std::int32_t sourceStride,
+                                          std::int32_t h, std::ptrdiff_t sourceStride,
                                           std::int32_t x);
-
-// The definition, one product at a time: the truth the vector kernels are tested against.
-std::int64_t DotProductReference(const std::uint8_t* sourceRow, const std::uint8_t* templatePixels,
-                                 std::int32_t w, std::int32_t h, std::int32_t sourceStride,
-                                 std::int32_t x);
-
-// 16 pixels a step with 128-bit vectors; the baseline of every build.
-std::int64_t DotProductSse2(const std::uint8_t* sourceRow, const std::uint8_t* templatePixels,
-                            std::int32_t w, std::int32_t h, std::int32_t sourceStride,
-                            std::int32_t x);
-
-// 32 pixels a step with 256-bit vectors; call only where Avx2Available() holds.
-std::int64_t DotProductAvx2(const std::uint8_t* sourceRow, const std::uint8_t* templatePixels,
-                            std::int32_t w, std::int32_t h, std::int32_t sourceStride,
-                            std::int32_t x);
-
-// The kernel the probe allows: AVX2 where the processor and OS support it, else SSE2.
-DotProductKernel SelectDotProductKernel();
 
 // Blocks of at most this many vector steps are summed in 32-bit lanes before being added to
 // the 64-bit total. Each lane gains at most 4 x 255 x 255 = 260,100 per step, and

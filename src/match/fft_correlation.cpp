@@ -11,15 +11,14 @@ namespace {
 constexpr double kUnit = 1.1102230246251565e-16;  // 2^-53
 
 // Pixels of the nx-wide window at (x0, y0) into `out` (nx x ny), zero beyond the image.
-void LoadTile(const std::uint8_t* source, std::int32_t W, std::int32_t H, std::int32_t x0,
-              std::int32_t y0, std::int32_t nx, std::int32_t ny, std::ptrdiff_t stride,
-              double* out) {
-  const std::int32_t width = std::max(0, std::min(nx, W - x0));
+void LoadTile(const ImageView& source, std::int32_t x0, std::int32_t y0, std::int32_t nx,
+              std::int32_t ny, std::ptrdiff_t stride, double* out) {
+  const std::int32_t width = std::max(0, std::min(nx, source.width - x0));
   for (std::int32_t r = 0; r < ny; ++r) {
     double* row = out + r * stride;
     std::int32_t c = 0;
-    if (y0 + r < H) {
-      const std::uint8_t* p = source + static_cast<std::ptrdiff_t>(y0 + r) * W + x0;
+    if (y0 + r < source.height) {
+      const std::uint8_t* p = source.Row(y0 + r) + x0;
       for (; c < width; ++c) row[c] = p[c];
     }
     std::fill(row + c, row + nx, 0.0);
@@ -78,12 +77,11 @@ FftWorkspace::FftWorkspace(const FftCorrelator& c) {
   transposedRe.resize(transposedSize), transposedIm.resize(transposedSize);
 }
 
-void CorrelateTilePair(const FftCorrelator& c, const std::uint8_t* source, std::int32_t W,
-                       std::int32_t H, FftTile a, const FftTile* b, std::int32_t columns,
-                       FftWorkspace& ws) {
-  LoadTile(source, W, H, a.x0, a.y0, c.nx, c.ny, c.stride, ws.re.data());
+void CorrelateTilePair(const FftCorrelator& c, const ImageView& source, FftTile a, const FftTile* b,
+                       std::int32_t columns, FftWorkspace& ws) {
+  LoadTile(source, a.x0, a.y0, c.nx, c.ny, c.stride, ws.re.data());
   if (b)
-    LoadTile(source, W, H, b->x0, b->y0, c.nx, c.ny, c.stride, ws.im.data());
+    LoadTile(source, b->x0, b->y0, c.nx, c.ny, c.stride, ws.im.data());
   else
     std::fill(ws.im.begin(), ws.im.end(), 0.0);
   ForwardBoth(c, ws);

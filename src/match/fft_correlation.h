@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/image.h"
 #include "match/fft_transform.h"
 
 namespace imgseek {
@@ -60,12 +61,11 @@ struct FftTile {
   std::int32_t x0, y0;  // the tile's first placement
 };
 
-// Correlates tile `a` (into ws.re) and tile `b` (into ws.im; none when b is null) of the W x H
+// Correlates tile `a` (into ws.re) and tile `b` (into ws.im; none when b is null) of the
 // source. Afterwards ws.re[r * c.stride + c], for r <= ny - h and c < columns, is within the bound
 // of the cross term of placement (a.x0 + c, a.y0 + r), and ws.im likewise for b; source pixels
 // outside the image count as 0. columns <= nx - w + 1.
-void CorrelateTilePair(const FftCorrelator& c, const std::uint8_t* source, std::int32_t W,
-                       std::int32_t H, FftTile a, const FftTile* b, std::int32_t columns,
-                       FftWorkspace& ws);
+void CorrelateTilePair(const FftCorrelator& c, const ImageView& source, FftTile a, const FftTile* b,
+                       std::int32_t columns, FftWorkspace& ws);
 
 }  // namespace imgseek

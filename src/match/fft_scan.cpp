@@ -14,8 +14,8 @@ namespace imgseek {
 namespace {
 
 // Estimated costs, in nanoseconds, measured on 1920 x 1080 searches on one core. The integer
-// scan costs about N / kLaneMacsPerNs + kLaneNsPerPlacement per placement (half the rate
-// without AVX2). A tile pair of M = 2^L points costs about M (L + kFftFixedStages) times
+// scan costs about N / kLaneMacsPerNs + kLaneNsPerPlacement per placement with 32-byte vectors
+// (the rate scales with the vector width). A tile pair of M = 2^L points costs about M (L + kFftFixedStages) times
 // kFftNsPerPointStage[L]: fixed costs weigh on small tiles, and from 512 x 256 on the four
 // arrays (32 bytes a point) no longer stay near the core. Scoring adds
 // kFftScoreNsPerPlacement. With these, one thread at 1920 x 1080 moves to the transforms from
@@ -89,19 +89,19 @@ struct TileScratch {
 void ScoreTile(const ScanInput& in, const Grid& g, std::ptrdiff_t stride, FftTile tile,
                const double* d, ScoreRowFn scoreRow, TileScratch& s,
                std::vector<MatchCandidate>& found) {
-  const std::int32_t W = in.sourceWidth, w = in.templateWidth, h = in.templateHeight;
+  const std::int32_t w = in.templateWidth, h = in.templateHeight;
   const std::int32_t columns = std::min(g.blockX, g.columns - tile.x0);
   const std::int32_t rows = std::min(g.blockY, g.rows - tile.y0);
   const std::int32_t span = columns + w - 1;
-  const std::uint8_t* top = in.source + static_cast<std::ptrdiff_t>(tile.y0) * W + tile.x0;
+  const std::uint8_t* top = in.source.Row(tile.y0) + tile.x0;
   std::int64_t* colSum = s.columnSums.data();
   std::int64_t* colSq = s.columnSquares.data();
-  StartColumnSums(top, W, span, h, colSum, colSq);
+  StartColumnSums(top, in.source.stride, span, h, colSum, colSq);
   // Beyond kMaxLanePixels a cross term may pass 2^31: those go through 64 bits, one by one.
   const bool narrow = static_cast<std::int64_t>(w) * h <= kMaxLanePixels;
   const __m128d half = _mm_set1_pd(0.5);
   for (std::int32_t yi = 0; yi < rows; ++yi) {
-    if (yi > 0) SlideColumnSums(top, W, span, h, yi, colSum, colSq);
+    if (yi > 0) SlideColumnSums(top, in.source.stride, span, h, yi, colSum, colSq);
     // Exact integers below 2^53, as in the integer scan.
     std::int64_t sum = 0, sq = 0;
     for (std::int32_t c = 0; c < w; ++c) sum += colSum[c], sq += colSq[c];
@@ -147,8 +147,7 @@ void ScanPair(const ScanInput& in, const Grid& g, const FftCorrelator& correlato
   const FftTile b = both ? TileAt(g, second) : a;
   const std::int32_t columns =
       std::min(g.blockX, std::max(g.columns - a.x0, both ? g.columns - b.x0 : 0));
-  CorrelateTilePair(correlator, in.source, in.sourceWidth, in.sourceHeight, a, both ? &b : nullptr,
-                    columns, s.fft);
+  CorrelateTilePair(correlator, in.source, a, both ? &b : nullptr, columns, s.fft);
   ScoreTile(in, g, correlator.stride, a, s.fft.re.data(), scoreRow, s, found[first]);
   if (both) ScoreTile(in, g, correlator.stride, b, s.fft.im.data(), scoreRow, s, found[second]);
 }
@@ -191,11 +190,11 @@ bool AppendInOrder(const Grid& g, const std::vector<std::vector<MatchCandidate>>
 }  // namespace
 
 FftTiles ChooseFftTiles(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
-                        std::int32_t threads, bool avx2) {
+                        std::int32_t threads, const MatchKernels& kernels) {
   threads = std::max(threads, 1);
   const std::int64_t n = static_cast<std::int64_t>(w) * h;
   const double placements = static_cast<double>(W - w + 1) * (H - h + 1);
-  const double laneRate = avx2 ? kLaneMacsPerNs : kLaneMacsPerNs / 2;
+  const double laneRate = kLaneMacsPerNs * kernels.vectorBytes / 32;
   const double perThread = std::ceil(placements / threads);
   const double integerCost = perThread * (static_cast<double>(n) / laneRate + kLaneNsPerPlacement);
   // Where the two are close the estimate cannot tell them apart (on a shared machine the
@@ -223,8 +222,8 @@ bool ScanCorrelationFft(const ScanInput& in, FftTiles tiles,
                         std::vector<MatchCandidate>& candidates) {
   if (std::isnan(in.threshold)) return true;
   const Grid g =
-      MakeGrid(in.sourceWidth, in.sourceHeight, in.templateWidth, in.templateHeight, tiles);
-  const ScoreRowFn scoreRow = SelectRowKernels().score;
+      MakeGrid(in.source.width, in.source.height, in.templateWidth, in.templateHeight, tiles);
+  const ScoreRowFn scoreRow = in.kernels->score;
   FftCorrelator correlator;
   std::vector<std::vector<MatchCandidate>> found;  // per tile
   if (!Prepare(in, tiles, g, correlator, found)) return false;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "match/match_candidate.h"
+#include "match/match_kernels.h"
 #include "match/scan_correlation.h"
 
 namespace imgseek {
@@ -16,10 +17,10 @@ struct FftTiles {
 };
 
 // The tile size with the least estimated time for `threads` threads, or none when the
-// integer scan is estimated faster or no tile size keeps FftErrorBound within kFftMaxError.
-// `avx2` says which integer kernels would run.
+// integer scan with `kernels` is estimated faster or no tile size keeps FftErrorBound within
+// kFftMaxError.
 FftTiles ChooseFftTiles(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
-                        std::int32_t threads, bool avx2);
+                        std::int32_t threads, const MatchKernels& kernels);
 
 // ScanCorrelation's result and candidate order (all of it in increasing y then x) through
 // tiles of tiles.nx x tiles.ny; each cross term is the transform's value rounded to the

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "api/result_block.h"
+#include "base/result_block.h"
 
 namespace imgseek {
 

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/image.h"
 #include "match/match_candidate.h"
+#include "match/match_kernels.h"
 
 namespace imgseek {
 
@@ -13,13 +15,13 @@ namespace imgseek {
 // are non-null and lengths positive (checked by the export).
 char* MatchTemplate(const unsigned char* sourceData, std::int32_t sourceLength,
                     const unsigned char* templateData, std::int32_t templateLength,
-                    double threshold);
+                    double threshold, const MatchKernels& kernels);
 
-// The search on decoded pixels: scan, then suppression. False when it cannot be made (a
-// template larger than the source or without pixels, a source too large, storage exhausted);
-// otherwise `survivors` holds the placements to report, best first (possibly none).
-bool SearchPixels(const std::uint8_t* source, std::int32_t W, std::int32_t H,
-                  const std::uint8_t* templ, std::int32_t w, std::int32_t h, double threshold,
-                  std::vector<MatchCandidate>& survivors);
+// The search on decoded pixels: scan, then suppression. The template is packed (stride equal
+// to its width); the source may have any stride. False when it cannot be made (a template
+// larger than the source or without pixels, storage exhausted); otherwise `survivors` holds the
+// placements to report, best first (possibly none).
+bool SearchPixels(const ImageView& source, const ImageView& templ, double threshold,
+                  const MatchKernels& kernels, std::vector<MatchCandidate>& survivors);
 
 }  // namespace imgseek

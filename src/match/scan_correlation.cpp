@@ -6,11 +6,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "api/probe.h"
 #include "match/column_sums.h"
 #include "match/correlation_rows.h"
-#include "match/dot_product.h"
 #include "match/fft_scan.h"
+#include "match/match_kernels.h"
 #include "match/score_window.h"
 
 namespace imgseek {
@@ -37,7 +36,7 @@ struct ScanPlan {
 
 ScanPlan MakePlan(const ScanInput& in) {
   ScanPlan plan;
-  plan.W = in.sourceWidth, plan.H = in.sourceHeight;
+  plan.W = in.source.width, plan.H = in.source.height;
   plan.w = in.templateWidth, plan.h = in.templateHeight;
   plan.rows = plan.H - plan.h + 1, plan.columns = plan.W - plan.w + 1;
   plan.lanes = static_cast<std::int64_t>(plan.w) * plan.h <= kMaxLanePixels;
@@ -89,28 +88,29 @@ struct Workspace {
 
 // Scores the placements of rows y0 .. y0 + bandRows - 1 in columns x0 .. x0 + tileColumns - 1
 // and appends those reaching the threshold, in increasing y then x.
-void ScanTile(const ScanInput& in, const ScanPlan& plan, const RowKernels& kernels,
-              DotProductKernel dot, std::int32_t y0, std::int32_t bandRows, std::int32_t x0,
-              Workspace& ws, std::vector<MatchCandidate>& local) {
+void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::int32_t bandRows,
+              std::int32_t x0, Workspace& ws, std::vector<MatchCandidate>& local) {
+  const MatchKernels& kernels = *in.kernels;
   const std::int32_t W = plan.W, w = plan.w, h = plan.h;
+  const std::ptrdiff_t stride = in.source.stride;
   const std::int32_t tileColumns = std::min(kTileOutputs, plan.columns - x0);
   const std::int32_t blocks = (tileColumns + kBlockOutputs - 1) / kBlockOutputs;
   const std::int32_t span = tileColumns + w - 1;  // source columns under the tile
-  const std::uint8_t* top = in.source + static_cast<std::ptrdiff_t>(y0) * W + x0;
+  const std::uint8_t* top = in.source.Row(y0) + x0;
   std::int64_t* colSum = ws.columnSums.data();
   std::int64_t* colSq = ws.columnSquares.data();
 
-  StartColumnSums(top, W, span, h, colSum, colSq);
+  StartColumnSums(top, stride, span, h, colSum, colSq);
   if (plan.lanes)
     for (std::int32_t i = 0; i < bandRows + h - 1; ++i)
-      PairRow(top + static_cast<std::ptrdiff_t>(i) * W, W - x0, plan.pairCount,
+      PairRow(top + static_cast<std::ptrdiff_t>(i) * stride, W - x0, plan.pairCount,
               ws.pairs.data() + i * plan.pairStride);
 
   const std::int64_t n = static_cast<std::int64_t>(w) * h;
   // Slides the column sums down to placement row yi and fills that row's window sums (row
   // slot `slot` of the workspace) and its block flags.
   auto prepareRow = [&](std::int32_t yi, std::int32_t slot) {
-    if (yi > 0) SlideColumnSums(top, W, span, h, yi, colSum, colSq);
+    if (yi > 0) SlideColumnSums(top, stride, span, h, yi, colSum, colSq);
     double* sums = ws.sums.data() + slot * ws.rowStride;
     double* squareSums = ws.squareSums.data() + slot * ws.rowStride;
     std::uint8_t* active = ws.active.data() + slot * blocks;
@@ -154,12 +154,12 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, const RowKernels& kerne
     for (std::int32_t yi = 0; yi < bandRows; ++yi) {
       prepareRow(yi, 0);
       const std::int32_t y = y0 + yi;
-      const std::uint8_t* sourceRow = in.source + static_cast<std::ptrdiff_t>(y) * W;
+      const std::uint8_t* sourceRow = in.source.Row(y);
       for (std::int32_t x = 0; x < tileColumns; ++x) {
         const double v = WindowSpread2(ws.sums[x], ws.squareSums[x], in.stats);
         if (v <= kVarianceFloor) continue;
         const double d =
-            static_cast<double>(dot(sourceRow, in.templatePixels, w, h, W, x0 + x));
+            static_cast<double>(kernels.dot(sourceRow, in.templatePixels, w, h, stride, x0 + x));
         const double score = ScoreFromSpread(ws.sums[x], v, d, in.stats);
         if (score >= in.threshold) local.push_back({x0 + x, y, score});
       }
@@ -183,14 +183,13 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, const RowKernels& kerne
   }
 }
 
-void ScanBand(const ScanInput& in, const ScanPlan& plan, const RowKernels& kernels,
-              DotProductKernel dot, std::int32_t band, Workspace& ws,
+void ScanBand(const ScanInput& in, const ScanPlan& plan, std::int32_t band, Workspace& ws,
               std::vector<MatchCandidate>& local) {
   const std::int32_t y0 = band * kBandRows;
   const std::int32_t bandRows = std::min(kBandRows, plan.rows - y0);
   const std::size_t first = local.size();
   for (std::int32_t x0 = 0; x0 < plan.columns; x0 += kTileOutputs)
-    ScanTile(in, plan, kernels, dot, y0, bandRows, x0, ws, local);
+    ScanTile(in, plan, y0, bandRows, x0, ws, local);
   // Tiles leave the band's finds ordered by tile; restore increasing y, then x.
   if (plan.columns > kTileOutputs)
     std::stable_sort(local.begin() + static_cast<std::ptrdiff_t>(first), local.end(),
@@ -203,8 +202,8 @@ bool ScanCorrelation(const ScanInput& in, std::vector<MatchCandidate>& candidate
   // No score compares >= NaN: nothing to find.
   if (std::isnan(in.threshold)) return true;
   // Large templates: exact transforms of tiles, where they are estimated faster.
-  const FftTiles fftTiles = ChooseFftTiles(in.sourceWidth, in.sourceHeight, in.templateWidth,
-                                           in.templateHeight, omp_get_max_threads(), Avx2Available());
+  const FftTiles fftTiles = ChooseFftTiles(in.source.width, in.source.height, in.templateWidth,
+                                           in.templateHeight, omp_get_max_threads(), *in.kernels);
   if (fftTiles.nx > 0) return ScanCorrelationFft(in, fftTiles, candidates);
   ScanPlan plan;
   try {
@@ -212,8 +211,6 @@ bool ScanCorrelation(const ScanInput& in, std::vector<MatchCandidate>& candidate
   } catch (...) {
     return false;
   }
-  const RowKernels kernels = SelectRowKernels();
-  const DotProductKernel dot = SelectDotProductKernel();
   const std::int32_t bands = (plan.rows + kBandRows - 1) / kBandRows;
   bool failed = false;
 
@@ -237,7 +234,7 @@ bool ScanCorrelation(const ScanInput& in, std::vector<MatchCandidate>& candidate
     for (std::int32_t band = 0; band < bands; ++band) {
       if (!ok) continue;
       try {
-        ScanBand(in, plan, kernels, dot, band, storage.front(), local);
+        ScanBand(in, plan, band, storage.front(), local);
       } catch (...) {
         ok = false;
       }

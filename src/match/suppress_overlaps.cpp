@@ -112,27 +112,6 @@ void SortByScore(std::vector<MatchCandidate>& candidates) {
   });
 }
 
-std::vector<MatchCandidate> SuppressSortedPairwise(const std::vector<MatchCandidate>& sorted,
-                                                   std::int32_t w, std::int32_t h,
-                                                   double overlapRatio) {
-  std::vector<MatchCandidate> kept;
-  const std::size_t n = sorted.size();
-  kept.reserve(n);
-  // One suppression flag per sorted candidate, 32 to a word.
-  std::vector<std::uint32_t> suppressed((n + 31) / 32, 0u);
-  auto isSuppressed = [&](std::size_t i) { return (suppressed[i / 32] >> (i % 32)) & 1u; };
-
-  const double area = static_cast<double>(w * h);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (isSuppressed(i)) continue;
-    kept.push_back(sorted[i]);
-    for (std::size_t j = i + 1; j < n; ++j)
-      if (!isSuppressed(j) && Suppresses(sorted[i].x, sorted[i].y, sorted[j], w, h, area, overlapRatio))
-        suppressed[j / 32] |= 1u << (j % 32);
-  }
-  return kept;
-}
-
 std::vector<MatchCandidate> SuppressSortedGrid(const std::vector<MatchCandidate>& sorted,
                                                std::int32_t w, std::int32_t h,
                                                double overlapRatio) {

@@ -14,14 +14,10 @@ namespace imgseek {
 std::vector<MatchCandidate> SuppressOverlaps(std::vector<MatchCandidate>& candidates, std::int32_t w,
                                              std::int32_t h, double overlapRatio);
 
-// The steps of SuppressOverlaps, open to the tests: the sort (std::sort, higher score first;
-// equal scores in whatever order it leaves them), and two walks over the sorted list that keep
-// the same candidates: the plain pairwise one (quadratic) and the one through a grid of kept
-// candidates (close to linear).
+// The two steps of SuppressOverlaps: the sort (higher score first; equal scores by row, then
+// column), and the greedy walk over the sorted list through a grid of kept candidates (close to
+// linear; it keeps exactly what the pairwise walk keeps).
 void SortByScore(std::vector<MatchCandidate>& candidates);
-std::vector<MatchCandidate> SuppressSortedPairwise(const std::vector<MatchCandidate>& sorted,
-                                                   std::int32_t w, std::int32_t h,
-                                                   double overlapRatio);
 std::vector<MatchCandidate> SuppressSortedGrid(const std::vector<MatchCandidate>& sorted,
                                                std::int32_t w, std::int32_t h, double overlapRatio);
 

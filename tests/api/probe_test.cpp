@@ -1,26 +1,27 @@
-#include "api/probe.h"
+#include "base/cpu_features.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
+
+#include "match/match_kernels.h"
 
 namespace imgseek {
 namespace {
 
-TEST(Probe, RacingFirstCallsAgreeWithTheRawProbe) {
+TEST(Probe, RacingFirstCallsAgreeWithTheRawProbeAndChooseTheTable) {
   std::vector<std::thread> threads;
-  for (int i = 0; i < 16; ++i) threads.emplace_back(EnsureProbed);
+  std::atomic<int> agreeing{0};
+  const bool raw = ProbeAvx2();
+  for (int i = 0; i < 16; ++i)
+    threads.emplace_back([&] {
+      if (HasAvx2() == raw) agreeing.fetch_add(1);
+    });
   for (auto& t : threads) t.join();
-  const bool forcedOffBefore = Avx2ForcedOff();
-  ForceAvx2Off(false);
-  EXPECT_EQ(ProbeAvx2(), Avx2Available());
-  ForceAvx2Off(true);
-  EXPECT_FALSE(Avx2Available());
-  EXPECT_TRUE(Avx2ForcedOff());
-  ForceAvx2Off(false);
-  EXPECT_EQ(ProbeAvx2(), Avx2Available());
-  ForceAvx2Off(forcedOffBefore);
+  EXPECT_EQ(16, agreeing.load());
+  EXPECT_EQ(raw ? &Avx2MatchKernels() : &Sse2MatchKernels(), &ActiveMatchKernels());
 }
 
 }  // namespace

@@ -26,11 +26,11 @@ std::vector<std::uint8_t> LumaOf(const std::vector<std::uint8_t>& rgb) {
 }
 
 std::vector<std::uint8_t> Decoded(const Bytes& file, int& w, int& h) {
-  DecodedImage image = DecodeGray(file.data(), static_cast<std::int32_t>(file.size()));
-  if (!image.pixels) return {};
-  w = image.width;
-  h = image.height;
-  return std::vector<std::uint8_t>(image.pixels.get(), image.pixels.get() + image.width * image.height);
+  Image image = DecodeGray(file.data(), static_cast<std::int32_t>(file.size()));
+  if (!image) return {};
+  w = image.width();
+  h = image.height();
+  return std::vector<std::uint8_t>(image.data(), image.data() + image.size());
 }
 
 TEST(DecodeGray, EveryInputArrivesAsOneGreyChannel) {

@@ -32,11 +32,11 @@ std::vector<std::uint8_t> Rgba() {
 }
 
 std::vector<std::uint8_t> Decoded(const Bytes& file, int& w, int& h) {
-  const DecodedImage image = DecodeGray(file.data(), static_cast<std::int32_t>(file.size()));
-  if (!image.pixels) return {};
-  w = image.width;
-  h = image.height;
-  return std::vector<std::uint8_t>(image.pixels.get(), image.pixels.get() + image.width * image.height);
+  const Image image = DecodeGray(file.data(), static_cast<std::int32_t>(file.size()));
+  if (!image) return {};
+  w = image.width();
+  h = image.height();
+  return std::vector<std::uint8_t>(image.data(), image.data() + image.size());
 }
 
 // The library's decoding before the guards: one bare call asking for one channel.

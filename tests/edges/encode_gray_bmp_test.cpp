@@ -6,13 +6,14 @@
 
 #include "edges/encode_gray_bmp.h"
 #include "imgseek.h"
+#include "support/gray_pixels.h"
 
 namespace imgseek::test {
 namespace {
 
-std::vector<unsigned char> Encode(const GrayImage& image) {
+std::vector<unsigned char> Encode(const test::GrayPixels& image) {
   std::int32_t length = -1;
-  unsigned char* file = EncodeGrayBmp(image, &length);
+  unsigned char* file = EncodeGrayBmp(image.View(), &length);
   EXPECT_NE(nullptr, file);
   if (file == nullptr) return {};
   std::vector<unsigned char> bytes(file, file + length);
@@ -25,7 +26,7 @@ std::uint32_t Read32(const std::vector<unsigned char>& b, int at) {
 }
 
 TEST(EncodeGrayBmp, WorkedExample3x2) {
-  GrayImage image(3, 2);
+  test::GrayPixels image(3, 2);
   image.pixels = {0, 255, 0, 255, 255, 255};
   const std::vector<unsigned char> file = Encode(image);
   ASSERT_EQ(1086u, file.size());
@@ -49,7 +50,7 @@ TEST(EncodeGrayBmp, StridesAndSizes) {
   const Case cases[] = {{1, 1, 4}, {4, 3, 4}, {5, 2, 8}, {8, 1, 8}, {7, 3, 8}, {0, 5, 0}, {6, 0, 8}, {0, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
-    GrayImage image(c.w, c.h);
+    test::GrayPixels image(c.w, c.h);
     for (std::size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<std::uint8_t>(i + 1);
     const std::vector<unsigned char> file = Encode(image);
     const std::uint32_t length = 1078 + c.stride * c.h;

@@ -10,14 +10,15 @@
 #include <vector>
 
 #include "edges/canny_bmp.h"
-#include "edges/detect_edges.h"
-#include "edges/encode_gray_bmp.h"
-#include "imgseek.h"
 #include "edges/edge_pipeline.h"
 #include "edges/edge_rows.h"
 #include "edges/edge_sector.h"
-#include "edges/smooth_gaussian.h"
+#include "edges/encode_gray_bmp.h"
 #include "edges/squared_thresholds.h"
+#include "imgseek.h"
+#include "reference/detect_edges_plain.h"
+#include "reference/smooth_gaussian.h"
+#include "support/gray_pixels.h"
 
 namespace imgseek::test {
 namespace {
@@ -97,28 +98,34 @@ class ThreadCount {
   int saved_;
 };
 
-GrayImage Image(const std::vector<std::uint8_t>& p, int w, int h) {
-  GrayImage g(w, h);
-  g.pixels = p;
-  return g;
+GrayPixels Image(const std::vector<std::uint8_t>& p, int w, int h) { return GrayPixels(p, w, h); }
+
+// The plain stages' edges of an image taken as already smoothed.
+GrayPixels PlainEdges(const GrayPixels& smoothed, double low, double high) {
+  GrayPixels edges(smoothed.width, smoothed.height);
+  DetectEdgesPlain(smoothed.View(), edges.pixels.data(), low, high);
+  return edges;
 }
 
-void ExpectSameAsPlain(const GrayImage& source, const char* what) {
-  GrayImage plainSmooth(source.width, source.height), fastSmooth(source.width, source.height);
-  SmoothGaussianPlain(source, plainSmooth);
-  SmoothGaussian(source, fastSmooth);
+// The shipped pipeline's edges, packed top-down.
+GrayPixels PipelineEdges(const GrayPixels& input, bool smoothFirst, double low, double high) {
+  GrayPixels edges(input.width, input.height, 0xCD);
+  RunEdgePipeline(input.View(), smoothFirst,
+                  EdgeTarget{edges.pixels.data(), static_cast<std::size_t>(input.width), false}, low, high);
+  return edges;
+}
+
+void ExpectSameAsPlain(const GrayPixels& source, const char* what) {
+  GrayPixels plainSmooth(source.width, source.height), fastSmooth(source.width, source.height);
+  SmoothGaussianPlain(source.View(), plainSmooth.pixels.data());
+  SmoothGaussian(source.View(), fastSmooth.pixels.data());
   ASSERT_EQ(plainSmooth.pixels, fastSmooth.pixels) << what << " smoothing";
   for (const Thresholds& t : kThresholds) {
-    GrayImage plain, fromSmoothed, fused;
-    DetectEdgesPlain(source, plain, t.low, t.high);  // the source itself as a smoothed image
-    DetectEdges(source, fromSmoothed, t.low, t.high);
-    ASSERT_EQ(plain.pixels, fromSmoothed.pixels) << what << " edges " << t.low << "," << t.high;
-    GrayImage plainOfSmoothed;
-    DetectEdgesPlain(plainSmooth, plainOfSmoothed, t.low, t.high);
-    RunEdgePipeline(source, true, fused, t.low, t.high);
-    ASSERT_EQ(plainOfSmoothed.pixels, fused.pixels) << what << " fused " << t.low << "," << t.high;
-    ASSERT_EQ(source.width, fused.width);
-    ASSERT_EQ(source.height, fused.height);
+    // The source itself as a smoothed image, then the smoothing fused in.
+    ASSERT_EQ(PlainEdges(source, t.low, t.high).pixels, PipelineEdges(source, false, t.low, t.high).pixels)
+        << what << " edges " << t.low << "," << t.high;
+    ASSERT_EQ(PlainEdges(plainSmooth, t.low, t.high).pixels, PipelineEdges(source, true, t.low, t.high).pixels)
+        << what << " fused " << t.low << "," << t.high;
   }
 }
 
@@ -147,16 +154,13 @@ TEST(FastEdgePath, SameBytesForEveryThreadCount) {
   // Long edges that cross many stripe borders, traced from one thread and from many (a thread
   // gets at least 32K pixels, so 2.1 million pixels allow 63 stripes).
   const int w = 1100, h = 1900;
-  const GrayImage source = Image(Pattern(5, w, h, 9), w, h);
-  GrayImage plain;
-  GrayImage smoothed(w, h);
-  SmoothGaussianPlain(source, smoothed);
-  DetectEdgesPlain(smoothed, plain, 5, 40);
+  const GrayPixels source = Image(Pattern(5, w, h, 9), w, h);
+  GrayPixels smoothed(w, h);
+  SmoothGaussianPlain(source.View(), smoothed.pixels.data());
+  const GrayPixels plain = PlainEdges(smoothed, 5, 40);
   for (int threads : {1, 2, 3, 7, 16, 64}) {
     const ThreadCount count(threads);
-    GrayImage fused;
-    RunEdgePipeline(source, true, fused, 5, 40);
-    EXPECT_EQ(plain.pixels, fused.pixels) << threads << " threads";
+    EXPECT_EQ(plain.pixels, PipelineEdges(source, true, 5, 40).pixels) << threads << " threads";
   }
 }
 
@@ -168,9 +172,8 @@ TEST(FastEdgePath, SpiralCrossingEveryStripe) {
   for (int y = 2; y < h - 2; ++y) p[y * w + 5] = p[y * w + 30] = 40;  // two long ridges
   for (int x = 5; x <= 30; ++x) p[(h - 3) * w + x] = 40;              // joined at the bottom
   p[2 * w + 30] = 250;                                                 // the strong end
-  const GrayImage smoothed = Image(p, w, h);
-  GrayImage plain;
-  DetectEdgesPlain(smoothed, plain, 10, 500);
+  const GrayPixels smoothed = Image(p, w, h);
+  const GrayPixels plain = PlainEdges(smoothed, 10, 500);
   int rowsWithEdges = 0;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
@@ -181,19 +184,17 @@ TEST(FastEdgePath, SpiralCrossingEveryStripe) {
   ASSERT_GT(rowsWithEdges, h - 10) << "the path is traced through every stripe";
   for (int threads : {1, 4, 16}) {
     const ThreadCount count(threads);
-    GrayImage fast;
-    DetectEdges(smoothed, fast, 10, 500);
-    EXPECT_EQ(plain.pixels, fast.pixels) << threads << " threads";
+    EXPECT_EQ(plain.pixels, PipelineEdges(smoothed, false, 10, 500).pixels) << threads << " threads";
   }
 }
 
 // The plain flow: smoothed image, edge image, encoder.
-std::vector<unsigned char> PlainBmp(const GrayImage& source, double t1, double t2) {
-  GrayImage smoothed(source.width, source.height), edges(source.width, source.height);
-  SmoothGaussianPlain(source, smoothed);
-  DetectEdgesPlain(smoothed, edges, t2 < t1 ? t2 : t1, t1 < t2 ? t2 : t1);
+std::vector<unsigned char> PlainBmp(const GrayPixels& source, double t1, double t2) {
+  GrayPixels smoothed(source.width, source.height);
+  SmoothGaussianPlain(source.View(), smoothed.pixels.data());
+  const GrayPixels edges = PlainEdges(smoothed, t2 < t1 ? t2 : t1, t1 < t2 ? t2 : t1);
   std::int32_t length = 0;
-  unsigned char* file = EncodeGrayBmp(edges, &length);
+  unsigned char* file = EncodeGrayBmp(edges.View(), &length);
   std::vector<unsigned char> bytes(file, file + length);
   FreeMemory(file);
   return bytes;
@@ -209,9 +210,9 @@ TEST(FastEdgePath, BmpWrittenInPlaceMatchesThePlainFlow) {
     for (const auto& s : sizes)
       for (int kind : {0, 2, 5})
         for (const Thresholds& t : kThresholds) {
-          const GrayImage source = Image(Pattern(kind, s[0], s[1], kind + 1), s[0], s[1]);
+          const GrayPixels source = Image(Pattern(kind, s[0], s[1], kind + 1), s[0], s[1]);
           std::int32_t length = -1;
-          unsigned char* file = EdgeMapBmp(source, t.low, t.high, &length);
+          unsigned char* file = EdgeMapBmp(source.View(), t.low, t.high, &length);
           ASSERT_NE(nullptr, file);
           const std::vector<unsigned char> fast(file, file + length);
           FreeMemory(file);

@@ -5,10 +5,10 @@
 #include <limits>
 #include <vector>
 
-#include "edges/compute_gradients.h"
 #include "edges/edge_class.h"
 #include "edges/edge_sector.h"
-#include "edges/suppress_non_maxima.h"
+#include "reference/compute_gradients.h"
+#include "reference/suppress_non_maxima.h"
 
 namespace imgseek::test {
 namespace {

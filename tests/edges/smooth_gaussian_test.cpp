@@ -1,22 +1,22 @@
 // The exact 5 x 5 smoothing: worked example, truncation, the untouched frame, tiny images.
 #include <gtest/gtest.h>
 
-#include "edges/gray_image.h"
-#include "edges/smooth_gaussian.h"
+#include "reference/smooth_gaussian.h"
+#include "support/gray_pixels.h"
 
 namespace imgseek::test {
 namespace {
 
-GrayImage Impulse(int w, int h, int x, int y, std::uint8_t v) {
-  GrayImage image(w, h);
+GrayPixels Impulse(int w, int h, int x, int y, std::uint8_t v) {
+  GrayPixels image(w, h);
   image.pixels[static_cast<std::size_t>(y) * w + x] = v;
   return image;
 }
 
 TEST(SmoothGaussian, ImpulseGivesTheTruncatedKernel) {
-  const GrayImage source = Impulse(9, 9, 4, 4, 255);
-  GrayImage target(9, 9);
-  SmoothGaussian(source, target);
+  const GrayPixels source = Impulse(9, 9, 4, 4, 255);
+  GrayPixels target(9, 9);
+  SmoothGaussian(source.View(), target.pixels.data());
   const std::uint8_t block[5][5] = {{3, 7, 8, 7, 3},
                                     {7, 14, 17, 14, 7},
                                     {8, 17, 22, 17, 8},
@@ -33,11 +33,11 @@ TEST(SmoothGaussian, WritesOnlyTheInteriorAndTruncates) {
   struct Case {
     const char* what;
     int w, h;
-    GrayImage source;
+    GrayPixels source;
     int x, y;           // a pixel to look at
     std::uint8_t want;  // its value, with the target prefilled with 77
   };
-  GrayImage uniform(7, 6);
+  GrayPixels uniform(7, 6);
   uniform.pixels.assign(42, 200);
   const Case cases[] = {
       {"corner weight 4: 1020 / 289 = 3.53 truncates to 3", 9, 9, Impulse(9, 9, 6, 6, 255), 4, 4, 3},
@@ -49,9 +49,9 @@ TEST(SmoothGaussian, WritesOnlyTheInteriorAndTruncates) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    GrayImage target(c.w, c.h);
+    GrayPixels target(c.w, c.h);
     target.pixels.assign(target.pixels.size(), 77);
-    SmoothGaussian(c.source, target);
+    SmoothGaussian(c.source.View(), target.pixels.data());
     EXPECT_EQ(c.want, target.pixels[c.y * c.w + c.x]);
   }
 }
@@ -60,11 +60,11 @@ TEST(SmoothGaussian, ImagesBelowFivePixelsASideStayUntouched) {
   const int sizes[][2] = {{0, 0}, {0, 7}, {7, 0}, {1, 1}, {4, 9}, {9, 4}, {4, 4}};
   for (const auto& s : sizes) {
     SCOPED_TRACE(testing::Message() << s[0] << "x" << s[1]);
-    GrayImage source(s[0], s[1]);
+    GrayPixels source(s[0], s[1]);
     source.pixels.assign(source.pixels.size(), 255);
-    GrayImage target(s[0], s[1]);
+    GrayPixels target(s[0], s[1]);
     target.pixels.assign(target.pixels.size(), 9);
-    SmoothGaussian(source, target);
+    SmoothGaussian(source.View(), target.pixels.data());
     EXPECT_EQ(std::vector<std::uint8_t>(target.pixels.size(), 9), target.pixels);
   }
 }

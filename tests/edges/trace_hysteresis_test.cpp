@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "edges/trace_hysteresis.h"
+#include "reference/trace_hysteresis.h"
 
 namespace imgseek::test {
 namespace {

@@ -5,8 +5,9 @@
 
 #include <vector>
 
-#include "api/probe.h"
 #include "match/dot_product.h"
+#include "reference/match_reference.h"
+#include "support/kernel_tables.h"
 
 namespace imgseek {
 namespace {
@@ -17,9 +18,8 @@ struct Kernel {
 };
 
 std::vector<Kernel> KernelsHere() {
-  EnsureProbed();
-  std::vector<Kernel> kernels = {{"sse2", DotProductSse2}};
-  if (ProbeAvx2()) kernels.push_back({"avx2", DotProductAvx2});
+  std::vector<Kernel> kernels;
+  for (const MatchKernels* table : test::MatchKernelsHere()) kernels.push_back({table->name, table->dot});
   return kernels;
 }
 

@@ -15,13 +15,14 @@
 #include <random>
 #include <vector>
 
-#include "api/probe.h"
 #include "match/dot_product.h"
 #include "match/fft_scan.h"
 #include "match/fft_transform.h"
 #include "match/scan_correlation.h"
 #include "match/template_stats.h"
+#include "reference/match_reference.h"
 #include "support/image_files.h"
+#include "support/kernel_tables.h"
 
 namespace imgseek {
 namespace {
@@ -118,7 +119,7 @@ TEST(FftCorrelation, EveryValueIsWithinTheBoundOfTheExactCrossTerm) {
       for (int x0 = 0; x0 < columns; x0 += blockX) tiles.push_back({x0, y0});
     for (std::size_t t = 0; t < tiles.size(); t += 2) {
       const bool both = t + 1 < tiles.size();
-      CorrelateTilePair(correlator, source.data(), c.W, c.H, tiles[t],
+      CorrelateTilePair(correlator, ImageView{source.data(), c.W, c.H, c.W}, tiles[t],
                         both ? &tiles[t + 1] : nullptr, blockX, ws);
       for (int half = 0; half < (both ? 2 : 1); ++half) {
         const FftTile tile = tiles[t + half];
@@ -156,7 +157,6 @@ struct ScanCase {
 };
 
 TEST(FftScan, EqualsThePlainScanBitForBitInTheSameOrder) {
-  EnsureProbed();
   const ScanCase cases[] = {
       {Fill::Textured, 150, 120, 33, 33, 64, 64},  // tiles of 32 placements, partial edges
       {Fill::Textured, 97, 50, 1, 1, 16, 16},
@@ -176,27 +176,21 @@ TEST(FftScan, EqualsThePlainScanBitForBitInTheSameOrder) {
     auto templ = test::CropGray(source, c.W, c.W - c.w - 1 > 0 ? 1 : 0, c.H - c.h, c.w, c.h);
     if (c.fill == Fill::Checkerboard) templ[0] = 77;
     FftTiles tiles{c.nx, c.ny};
-    if (c.nx == 0) tiles = ChooseFftTiles(c.W, c.H, c.w, c.h, 1, true);
+    if (c.nx == 0) tiles = ChooseFftTiles(c.W, c.H, c.w, c.h, 1, Avx2MatchKernels());
     ASSERT_GT(tiles.nx, 0);
-    ScanInput in{source.data(),
-                 c.W,
-                 c.H,
-                 templ.data(),
-                 c.w,
-                 c.h,
-                 ComputeTemplateStats(templ.data(), c.w, c.h),
-                 0.0};
+    ScanInput in{ImageView{source.data(), c.W, c.H, c.W}, templ.data(), c.w, c.h,
+                 ComputeTemplateStats(templ.data(), c.w, c.h), 0.0, &Sse2MatchKernels()};
     for (double threshold : {-1.0, 0.5, 0.97, std::numeric_limits<double>::quiet_NaN()}) {
       in.threshold = threshold;
       std::vector<MatchCandidate> expected;
       ScanCorrelationReference(in, expected);
-      for (bool avx2Off : {false, true}) {
-        ForceAvx2Off(avx2Off);
+      for (const MatchKernels* kernels : test::MatchKernelsHere()) {
+        in.kernels = kernels;
         for (int threads : {1, 5}) {
           SCOPED_TRACE(testing::Message()
                        << "source " << c.W << "x" << c.H << ", template " << c.w << "x" << c.h
                        << ", tiles " << tiles.nx << "x" << tiles.ny << ", threshold " << threshold
-                       << ", avx2 off " << avx2Off << ", threads " << threads);
+                       << ", kernels " << kernels->name << ", threads " << threads);
           omp_set_num_threads(threads);
           std::vector<MatchCandidate> actual;
           ASSERT_TRUE(ScanCorrelationFft(in, tiles, actual));
@@ -209,21 +203,20 @@ TEST(FftScan, EqualsThePlainScanBitForBitInTheSameOrder) {
                 << actual[i].score;
         }
       }
-      ForceAvx2Off(false);
     }
   }
   omp_set_num_threads(omp_get_num_procs());
 }
 
 TEST(FftScan, ChosenOnlyForLargeTemplatesAndWithinTheBound) {
-  EXPECT_EQ(0, ChooseFftTiles(1920, 1080, 8, 8, 1, true).nx);
-  EXPECT_EQ(0, ChooseFftTiles(1920, 1080, 8, 8, 15, true).nx);
-  const FftTiles large = ChooseFftTiles(1920, 1080, 128, 128, 1, true);
+  EXPECT_EQ(0, ChooseFftTiles(1920, 1080, 8, 8, 1, Avx2MatchKernels()).nx);
+  EXPECT_EQ(0, ChooseFftTiles(1920, 1080, 8, 8, 15, Avx2MatchKernels()).nx);
+  const FftTiles large = ChooseFftTiles(1920, 1080, 128, 128, 1, Avx2MatchKernels());
   ASSERT_GT(large.nx, 0);
   EXPECT_LE(FftErrorBound(large.nx, large.ny, 128 * 128), kFftMaxError);
   for (int side : {48, 64, 96, 128, 200, 400, 1000}) {
     for (int threads : {1, 15}) {
-      const FftTiles t = ChooseFftTiles(3840, 2160, side, side, threads, false);
+      const FftTiles t = ChooseFftTiles(3840, 2160, side, side, threads, Sse2MatchKernels());
       if (t.nx == 0) continue;
       EXPECT_LE(FftErrorBound(t.nx, t.ny, static_cast<std::int64_t>(side) * side), kFftMaxError);
       EXPECT_GE(t.nx, side);

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "api/result_block.h"
+#include "base/result_block.h"
 
 namespace imgseek {
 namespace {

@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 
-#include "api/probe.h"
 #include "imgseek.h"
+#include "match/match_template.h"
 #include "support/exports_call.h"
 #include "support/image_files.h"
+#include "support/kernel_tables.h"
 
 namespace imgseek::test {
 namespace {
@@ -96,20 +99,24 @@ TEST(MatchTemplate, SameTextForAnyThreadCountAndKernel) {
   const auto templ = CropGray(source, sw, 50, 40, 19, 13);
   const Bytes src = GrayPng(source, sw, sh), tpl = GrayPng(templ, 19, 13);
 
-  const bool forcedOffBefore = Avx2ForcedOff();
+  // The internal flow with a chosen kernel table, as the export runs it with the active one.
+  auto matchWith = [&](const MatchKernels& kernels) -> std::optional<std::string> {
+    char* text = MatchTemplate(src.data(), static_cast<std::int32_t>(src.size()), tpl.data(),
+                               static_cast<std::int32_t>(tpl.size()), 0.2, kernels);
+    if (text == nullptr) return std::nullopt;
+    std::string copy(text);
+    FreeMemory(text);
+    return copy;
+  };
   omp_set_num_threads(1);
-  ForceAvx2Off(true);
-  const auto reference = Match(src, tpl, 0.2);
-  ForceAvx2Off(forcedOffBefore);
+  const auto reference = matchWith(Sse2MatchKernels());
   ASSERT_TRUE(reference.has_value());
   for (int threads : {1, 2, 7, omp_get_num_procs()}) {
-    for (bool avx2Off : {false, true}) {
-      omp_set_num_threads(threads);
-      ForceAvx2Off(avx2Off);
-      EXPECT_EQ(reference, Match(src, tpl, 0.2)) << threads << " threads, avx2 off: " << avx2Off;
-    }
+    omp_set_num_threads(threads);
+    EXPECT_EQ(reference, Match(src, tpl, 0.2)) << threads << " threads, the export";
+    for (const MatchKernels* kernels : test::MatchKernelsHere())
+      EXPECT_EQ(reference, matchWith(*kernels)) << threads << " threads, " << kernels->name;
   }
-  ForceAvx2Off(forcedOffBefore);
   omp_set_num_threads(omp_get_num_procs());
 }
 

@@ -12,10 +12,11 @@
 #include <limits>
 #include <vector>
 
-#include "api/probe.h"
 #include "match/scan_correlation.h"
 #include "match/template_stats.h"
+#include "reference/match_reference.h"
 #include "support/image_files.h"
+#include "support/kernel_tables.h"
 
 namespace imgseek {
 namespace {
@@ -61,8 +62,18 @@ struct Case {
 void CheckCase(const Case& c, const std::vector<double>& thresholds) {
   const auto source = MakeSource(c.scene, c.W, c.H, static_cast<std::uint32_t>(c.w * 131 + c.h));
   const auto templ = test::CropGray(source, c.W, c.tx, c.ty, c.w, c.h);
-  ScanInput in{source.data(), c.W, c.H, templ.data(), c.w, c.h,
-               ComputeTemplateStats(templ.data(), c.w, c.h), 0.0};
+  ScanInput in{ImageView{source.data(), c.W, c.H, c.W}, templ.data(), c.w, c.h,
+               ComputeTemplateStats(templ.data(), c.w, c.h), 0.0, &Sse2MatchKernels()};
+  // The same pixels with padded rows, and stored bottom-up (a negative stride).
+  const std::ptrdiff_t padded = c.W + 13;
+  std::vector<std::uint8_t> paddedRows(static_cast<std::size_t>(padded) * c.H, 0xEE);
+  std::vector<std::uint8_t> bottomUp(source.size());
+  for (int y = 0; y < c.H; ++y) {
+    std::copy_n(source.data() + y * c.W, c.W, paddedRows.data() + y * padded);
+    std::copy_n(source.data() + y * c.W, c.W, bottomUp.data() + (c.H - 1 - y) * c.W);
+  }
+  const ImageView layouts[] = {in.source, ImageView{paddedRows.data(), c.W, c.H, padded},
+                               ImageView{bottomUp.data() + (c.H - 1) * c.W, c.W, c.H, -c.W}};
   for (double threshold : thresholds) {
     in.threshold = threshold;
     std::vector<MatchCandidate> expected;
@@ -70,15 +81,19 @@ void CheckCase(const Case& c, const std::vector<double>& thresholds) {
     if (threshold == -1.0 && c.w * c.h > 1) {
       EXPECT_FALSE(expected.empty()) << "a case that finds nothing tests little";
     }
-    for (bool avx2Off : {false, true}) {
-      ForceAvx2Off(avx2Off);
+    for (const MatchKernels* kernels : test::MatchKernelsHere()) {
       for (int threads : {1, 4}) {
+        const ImageView layout = layouts[threads == 1 ? (c.w + c.h) % 3 : 0];
         SCOPED_TRACE(testing::Message() << "source " << c.W << "x" << c.H << ", template " << c.w
                                         << "x" << c.h << ", threshold " << threshold
-                                        << ", avx2 off " << avx2Off << ", threads " << threads);
+                                        << ", kernels " << kernels->name << ", threads " << threads
+                                        << ", stride " << layout.stride);
         omp_set_num_threads(threads);
+        ScanInput run = in;
+        run.kernels = kernels;
+        run.source = layout;
         std::vector<MatchCandidate> actual;
-        ASSERT_TRUE(ScanCorrelation(in, actual));
+        ASSERT_TRUE(ScanCorrelation(run, actual));
         if (threads > 1) {
           // Threads merge in no set order; each one's finds stay in row order.
           std::sort(actual.begin(), actual.end(), [](const MatchCandidate& a, const MatchCandidate& b) {
@@ -89,12 +104,10 @@ void CheckCase(const Case& c, const std::vector<double>& thresholds) {
       }
     }
   }
-  ForceAvx2Off(false);
   omp_set_num_threads(omp_get_num_procs());
 }
 
 TEST(ScanCorrelation, EqualsTheDefinitionAcrossTemplateWidthsAndHeights) {
-  EnsureProbed();
   const int widths[] = {1, 2, 3, 7, 8, 9, 15, 16, 17, 23, 24, 25, 31, 32, 33, 47, 48, 49, 63, 64, 65};
   const int heights[] = {1, 2, 3, 8, 13};
   for (int w : widths)
@@ -104,7 +117,6 @@ TEST(ScanCorrelation, EqualsTheDefinitionAcrossTemplateWidthsAndHeights) {
 }
 
 TEST(ScanCorrelation, EqualsTheDefinitionAcrossPlacementCountsAndTiles) {
-  EnsureProbed();
   const Case cases[] = {
       // Placements per row around the blocks of 32 and the tiles of 512.
       {Scene::Textured, 8, 9, 8, 8, 0, 0},         // a single placement per row
@@ -133,7 +145,6 @@ TEST(ScanCorrelation, EqualsTheDefinitionAcrossPlacementCountsAndTiles) {
 }
 
 TEST(ScanCorrelation, CrossTermsAtTheLimitOfThirtyTwoBitLanes) {
-  EnsureProbed();
   const Case cases[] = {
       {Scene::NearWhite, 1330, 28, 1321, 25, 3, 1},  // 33,025 pixels: the largest in lanes
       {Scene::NearWhite, 1331, 28, 1322, 25, 2, 2},  // 33,050: per-window kernels
@@ -144,11 +155,11 @@ TEST(ScanCorrelation, CrossTermsAtTheLimitOfThirtyTwoBitLanes) {
 }
 
 TEST(ScanCorrelation, AFlatTemplateScoresZeroWhereTheWindowVaries) {
-  EnsureProbed();
   const int W = 70, H = 9, w = 6, h = 3;
   const auto source = MakeSource(Scene::FlatBands, W, H, 7);
   const std::vector<std::uint8_t> templ(static_cast<std::size_t>(w) * h, 77);
-  ScanInput in{source.data(), W, H, templ.data(), w, h, ComputeTemplateStats(templ.data(), w, h), 0.0};
+  ScanInput in{ImageView{source.data(), W, H, W}, templ.data(), w, h,
+               ComputeTemplateStats(templ.data(), w, h), 0.0, &ActiveMatchKernels()};
   std::vector<MatchCandidate> expected, actual;
   ScanCorrelationReference(in, expected);
   omp_set_num_threads(1);

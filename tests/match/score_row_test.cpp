@@ -8,9 +8,9 @@
 #include <limits>
 #include <vector>
 
-#include "api/probe.h"
 #include "match/correlation_rows.h"
 #include "match/score_window.h"
+#include "support/kernel_tables.h"
 
 namespace imgseek {
 namespace {
@@ -21,9 +21,8 @@ struct Window {
 };
 
 TEST(ScoreRow, KernelsEqualTheScalarScoreBitForBit) {
-  EnsureProbed();
-  std::vector<std::pair<const char*, ScoreRowFn>> kernels = {{"sse2", ScoreRowSse2}};
-  if (ProbeAvx2()) kernels.push_back({"avx2", ScoreRowAvx2});
+  std::vector<std::pair<const char*, ScoreRowFn>> kernels;
+  for (const MatchKernels* table : test::MatchKernelsHere()) kernels.emplace_back(table->name, table->score);
 
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const TemplateStats templates[] = {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "reference/match_reference.h"
+
 namespace imgseek {
 namespace {
 

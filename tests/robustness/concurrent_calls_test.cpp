@@ -16,7 +16,6 @@
 #include <optional>
 #include <thread>
 
-#include "api/probe.h"
 #include "imgseek.h"
 #include "support/image_files.h"
 #include "support/other_formats.h"
@@ -138,7 +137,6 @@ TEST(ConcurrentCalls, ManyCallersGetTheAnswersOfLoneCalls) {
       });
     for (auto& thread : threads) thread.join();
   }
-  EXPECT_EQ(ProbeAvx2() && !Avx2ForcedOff(), Avx2Available());
 
   int nonNull = 0;
   for (std::size_t j = 0; j < jobs.size(); ++j) {

@@ -44,11 +44,11 @@ class HostileInput : public testing::TestWithParam<std::string> {
 
 TEST_P(HostileInput, DecodesOnlyWhatIsThere) {
   ASSERT_FALSE(file.empty());
-  const DecodedImage image = DecodeGray(file.data(), static_cast<std::int32_t>(file.size()));
-  EXPECT_EQ(expected.valid, image.pixels != nullptr);
+  const Image image = DecodeGray(file.data(), static_cast<std::int32_t>(file.size()));
+  EXPECT_EQ(expected.valid, static_cast<bool>(image));
   if (expected.valid) {
-    EXPECT_EQ(expected.width, image.width);
-    EXPECT_EQ(expected.height, image.height);
+    EXPECT_EQ(expected.width, image.width());
+    EXPECT_EQ(expected.height, image.height());
   }
 }
 

@@ -1,4 +1,4 @@
-#include "edges/suppress_non_maxima.h"
+#include "reference/suppress_non_maxima.h"
 
 #include <cstddef>
 

@@ -1,11 +1,11 @@
-#include "match/integral_images.h"
+#include "reference/integral_images.h"
 
 #include <limits>
 
 namespace imgseek {
 
-bool BuildIntegralImages(const std::uint8_t* pixels, std::int32_t W, std::int32_t H,
-                         IntegralImages& tables) {
+bool BuildIntegralImages(const ImageView& image, IntegralImages& tables) {
+  const std::int32_t W = image.width, H = image.height;
   const std::int64_t stride = static_cast<std::int64_t>(W) + 1;
   const std::int64_t entries = stride * (static_cast<std::int64_t>(H) + 1);
   if (entries > std::numeric_limits<std::int32_t>::max()) return false;
@@ -16,7 +16,7 @@ bool BuildIntegralImages(const std::uint8_t* pixels, std::int32_t W, std::int32_
   double* sum = tables.sum.data();
   double* sq = tables.sumSquares.data();
   for (std::int32_t i = 0; i < H; ++i) {
-    const std::uint8_t* row = pixels + static_cast<std::ptrdiff_t>(i) * W;
+    const std::uint8_t* row = image.Row(i);
     double* sumAbove = sum + i * stride;
     double* sqAbove = sq + i * stride;
     double* sumHere = sumAbove + stride;

@@ -1,4 +1,4 @@
-#include "edges/smooth_gaussian.h"
+#include "reference/smooth_gaussian.h"
 
 #include <omp.h>
 
@@ -10,7 +10,7 @@
 
 namespace imgseek {
 
-void SmoothGaussian(const GrayImage& source, GrayImage& target) {
+void SmoothGaussian(const ImageView& source, std::uint8_t* target) {
   const std::int32_t width = source.width, height = source.height;
   if (width < 5 || height < 5) return;
   const std::size_t w = static_cast<std::size_t>(width);
@@ -19,8 +19,7 @@ void SmoothGaussian(const GrayImage& source, GrayImage& target) {
   const int threads = static_cast<int>(std::min<std::size_t>(
       {static_cast<std::size_t>(omp_get_max_threads()), byPixels, static_cast<std::size_t>(height - 4)}));
   std::vector<std::uint16_t> sums(w * static_cast<std::size_t>(threads));  // one row per thread
-  const std::uint8_t* p = source.pixels.data();
-  std::uint8_t* q = target.pixels.data();
+  std::uint8_t* q = target;
 
 #pragma omp parallel num_threads(threads)
   {
@@ -28,7 +27,7 @@ void SmoothGaussian(const GrayImage& source, GrayImage& target) {
 #pragma omp for schedule(static)
     for (std::int32_t y = 2; y < height - 2; ++y) {
       const std::uint8_t* rows[5];
-      for (int i = 0; i < 5; ++i) rows[i] = p + static_cast<std::size_t>(y - 2 + i) * w;
+      for (int i = 0; i < 5; ++i) rows[i] = source.Row(y - 2 + i);
       SmoothRow(rows, width, mine, q + static_cast<std::size_t>(y) * w);
     }
   }

@@ -1,4 +1,4 @@
-#include "api/result_block.h"
+#include "base/result_block.h"
 
 #include <new>
 

@@ -1,4 +1,4 @@
-#include "edges/trace_hysteresis.h"
+#include "reference/trace_hysteresis.h"
 
 #include <cstddef>
 #include <cstring>

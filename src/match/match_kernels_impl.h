@@ -1,13 +1,18 @@
-// The body of CorrelateBlocksSse2 and CorrelateBlocksAvx2, written once over a vector type:
-// each unit includes it with its own instruction set (Isa: Vec, kLanes, Zero, Set1, Load,
-// MultiplyAdd, Add, Store). Static, like everything an AVX2 unit includes, so that no copy
-// built for AVX2 can stand in for a baseline one at link time.
+// The bodies of the search kernels, written once over an instruction set's traits: each kernel
+// unit includes this with its own Isa (integer lanes: Vec, kLanes, kBytes, Zero, Set1, Load,
+// LoadBytes, WidenLow, WidenHigh, MultiplyAdd, Add, Store, SumLanes; doubles: VecD,
+// kDoubleLanes, LoadD, StoreD, Set1D, Sub, Mul, Div, Sqrt, Int32ToDouble, Equal, LessOrEqual,
+// ZeroWhere, Select). Static, like everything an AVX2 unit includes, so that no copy built for
+// AVX2 can stand in for a baseline one at link time.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "match/correlation_rows.h"
+#include "match/dot_product.h"
+#include "match/score_window.h"
+#include "match/template_stats.h"
 
 namespace imgseek {
 
@@ -80,6 +85,59 @@ static inline void CorrelateBlocksWith(const std::int32_t* pairs, std::ptrdiff_t
     for (std::int32_t x = b * kBlockOutputs; x < (b + 1) * kBlockOutputs; x += span)
       CorrelateSpan<Isa>(pairs, pairStride, taps, tapsPerRow, h, rows, x, dots, dotStride);
   }
+}
+
+// The per-window dot product: Isa::kBytes pixels a step along each template row.
+template <class Isa>
+static std::int64_t DotProductWith(const std::uint8_t* sourceRow, const std::uint8_t* templatePixels,
+                                   std::int32_t w, std::int32_t h, std::ptrdiff_t sourceStride,
+                                   std::int32_t x) {
+  using Vec = typename Isa::Vec;
+  constexpr std::int32_t B = Isa::kBytes;
+  std::int64_t total = 0;
+  const std::uint8_t* p = sourceRow + x;
+  const std::uint8_t* t = templatePixels;
+  for (std::int32_t r = 0; r < h; ++r, p += sourceStride, t += w) {
+    std::int32_t j = 0;
+    while (j + B <= w) {
+      Vec acc = Isa::Zero();
+      for (std::int32_t step = 0; step < kStepsPerLaneFlush && j + B <= w; ++step, j += B) {
+        const Vec s = Isa::LoadBytes(p + j), k = Isa::LoadBytes(t + j);
+        // Widened to 16 bits alike, so each product pairs bytes of the same column; each is
+        // at most 65,025 and each pair sum at most 130,050: the signed multiply-add is exact.
+        const Vec lo = Isa::MultiplyAdd(Isa::WidenLow(s), Isa::WidenLow(k));
+        const Vec hi = Isa::MultiplyAdd(Isa::WidenHigh(s), Isa::WidenHigh(k));
+        acc = Isa::Add(acc, Isa::Add(lo, hi));
+      }
+      total += Isa::SumLanes(acc);
+    }
+    for (; j < w; ++j) total += static_cast<std::int32_t>(p[j]) * t[j];
+  }
+  return total;
+}
+
+// Scores of a row of placements: the operations of ScoreWindow, one by one, in lanes. IEEE
+// division and square root give the same bits in a lane as in a scalar register, and no
+// multiply-add is fused (-ffp-contract=off).
+template <class Isa>
+static void ScoreRowWith(const double* sums, const double* squareSums, const std::int32_t* dots,
+                         std::int32_t count, const TemplateStats& stats, double* scores) {
+  using VecD = typename Isa::VecD;
+  constexpr std::int32_t L = Isa::kDoubleLanes;
+  const VecD n = Isa::Set1D(stats.n), sum = Isa::Set1D(stats.sum);
+  const VecD spread = Isa::Set1D(stats.spread), floor = Isa::Set1D(kVarianceFloor);
+  const VecD zero = Isa::Set1D(0.0), nan = Isa::Set1D(kNoScore);
+  std::int32_t i = 0;
+  for (; i + L <= count; i += L) {
+    const VecD s = Isa::LoadD(sums + i), ssq = Isa::LoadD(squareSums + i);
+    const VecD d = Isa::Int32ToDouble(dots + i);
+    const VecD v = Isa::Sub(ssq, Isa::Div(Isa::Mul(s, s), n));
+    const VecD denominator = Isa::Mul(Isa::Sqrt(v), spread);
+    const VecD numerator = Isa::Sub(d, Isa::Div(Isa::Mul(s, sum), n));
+    const VecD score = Isa::ZeroWhere(Isa::Equal(denominator, zero), Isa::Div(numerator, denominator));
+    Isa::StoreD(scores + i, Isa::Select(Isa::LessOrEqual(v, floor), nan, score));
+  }
+  for (; i < count; ++i) scores[i] = ScoreWindow(sums[i], squareSums[i], dots[i], stats);
 }
 
 }  // namespace imgseek

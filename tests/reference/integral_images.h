@@ -1,9 +1,11 @@
 // Summed-area tables of the source and of its squares, so that any window's sum and sum of
-// squares cost four reads each.
+// squares cost four reads each. Test-only: the reference scan's window sums.
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+#include "base/image.h"
 
 namespace imgseek {
 
@@ -18,8 +20,7 @@ struct IntegralImages {
 
 // Fills both tables. False when (W + 1) x (H + 1) does not fit a signed 32-bit count; the
 // allocation itself may throw std::bad_alloc.
-bool BuildIntegralImages(const std::uint8_t* pixels, std::int32_t W, std::int32_t H,
-                         IntegralImages& tables);
+bool BuildIntegralImages(const ImageView& image, IntegralImages& tables);
 
 // Sum over the w x h rectangle whose top-left pixel is (x, y); exact.
 inline double BoxSum(const double* table, std::int32_t stride, std::int32_t x, std::int32_t y,

@@ -1,4 +1,4 @@
-#include "edges/compute_gradients.h"
+#include "reference/compute_gradients.h"
 
 #include <cmath>
 #include <cstddef>

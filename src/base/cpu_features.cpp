@@ -1,6 +1,5 @@
-#include "api/probe.h"
+#include "base/cpu_features.h"
 
-#include <atomic>
 #include <cstdint>
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -9,13 +8,6 @@
 
 namespace imgseek {
 namespace {
-
-// Avx2Available is stored before ProbeDone (release), and ProbeDone is loaded with acquire,
-// so a caller that sees the probe done also sees its answer. Racing first calls may both probe;
-// they store the same answer.
-std::atomic<std::uint8_t> probeDone{0};
-std::atomic<std::uint8_t> avx2Available{0};
-std::atomic<bool> avx2ForcedOff{false};
 
 constexpr std::uint32_t kEflagsId = 1u << 21;
 
@@ -71,6 +63,7 @@ bool ProbeAvx2() {
   if (highestLeaf == 0) return false;
   __cpuid(1, eax, ebx, ecx, edx);
   if ((ecx & (1u << 27)) == 0) return false;  // OSXSAVE
+  if ((ecx & (1u << 28)) == 0) return false;  // AVX, which AVX2 builds on
   if (highestLeaf <= 6) return false;
   __cpuid_count(7, 0, eax, ebx, ecx, edx);
   if ((ebx & (1u << 5)) == 0) return false;  // AVX2
@@ -83,20 +76,10 @@ bool ProbeAvx2() {
 #endif
 }
 
-void EnsureProbed() {
-  if (probeDone.load(std::memory_order_acquire) != 0) return;
-  avx2Available.store(ProbeAvx2() ? 1 : 0, std::memory_order_relaxed);
-  probeDone.store(1, std::memory_order_release);
+bool HasAvx2() {
+  // A function-local static is initialised once, and concurrent first callers wait for it.
+  static const bool available = ProbeAvx2();
+  return available;
 }
-
-bool Avx2Available() {
-  if (probeDone.load(std::memory_order_acquire) == 0) return false;
-  return avx2Available.load(std::memory_order_relaxed) != 0 &&
-         !avx2ForcedOff.load(std::memory_order_relaxed);
-}
-
-void ForceAvx2Off(bool off) { avx2ForcedOff.store(off, std::memory_order_relaxed); }
-
-bool Avx2ForcedOff() { return avx2ForcedOff.load(std::memory_order_relaxed); }
 
 }  // namespace imgseek

@@ -1,0 +1,54 @@
+// AVX2 traits of the search kernels (see match_kernels_impl.h); included by the AVX2 unit only.
+#pragma once
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+namespace imgseek {
+namespace {
+
+struct Avx2 {
+  using Vec = __m256i;
+  static constexpr int kLanes = 8;
+  static constexpr int kBytes = 32;
+  static Vec Zero() { return _mm256_setzero_si256(); }
+  static Vec Set1(std::int32_t v) { return _mm256_set1_epi32(v); }
+  static Vec Load(const std::int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+  static Vec LoadBytes(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+  // The low and high 8 bytes of each 128-bit half, zero-extended to 16 bits. Source and
+  // template are widened alike, so the columns still meet their own.
+  static Vec WidenLow(Vec v) { return _mm256_unpacklo_epi8(v, _mm256_setzero_si256()); }
+  static Vec WidenHigh(Vec v) { return _mm256_unpackhi_epi8(v, _mm256_setzero_si256()); }
+  // Lanes of (low, high) 16-bit pairs, both halves at most 255: a pair sum of at most 130,050.
+  static Vec MultiplyAdd(Vec a, Vec b) { return _mm256_madd_epi16(a, b); }
+  static Vec Add(Vec a, Vec b) { return _mm256_add_epi32(a, b); }
+  static void Store(std::int32_t* p, Vec v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+  static std::int64_t SumLanes(Vec v) {
+    alignas(32) std::int32_t lanes[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), v);
+    std::int64_t sum = 0;
+    for (std::int32_t lane : lanes) sum += lane;
+    return sum;
+  }
+
+  using VecD = __m256d;
+  static constexpr int kDoubleLanes = 4;
+  static VecD LoadD(const double* p) { return _mm256_loadu_pd(p); }
+  static void StoreD(double* p, VecD v) { _mm256_storeu_pd(p, v); }
+  static VecD Set1D(double v) { return _mm256_set1_pd(v); }
+  static VecD Sub(VecD a, VecD b) { return _mm256_sub_pd(a, b); }
+  static VecD Mul(VecD a, VecD b) { return _mm256_mul_pd(a, b); }
+  static VecD Div(VecD a, VecD b) { return _mm256_div_pd(a, b); }
+  static VecD Sqrt(VecD a) { return _mm256_sqrt_pd(a); }
+  static VecD Int32ToDouble(const std::int32_t* p) {
+    return _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  }
+  static VecD Equal(VecD a, VecD b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
+  static VecD LessOrEqual(VecD a, VecD b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
+  static VecD ZeroWhere(VecD mask, VecD x) { return _mm256_andnot_pd(mask, x); }
+  static VecD Select(VecD mask, VecD a, VecD b) { return _mm256_blendv_pd(b, a, mask); }
+};
+
+}  // namespace
+}  // namespace imgseek

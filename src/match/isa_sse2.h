@@ -1,0 +1,53 @@
+// SSE2 traits of the search kernels (see match_kernels_impl.h); included by one unit only.
+#pragma once
+
+#include <emmintrin.h>
+
+#include <cstdint>
+
+namespace imgseek {
+namespace {
+
+struct Sse2 {
+  using Vec = __m128i;
+  static constexpr int kLanes = 4;
+  static constexpr int kBytes = 16;
+  static Vec Zero() { return _mm_setzero_si128(); }
+  static Vec Set1(std::int32_t v) { return _mm_set1_epi32(v); }
+  static Vec Load(const std::int32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  static Vec LoadBytes(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  // The low and high 8 bytes, zero-extended to 16 bits.
+  static Vec WidenLow(Vec v) { return _mm_unpacklo_epi8(v, _mm_setzero_si128()); }
+  static Vec WidenHigh(Vec v) { return _mm_unpackhi_epi8(v, _mm_setzero_si128()); }
+  // Lanes of (low, high) 16-bit pairs, both halves at most 255: a pair sum of at most 130,050.
+  static Vec MultiplyAdd(Vec a, Vec b) { return _mm_madd_epi16(a, b); }
+  static Vec Add(Vec a, Vec b) { return _mm_add_epi32(a, b); }
+  static void Store(std::int32_t* p, Vec v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+  static std::int64_t SumLanes(Vec v) {
+    alignas(16) std::int32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
+    return static_cast<std::int64_t>(lanes[0]) + lanes[1] + lanes[2] + lanes[3];
+  }
+
+  using VecD = __m128d;
+  static constexpr int kDoubleLanes = 2;
+  static VecD LoadD(const double* p) { return _mm_loadu_pd(p); }
+  static void StoreD(double* p, VecD v) { _mm_storeu_pd(p, v); }
+  static VecD Set1D(double v) { return _mm_set1_pd(v); }
+  static VecD Sub(VecD a, VecD b) { return _mm_sub_pd(a, b); }
+  static VecD Mul(VecD a, VecD b) { return _mm_mul_pd(a, b); }
+  static VecD Div(VecD a, VecD b) { return _mm_div_pd(a, b); }
+  static VecD Sqrt(VecD a) { return _mm_sqrt_pd(a); }
+  static VecD Int32ToDouble(const std::int32_t* p) {
+    return _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+  }
+  static VecD Equal(VecD a, VecD b) { return _mm_cmpeq_pd(a, b); }
+  static VecD LessOrEqual(VecD a, VecD b) { return _mm_cmple_pd(a, b); }
+  // 0 in the lanes of `mask`, else x.
+  static VecD ZeroWhere(VecD mask, VecD x) { return _mm_andnot_pd(mask, x); }
+  // a in the lanes of `mask`, else b.
+  static VecD Select(VecD mask, VecD a, VecD b) { return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b)); }
+};
+
+}  // namespace
+}  // namespace imgseek

@@ -1,0 +1,15 @@
+// The AVX2 table; this unit and nothing else is built with -mavx2, and it is reached only
+// where HasAvx2() holds.
+#include "match/isa_avx2.h"
+#include "match/match_kernels.h"
+#include "match/match_kernels_impl.h"
+
+namespace imgseek {
+
+const MatchKernels& Avx2MatchKernels() {
+  static const MatchKernels table = {"avx2", Avx2::kBytes, DotProductWith<Avx2>,
+                                     CorrelateBlocksWith<Avx2>, ScoreRowWith<Avx2>};
+  return table;
+}
+
+}  // namespace imgseek

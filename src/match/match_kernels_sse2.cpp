@@ -1,0 +1,14 @@
+// The SSE2 table: the baseline of every x86 build.
+#include "match/isa_sse2.h"
+#include "match/match_kernels.h"
+#include "match/match_kernels_impl.h"
+
+namespace imgseek {
+
+const MatchKernels& Sse2MatchKernels() {
+  static const MatchKernels table = {"sse2", Sse2::kBytes, DotProductWith<Sse2>,
+                                     CorrelateBlocksWith<Sse2>, ScoreRowWith<Sse2>};
+  return table;
+}
+
+}  // namespace imgseek
