@@ -8,6 +8,11 @@ target_compile_features(imgseek_flags INTERFACE cxx_std_17)
 target_compile_options(imgseek_flags INTERFACE
   $<$<COMPILE_LANG_AND_ID:CXX,GNU,Clang>:-ffp-contract=off -Wall -Wextra>
   $<$<COMPILE_LANG_AND_ID:C,GNU,Clang>:-ffp-contract=off>)
+# The kernels are written for x86 (SSE2 everywhere, AVX2 where the processor has it).
+if(NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86|x86_64|AMD64|amd64)$")
+  message(FATAL_ERROR "imgseek: the kernels of this version serve x86 processors only (SSE2, and "
+    "AVX2 where present); the target processor '${CMAKE_SYSTEM_PROCESSOR}' is not served.")
+endif()
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
   target_compile_options(imgseek_flags INTERFACE -msse2 -mfpmath=sse -mstackrealign)
 endif()

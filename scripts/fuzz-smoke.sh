@@ -4,9 +4,11 @@
 #   FUZZ_SECONDS  seconds per target (default 75)
 #   FUZZ_JOBS     parallel fuzzing processes per target (default 2)
 #   FUZZ_BUILD    build directory (default build/fuzz)
-# Every input that crashes, leaks, runs out of memory or times out is copied into
-# fuzz/regressions/<target>/, where the replay tests pick it up; commit it. A crash or a leak
-# fails the script; a time-out or an out-of-memory is reported as a warning.
+# Every input that crashes, leaks, runs out of memory or times out stays in the build folder
+# ($FUZZ_BUILD/artifacts/<target>/), and the script prints where; to keep one as a regression,
+# copy it into fuzz/regressions/<target>/, where the replay tests pick it up. The checkout is
+# never written. A crash or a leak fails the script; a time-out or an out-of-memory is reported
+# as a warning.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-75}
@@ -31,16 +33,14 @@ for target in decode_gray canny_bmp match_template; do
   tail -n 1 "$build/fuzz_$target.log"
   for input in "$artifacts"/*; do
     [ -f "$input" ] || continue
-    mkdir -p "fuzz/regressions/$target"
-    cp "$input" "fuzz/regressions/$target/"
     case "$(basename "$input")" in
       # A memory fault or a leak is a failure of the run.
       crash-*|leak-*)
-        echo "fuzz_$target failed on $(basename "$input"); kept in fuzz/regressions/$target/ (log: $build/fuzz_$target.log)"
+        echo "fuzz_$target failed on $input (log: $build/fuzz_$target.log)"
         found=1 ;;
       # Time and memory limits also trip on a slow, shared machine under the sanitizers; such
       # inputs are kept for a look but do not fail the run.
-      *) echo "warning: fuzz_$target hit a limit on $(basename "$input"); kept in fuzz/regressions/$target/ (log: $build/fuzz_$target.log)" ;;
+      *) echo "warning: fuzz_$target hit a limit on $input (log: $build/fuzz_$target.log)" ;;
     esac
   done
 done

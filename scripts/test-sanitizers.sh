@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole suite under AddressSanitizer + UndefinedBehaviorSanitizer with LeakSanitizer on,
-# built with clang 14 (OpenMP from libomp): once as it is, once with the AVX2 kernel forced off
-# through the test programs' IMGSEEK_TEST_FORCE_SSE2 switch. SANITIZE_BUILD: build directory
+# built with clang 14 (OpenMP from libomp). The tests run every kernel table the processor
+# allows, so one run covers the SSE2 and the AVX2 kernels. SANITIZE_BUILD: build directory
 # (default build/sanitize).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,4 +16,3 @@ export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after
 export UBSAN_OPTIONS=print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/robustness/lsan_suppressions.txt
 ctest --test-dir "$build" -j "$jobs" --output-on-failure
-IMGSEEK_TEST_FORCE_SSE2=1 ctest --test-dir "$build" -j "$jobs" --output-on-failure

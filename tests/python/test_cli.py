@@ -187,7 +187,7 @@ class MessageTest(unittest.TestCase):
             self.assertFalse(os.path.exists("e.bmp"))
 
     def test_help_and_version(self):
-        self.assertEqual(run("--version"), (0, b"imgseek 1.0.0\n", ""))
+        self.assertEqual(run("--version"), (0, f"imgseek {os.environ['IMGSEEK_VERSION']}\n".encode(), ""))
         for command in ("match", "edges"):
             with self.subTest(command):
                 code, out, _ = run(command, "--help")
