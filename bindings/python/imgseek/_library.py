@@ -56,9 +56,20 @@ def _loader_candidates():
     return names
 
 
+def loader_name(platform, pointer_size):
+    """The ctypes class that loads the library, for a sys.platform value and the interpreter's
+    pointer size in bytes (ctypes.sizeof(ctypes.c_void_p)).
+
+    The 32-bit Windows DLL's exports are stdcall (the callee removes its arguments, 24, 28 and 4
+    bytes), which WinDLL calls; through CDLL the caller would remove them once more. 64-bit
+    Windows has one convention, and every other build uses the platform's C convention, so CDLL
+    serves them all.
+    """
+    return "WinDLL" if platform == "win32" and pointer_size == 4 else "CDLL"
+
+
 def _open(path):
-    # The exports are stdcall on 32-bit Windows, hence WinDLL there.
-    loader = ctypes.WinDLL if os.name == "nt" else ctypes.CDLL
+    loader = getattr(ctypes, loader_name(sys.platform, ctypes.sizeof(ctypes.c_void_p)))
     return loader(path)
 
 
