@@ -33,7 +33,9 @@ std::size_t SearchPixels(const Gray& source, const Gray& templ, double threshold
   std::vector<imgseek::MatchCandidate> survivors;
   const imgseek::ImageView s{source.pixels.data(), source.width, source.height, source.width};
   const imgseek::ImageView t{templ.pixels.data(), templ.width, templ.height, templ.width};
-  if (!imgseek::SearchPixels(s, t, threshold, imgseek::ActiveMatchKernels(), survivors)) return 0;
+  imgseek::SearchSettings settings;
+  settings.threshold = threshold;
+  if (!imgseek::SearchPixels(s, t, settings, imgseek::ActiveMatchKernels(), survivors)) return 0;
   char* text = imgseek::FormatMatchList(survivors);
   const std::size_t found = Entries(text);
   imgseek::ReleaseResultBlock(text);

@@ -1,20 +1,24 @@
 /*
- * imgseek: template search and Canny edge maps over encoded images held in memory.
+ * imgseek: template search and Canny edge maps over images held in memory.
  *
- * Three functions are the whole interface. Images are complete encoded files (PNG, JPEG, BMP,
- * GIF, PSD, PIC, PNM, TGA or Radiance HDR) passed as a pointer and a byte count; both questions
- * are answered on one 8-bit grey channel, to which colour images are reduced while decoding.
+ * Two interfaces, side by side:
+ * - The three original functions (MatchTemplateBytes, GetCannyBmp, FreeMemory) take complete
+ *   encoded files (PNG, JPEG, BMP, GIF, PSD, PIC, PNM, TGA or Radiance HDR) as a pointer and a
+ *   byte count, and answer with text or a BMP file; every failure is one null result.
+ * - The 1.1 interface (imgseek_search, imgseek_edges and their helpers) also takes raw pixel
+ *   buffers (grey, RGB, BGR, RGBA, BGRA, any stride), answers with structured results, and
+ *   says why it failed with a status code; options choose the region, the number of answers,
+ *   the overlap rule, the threads of the call and a pixel budget.
+ * Both answer on one 8-bit grey channel, to which colour is reduced with the decoder's own
+ * luminance, (77 R + 150 G + 29 B) >> 8: a raw screenshot and its PNG give the same answers.
  *
  * Ownership: every non-null result is a block that the library allocated; the caller owns it
  * and gives it back exactly once through FreeMemory, from any thread. Never release a result
  * with free(), delete or another allocator.
  *
- * Failures: every failure (a null pointer, a length of 0 or less, bytes that do not decode,
- * a template larger than the source, no match, exhausted memory) is a null result. No error
- * code, message or exception crosses the interface, and the causes cannot be told apart.
- *
  * Threads: calls may come from several threads at once; they share nothing. The work inside
- * one call is spread over the processors with OpenMP (OMP_NUM_THREADS applies).
+ * one call is spread over the processors with OpenMP (OMP_NUM_THREADS applies; the 1.1 options
+ * can cap one call).
  */
 #ifndef IMGSEEK_H
 #define IMGSEEK_H
@@ -22,9 +26,12 @@
 #include <stdint.h>
 
 #define IMGSEEK_VERSION_MAJOR 1
-#define IMGSEEK_VERSION_MINOR 0
+#define IMGSEEK_VERSION_MINOR 1
 #define IMGSEEK_VERSION_PATCH 0
-#define IMGSEEK_VERSION_STRING "1.0.0"
+#define IMGSEEK_VERSION_STRING "1.1.0"
+/* major << 16 | minor << 8 | patch, as imgseek_version() answers at run time. */
+#define IMGSEEK_VERSION_NUMBER \
+  ((IMGSEEK_VERSION_MAJOR << 16) | (IMGSEEK_VERSION_MINOR << 8) | IMGSEEK_VERSION_PATCH)
 
 /* Calling convention: stdcall on 32-bit Windows (the callee removes its arguments), the
  * platform's own elsewhere. */
@@ -84,8 +91,108 @@ IMGSEEK_API unsigned char* IMGSEEK_CALL GetCannyBmp(const unsigned char* imageDa
                                                     double threshold1, double threshold2,
                                                     int32_t* outLength);
 
-/* Releases a block returned by MatchTemplateBytes or GetCannyBmp. Does nothing for null. */
+/* Releases a block returned by MatchTemplateBytes, GetCannyBmp, imgseek_search or
+ * imgseek_edges. Does nothing for null. */
 IMGSEEK_API void IMGSEEK_CALL FreeMemory(void* buffer);
+
+/* ---------------------------------------------------------------------------------------------
+ * The 1.1 interface. Its names, fields and numbers never change; options structs grow only at
+ * their end, behind their size field.
+ * ------------------------------------------------------------------------------------------- */
+
+typedef enum imgseek_status {
+  IMGSEEK_OK = 0,                   /* found / done */
+  IMGSEEK_NOT_FOUND = 1,            /* searched: nothing reached the threshold */
+  IMGSEEK_INVALID_ARGUMENT = 2,     /* null pointer, bad length, size, stride, format or option */
+  IMGSEEK_SOURCE_UNDECODABLE = 3,   /* for imgseek_edges: the image */
+  IMGSEEK_TEMPLATE_UNDECODABLE = 4,
+  IMGSEEK_SOURCE_TOO_LARGE = 5,     /* above the pixel ceiling (for imgseek_edges: the image) */
+  IMGSEEK_TEMPLATE_TOO_LARGE = 6,
+  IMGSEEK_TEMPLATE_LARGER = 7,      /* wider or taller than the source, or than its region */
+  IMGSEEK_OUT_OF_MEMORY = 8
+} imgseek_status;
+
+/* imgseek_image.format: an encoded file, or pixels of one byte per channel. */
+enum { IMGSEEK_ENCODED = 0, IMGSEEK_GRAY8 = 1, IMGSEEK_RGB24 = 2, IMGSEEK_BGR24 = 3,
+       IMGSEEK_RGBA32 = 4, IMGSEEK_BGRA32 = 5 };
+
+/* imgseek_edge_options.border: how smoothing and gradients read past the image's edge. */
+enum { IMGSEEK_BORDER_ZERO = 0, IMGSEEK_BORDER_REPLICATE = 1 };
+
+/* An image handed to the library; it is only read, and only inside width x height at its stride.
+ * Colour is reduced to grey with (77 R + 150 G + 29 B) >> 8; alpha is ignored (BGRX screenshots
+ * are BGRA). */
+typedef struct imgseek_image {
+  const void* data;
+  int64_t length;     /* IMGSEEK_ENCODED: the file's byte count; pixel formats: ignored */
+  int32_t format;
+  int32_t width, height;   /* pixel formats only */
+  int32_t stride;     /* bytes from a row to the next; 0 = packed; negative = bottom-up rows,
+                         data pointing at the top row */
+} imgseek_image;
+
+typedef struct imgseek_search_options {
+  uint32_t size;      /* sizeof(imgseek_search_options), set by imgseek_search_options_init */
+  double threshold;   /* 0.9: placements scoring at least this are kept */
+  int32_t max_results;          /* 0 = all; N = the first N of the full list */
+  double max_overlap;           /* 0.5: a hit sharing more than this share of the template's area
+                                   with a better one is dropped (0 to 1) */
+  int32_t region_x, region_y, region_width, region_height;   /* width 0 = whole source */
+  int32_t threads;              /* 0 = the OpenMP default */
+  int64_t max_pixels;           /* 0 = the library's ceiling; a lower budget per image for hosts */
+} imgseek_search_options;
+
+typedef struct imgseek_match {
+  int32_t x, y, width, height;  /* in the source's pixels, whatever the region */
+  double score;       /* full precision */
+  double scale;       /* 1 */
+} imgseek_match;
+
+typedef struct imgseek_search_info {
+  uint32_t size;      /* set by the caller: sizeof(imgseek_search_info) */
+  double best_score;  /* over all placements, also on a miss; NaN when none could be scored */
+  int32_t best_x, best_y;
+  char reason[96];    /* the decoder's reason for the UNDECODABLE statuses, else empty */
+} imgseek_search_info;
+
+typedef struct imgseek_edge_options {
+  uint32_t size;      /* sizeof(imgseek_edge_options), set by imgseek_edge_options_init */
+  double low, high;   /* 50, 150; either order */
+  int32_t border;     /* IMGSEEK_BORDER_ZERO: GetCannyBmp's map; REPLICATE: no frame of edges */
+  int32_t threads;    /* 0 = the OpenMP default */
+  int64_t max_pixels; /* 0 = the library's ceiling */
+} imgseek_edge_options;
+
+/* The library's version at run time: major << 16 | minor << 8 | patch, and as text. */
+IMGSEEK_API uint32_t IMGSEEK_CALL imgseek_version(void);
+IMGSEEK_API const char* IMGSEEK_CALL imgseek_version_string(void);
+
+/* A static English sentence for each status (and one for an unknown number); never null. */
+IMGSEEK_API const char* IMGSEEK_CALL imgseek_status_text(int32_t status);
+
+/* Fill the options with their defaults, size included. */
+IMGSEEK_API void IMGSEEK_CALL imgseek_search_options_init(imgseek_search_options* options);
+IMGSEEK_API void IMGSEEK_CALL imgseek_edge_options_init(imgseek_edge_options* options);
+
+/*
+ * Searches the source for the template (NULL options = defaults). On IMGSEEK_OK, *matches is a
+ * block of *count entries, best first, equal scores by row then column (release it with
+ * FreeMemory); with every other status *matches is NULL and *count 0. With default options the
+ * answer is exactly MatchTemplateBytes' on the same images. `info` (NULL = not wanted, else its
+ * size set) receives the best placement, also on a miss, and the decoder's reason on failure.
+ */
+IMGSEEK_API int32_t IMGSEEK_CALL imgseek_search(const imgseek_image* source, const imgseek_image* templ,
+                                                const imgseek_search_options* options,
+                                                imgseek_match** matches, int32_t* count,
+                                                imgseek_search_info* info);
+
+/*
+ * The Canny edge map of an image: on IMGSEEK_OK, *pixels is a block of width x height bytes, 0 or
+ * 255, top row first (release it with FreeMemory); otherwise NULL and 0. With the zero border it
+ * holds exactly the pixels of GetCannyBmp's file.
+ */
+IMGSEEK_API int32_t IMGSEEK_CALL imgseek_edges(const imgseek_image* image, const imgseek_edge_options* options,
+                                               uint8_t** pixels, int32_t* width, int32_t* height);
 
 #ifdef __cplusplus
 }

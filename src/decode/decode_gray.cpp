@@ -13,11 +13,14 @@
 namespace imgseek {
 namespace {
 
+const char* ReasonOr(const char* reason, const char* fallback) {
+  return reason != nullptr && reason[0] != '\0' ? reason : fallback;
+}
+
 // The checks that stb_image 2.27 needs before it reads the pixels: none of them refuses a file
 // that the decoder would decode into a picture the file actually holds.
 bool SafeToDecode(ImageFormat format, const unsigned char* data, std::int32_t length,
                   std::int64_t width, std::int64_t height, int channels) {
-  if (width * height > MaxDecodePixels) return false;
   switch (format) {
     case ImageFormat::Bmp: return BmpCanHoldPixels(data, length, width, height);
     case ImageFormat::Pnm:
@@ -36,28 +39,52 @@ Image DecodeOneChannel(const unsigned char* data, std::int32_t length) {
   return Image::Adopt(pixels, width, height);
 }
 
+DecodeOutcome Refused(DecodeFailure failure, const char* reason) {
+  DecodeOutcome outcome;
+  outcome.failure = failure;
+  outcome.reason = reason;
+  return outcome;
+}
+
 }  // namespace
 
-Image DecodeGray(const unsigned char* data, std::int32_t length) {
+DecodeOutcome DecodeGrayWithin(const unsigned char* data, std::int32_t length, std::int64_t maxPixels) {
   // Whatever a failing decode leaves allocated is released when the scope closes.
   DecoderAllocationScope scope;
+  imgseek_decoder_clear_failure_reason();
   const ImageFormat format = SniffImageFormat(data, length);
   // Both walk structures that even the decoder's size query would trip over.
-  if (format == ImageFormat::Jpeg && !JpegHuffmanTablesFit(data, length)) return {};
-  if (format == ImageFormat::Hdr && !HdrDataIsComplete(data, length)) return {};
+  if (format == ImageFormat::Jpeg && !JpegHuffmanTablesFit(data, length))
+    return Refused(DecodeFailure::Undecodable, "JPEG Huffman table overfull");
+  if (format == ImageFormat::Hdr && !HdrDataIsComplete(data, length))
+    return Refused(DecodeFailure::Undecodable, "HDR data truncated");
 
   int width = 0, height = 0, channels = 0;
-  if (stbi_info_from_memory(data, length, &width, &height, &channels) == 0) return {};
+  if (stbi_info_from_memory(data, length, &width, &height, &channels) == 0)
+    return Refused(DecodeFailure::Undecodable, ReasonOr(stbi_failure_reason(), "unknown image type"));
   // The size query passes a top-down BMP's negative height through; the decoder then uses its
   // magnitude. A negative width is refused by every decoder.
-  if (width < 0) return {};
+  if (width < 0) return Refused(DecodeFailure::Undecodable, "negative width");
   const std::int64_t rows = height < 0 ? -static_cast<std::int64_t>(height) : height;
-  if (!SafeToDecode(format, data, length, width, rows, channels)) return {};
+  const std::int64_t budget = maxPixels > 0 && maxPixels < MaxDecodePixels ? maxPixels : MaxDecodePixels;
+  if (width * rows > budget) return Refused(DecodeFailure::TooLarge, "");
+  if (!SafeToDecode(format, data, length, width, rows, channels))
+    return Refused(DecodeFailure::Undecodable, "pixel data shorter than the header claims");
 
-  if (format == ImageFormat::Pic) return DecodePicGray(data, length);
-  if (format == ImageFormat::Pnm && stbi_is_16_bit_from_memory(data, length) != 0)
-    return DecodePnm16Gray(data, length);
-  return DecodeOneChannel(data, length);
+  DecodeOutcome outcome;
+  if (format == ImageFormat::Pic)
+    outcome.image = DecodePicGray(data, length);
+  else if (format == ImageFormat::Pnm && stbi_is_16_bit_from_memory(data, length) != 0)
+    outcome.image = DecodePnm16Gray(data, length);
+  else
+    outcome.image = DecodeOneChannel(data, length);
+  if (outcome.image) return outcome;
+  if (DecoderAllocationScope::Exhausted()) return Refused(DecodeFailure::OutOfMemory, "");
+  return Refused(DecodeFailure::Undecodable, ReasonOr(stbi_failure_reason(), "corrupt image"));
+}
+
+Image DecodeGray(const unsigned char* data, std::int32_t length) {
+  return DecodeGrayWithin(data, length, 0).image;
 }
 
 }  // namespace imgseek

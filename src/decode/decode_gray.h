@@ -7,10 +7,22 @@
 
 namespace imgseek {
 
+enum class DecodeFailure { None, Undecodable, TooLarge, OutOfMemory };
+
+struct DecodeOutcome {
+  Image image;  // the decoder's own block; empty on failure
+  DecodeFailure failure = DecodeFailure::None;
+  const char* reason = "";  // a static text for Undecodable: the decoder's or a guard's
+};
+
 // Decodes `length` bytes (data non-null, length > 0); the format is recognised from the bytes.
 // Colour is reduced to luminance, alpha dropped, 16-bit samples reduced to 8, HDR tone-mapped,
-// and only the first frame of a GIF is read. The image holds the decoder's own block; it is empty
-// when the bytes do not decode.
+// and only the first frame of a GIF is read. An image whose header claims more than maxPixels
+// pixels (or than the library's ceiling, whichever is less) is TooLarge before any pixel is
+// decoded.
+DecodeOutcome DecodeGrayWithin(const unsigned char* data, std::int32_t length, std::int64_t maxPixels);
+
+// The same under the library's ceiling, the image alone (empty when the bytes do not decode).
 Image DecodeGray(const unsigned char* data, std::int32_t length);
 
 }  // namespace imgseek

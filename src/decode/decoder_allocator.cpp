@@ -18,6 +18,7 @@ constexpr int kTrackedBlocks = 64;
 
 struct TrackedBlocks {
   bool open = false;
+  bool exhausted = false;
   int count = 0;
   void* blocks[kTrackedBlocks];
   std::size_t sizes[kTrackedBlocks];
@@ -38,9 +39,12 @@ thread_local TrackedBlocks tracked;
 
 #if defined(IMGSEEK_DECODER_ALLOCATION_GATE)
 std::atomic<DecoderAllocationFilter> allocationFilter{nullptr};
+// A refusal of the gate stands for exhausted memory.
 bool FilterAdmits(std::size_t size) {
   const DecoderAllocationFilter filter = allocationFilter.load(std::memory_order_relaxed);
-  return filter == nullptr || filter(size);
+  if (filter == nullptr || filter(size)) return true;
+  tracked.exhausted = true;
+  return false;
 }
 #else
 bool FilterAdmits(std::size_t) { return true; }
@@ -63,6 +67,7 @@ void Track(void* block, std::size_t size) {
 
 DecoderAllocationScope::DecoderAllocationScope() {
   tracked.open = true;
+  tracked.exhausted = false;
   tracked.count = 0;
 }
 
@@ -71,6 +76,8 @@ DecoderAllocationScope::~DecoderAllocationScope() {
   tracked.count = 0;
   tracked.open = false;
 }
+
+bool DecoderAllocationScope::Exhausted() { return tracked.exhausted; }
 
 void DecoderAllocationScope::Keep(void* block) {
   const int i = tracked.Find(block);
@@ -92,7 +99,8 @@ extern "C" void* imgseek_decoder_malloc(size_t size) {
   // calloc, not malloc + memset: a large block comes zeroed from fresh pages without being
   // touched, so a claimed size that the data never fills costs no resident memory.
   void* block = std::calloc(1, size == 0 ? 1 : size);
-  if (block != nullptr) imgseek::Track(block, size);
+  if (block == nullptr) tracked.exhausted = true;
+  else imgseek::Track(block, size);
   return block;
 }
 
@@ -103,7 +111,10 @@ extern "C" void* imgseek_decoder_realloc_sized(void* block, size_t oldSize, size
   // A new zeroed block and a copy, so the grown tail is zero as well.
   if (!imgseek::Admitted(newSize)) return nullptr;
   void* grown = std::calloc(1, newSize == 0 ? 1 : newSize);
-  if (grown == nullptr) return nullptr;
+  if (grown == nullptr) {
+    tracked.exhausted = true;
+    return nullptr;
+  }
   std::memcpy(grown, block, oldSize < newSize ? oldSize : newSize);
   std::free(block);
   if (i >= 0) {

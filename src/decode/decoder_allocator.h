@@ -16,6 +16,9 @@ void* imgseek_decoder_malloc(size_t size);
 void* imgseek_decoder_realloc_sized(void* block, size_t oldSize, size_t newSize);
 void imgseek_decoder_free(void* block);
 
+/* Forgets the decoder's last failure reason on this thread (defined in the decoder's unit). */
+void imgseek_decoder_clear_failure_reason(void);
+
 #ifdef __cplusplus
 }  // extern "C"
 
@@ -32,6 +35,10 @@ class DecoderAllocationScope {
 
   // The block leaves the scope's care; the caller releases it with free.
   static void Keep(void* block);
+
+  // True when, since the scope opened, a block was refused because memory ran out (rather than
+  // because a request passed the decoder's ceiling, which only a corrupt file makes).
+  static bool Exhausted();
 };
 
 #if defined(IMGSEEK_DECODER_ALLOCATION_GATE)

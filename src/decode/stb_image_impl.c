@@ -9,3 +9,5 @@
 #define STBI_FREE(block) imgseek_decoder_free(block)
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
+
+void imgseek_decoder_clear_failure_reason(void) { stbi__g_failure_reason = NULL; }

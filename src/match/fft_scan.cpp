@@ -1,6 +1,7 @@
 #include "match/fft_scan.h"
 
 #include <emmintrin.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -88,7 +89,7 @@ struct TileScratch {
 // in increasing y then x.
 void ScoreTile(const ScanInput& in, const Grid& g, std::ptrdiff_t stride, FftTile tile,
                const double* d, ScoreRowFn scoreRow, TileScratch& s,
-               std::vector<MatchCandidate>& found) {
+               std::vector<MatchCandidate>& found, BestPlacement* best) {
   const std::int32_t w = in.templateWidth, h = in.templateHeight;
   const std::int32_t columns = std::min(g.blockX, g.columns - tile.x0);
   const std::int32_t rows = std::min(g.blockY, g.rows - tile.y0);
@@ -127,11 +128,14 @@ void ScoreTile(const ScanInput& in, const Grid& g, std::ptrdiff_t stride, FftTil
                s.scores.data());
       for (x = 0; x < columns; ++x)
         if (s.scores[x] >= in.threshold) found.push_back({tile.x0 + x, y, s.scores[x]});
+      if (best != nullptr)
+        for (x = 0; x < columns; ++x) best->Offer(tile.x0 + x, y, s.scores[x]);
     } else {
       for (std::int32_t x = 0; x < columns; ++x) {
         const double cross = static_cast<double>(static_cast<std::int64_t>(dRow[x] + 0.5));
         const double score = ScoreWindow(s.sums[x], s.squareSums[x], cross, in.stats);
         if (score >= in.threshold) found.push_back({tile.x0 + x, y, score});
+        if (best != nullptr) best->Offer(tile.x0 + x, y, score);
       }
     }
   }
@@ -140,7 +144,7 @@ void ScoreTile(const ScanInput& in, const Grid& g, std::ptrdiff_t stride, FftTil
 // Correlates tiles 2 pair and 2 pair + 1 (when there is one) and scores them into their lists.
 void ScanPair(const ScanInput& in, const Grid& g, const FftCorrelator& correlator,
               ScoreRowFn scoreRow, std::int32_t pair, TileScratch& s,
-              std::vector<std::vector<MatchCandidate>>& found) {
+              std::vector<std::vector<MatchCandidate>>& found, BestPlacement* best) {
   const std::int32_t first = 2 * pair, second = first + 1;
   const FftTile a = TileAt(g, first);
   const bool both = second < g.tiles;
@@ -148,8 +152,8 @@ void ScanPair(const ScanInput& in, const Grid& g, const FftCorrelator& correlato
   const std::int32_t columns =
       std::min(g.blockX, std::max(g.columns - a.x0, both ? g.columns - b.x0 : 0));
   CorrelateTilePair(correlator, in.source, a, both ? &b : nullptr, columns, s.fft);
-  ScoreTile(in, g, correlator.stride, a, s.fft.re.data(), scoreRow, s, found[first]);
-  if (both) ScoreTile(in, g, correlator.stride, b, s.fft.im.data(), scoreRow, s, found[second]);
+  ScoreTile(in, g, correlator.stride, a, s.fft.re.data(), scoreRow, s, found[first], best);
+  if (both) ScoreTile(in, g, correlator.stride, b, s.fft.im.data(), scoreRow, s, found[second], best);
 }
 
 // The template's spectrum and one list of finds per tile. False when storage ran out.
@@ -220,7 +224,8 @@ FftTiles ChooseFftTiles(std::int32_t W, std::int32_t H, std::int32_t w, std::int
 
 bool ScanCorrelationFft(const ScanInput& in, FftTiles tiles,
                         std::vector<MatchCandidate>& candidates) {
-  if (std::isnan(in.threshold)) return true;
+  if (std::isnan(in.threshold) && in.best == nullptr) return true;
+  const int team = in.threads > 0 ? in.threads : omp_get_max_threads();
   const Grid g =
       MakeGrid(in.source.width, in.source.height, in.templateWidth, in.templateHeight, tiles);
   const ScoreRowFn scoreRow = in.kernels->score;
@@ -229,10 +234,12 @@ bool ScanCorrelationFft(const ScanInput& in, FftTiles tiles,
   if (!Prepare(in, tiles, g, correlator, found)) return false;
   bool failed = false;
 
-#pragma omp parallel
+#pragma omp parallel num_threads(team)
   {
     // No exception leaves the region: each thread catches its own and reports it after the loop.
     std::vector<TileScratch> storage;  // one, once it could be allocated
+    BestPlacement localBest;
+    BestPlacement* best = in.best != nullptr ? &localBest : nullptr;
     bool ok = true;
     try {
       storage.emplace_back(correlator, g);
@@ -244,14 +251,17 @@ bool ScanCorrelationFft(const ScanInput& in, FftTiles tiles,
     for (std::int32_t pair = 0; pair < g.pairs; ++pair) {
       if (!ok) continue;
       try {
-        ScanPair(in, g, correlator, scoreRow, pair, storage.front(), found);
+        ScanPair(in, g, correlator, scoreRow, pair, storage.front(), found, best);
       } catch (...) {
         ok = false;
       }
     }
 
 #pragma omp critical
-    failed = failed || !ok;
+    {
+      failed = failed || !ok;
+      if (best != nullptr) in.best->Merge(localBest);
+    }
   }
   if (failed) return false;
 

@@ -16,14 +16,16 @@ char* MatchTemplate(const unsigned char* sourceData, std::int32_t sourceLength,
   Image templ = DecodeGray(templateData, templateLength);
   if (!templ) return nullptr;
   std::vector<MatchCandidate> survivors;
-  const bool searched = SearchPixels(source.View(), templ.View(), threshold, kernels, survivors);
+  SearchSettings settings;
+  settings.threshold = threshold;
+  const bool searched = SearchPixels(source.View(), templ.View(), settings, kernels, survivors);
   // Decoded pixels go back source first, template second; the text needs only the survivors.
   source.reset();
   templ.reset();
   return searched ? FormatMatchList(survivors) : nullptr;
 }
 
-bool SearchPixels(const ImageView& source, const ImageView& templ, double threshold,
+bool SearchPixels(const ImageView& source, const ImageView& templ, const SearchSettings& settings,
                   const MatchKernels& kernels, std::vector<MatchCandidate>& survivors) {
   const std::int32_t w = templ.width, h = templ.height;
   // A template without pixels scores NaN everywhere, so nothing could qualify.
@@ -35,12 +37,14 @@ bool SearchPixels(const ImageView& source, const ImageView& templ, double thresh
   scan.templateWidth = w;
   scan.templateHeight = h;
   scan.stats = ComputeTemplateStats(templ.pixels, w, h);
-  scan.threshold = threshold;
+  scan.threshold = settings.threshold;
   scan.kernels = &kernels;
+  scan.threads = settings.threads;
+  scan.best = settings.best;
 
   std::vector<MatchCandidate> candidates;
   if (!ScanCorrelation(scan, candidates)) return false;
-  survivors = SuppressOverlaps(candidates, w, h, 0.5);
+  survivors = SuppressOverlaps(candidates, w, h, settings.maxOverlap);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/image.h"
+#include "match/best_placement.h"
 #include "match/match_candidate.h"
 #include "match/match_kernels.h"
 
@@ -17,11 +18,18 @@ char* MatchTemplate(const unsigned char* sourceData, std::int32_t sourceLength,
                     const unsigned char* templateData, std::int32_t templateLength,
                     double threshold, const MatchKernels& kernels);
 
+struct SearchSettings {
+  double threshold = 0.9;
+  double maxOverlap = 0.5;        // the share of the template's area a better hit may take
+  std::int32_t threads = 0;       // 0: the OpenMP default
+  BestPlacement* best = nullptr;  // when set, receives the best-scoring placement
+};
+
 // The search on decoded pixels: scan, then suppression. The template is packed (stride equal
 // to its width); the source may have any stride. False when it cannot be made (a template
 // larger than the source or without pixels, storage exhausted); otherwise `survivors` holds the
 // placements to report, best first (possibly none).
-bool SearchPixels(const ImageView& source, const ImageView& templ, double threshold,
+bool SearchPixels(const ImageView& source, const ImageView& templ, const SearchSettings& settings,
                   const MatchKernels& kernels, std::vector<MatchCandidate>& survivors);
 
 }  // namespace imgseek

@@ -89,7 +89,7 @@ struct Workspace {
 // Scores the placements of rows y0 .. y0 + bandRows - 1 in columns x0 .. x0 + tileColumns - 1
 // and appends those reaching the threshold, in increasing y then x.
 void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::int32_t bandRows,
-              std::int32_t x0, Workspace& ws, std::vector<MatchCandidate>& local) {
+              std::int32_t x0, Workspace& ws, std::vector<MatchCandidate>& local, BestPlacement* best) {
   const MatchKernels& kernels = *in.kernels;
   const std::int32_t W = plan.W, w = plan.w, h = plan.h;
   const std::ptrdiff_t stride = in.source.stride;
@@ -145,6 +145,8 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
                     ws.dots.data() + o + first, count, in.stats, scores + first);
       for (std::int32_t x = first; x < first + count; ++x)
         if (scores[x] >= in.threshold) local.push_back({x0 + x, y, scores[x]});
+      if (best != nullptr)
+        for (std::int32_t x = first; x < first + count; ++x) best->Offer(x0 + x, y, scores[x]);
     }
   };
 
@@ -162,6 +164,7 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
             static_cast<double>(kernels.dot(sourceRow, in.templatePixels, w, h, stride, x0 + x));
         const double score = ScoreFromSpread(ws.sums[x], v, d, in.stats);
         if (score >= in.threshold) local.push_back({x0 + x, y, score});
+        if (best != nullptr) best->Offer(x0 + x, y, score);
       }
     }
     return;
@@ -184,12 +187,12 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
 }
 
 void ScanBand(const ScanInput& in, const ScanPlan& plan, std::int32_t band, Workspace& ws,
-              std::vector<MatchCandidate>& local) {
+              std::vector<MatchCandidate>& local, BestPlacement* best) {
   const std::int32_t y0 = band * kBandRows;
   const std::int32_t bandRows = std::min(kBandRows, plan.rows - y0);
   const std::size_t first = local.size();
   for (std::int32_t x0 = 0; x0 < plan.columns; x0 += kTileOutputs)
-    ScanTile(in, plan, y0, bandRows, x0, ws, local);
+    ScanTile(in, plan, y0, bandRows, x0, ws, local, best);
   // Tiles leave the band's finds ordered by tile; restore increasing y, then x.
   if (plan.columns > kTileOutputs)
     std::stable_sort(local.begin() + static_cast<std::ptrdiff_t>(first), local.end(),
@@ -199,11 +202,12 @@ void ScanBand(const ScanInput& in, const ScanPlan& plan, std::int32_t band, Work
 }  // namespace
 
 bool ScanCorrelation(const ScanInput& in, std::vector<MatchCandidate>& candidates) {
-  // No score compares >= NaN: nothing to find.
-  if (std::isnan(in.threshold)) return true;
+  // No score compares >= NaN: nothing to find (nor a best placement asked for).
+  if (std::isnan(in.threshold) && in.best == nullptr) return true;
+  const int team = in.threads > 0 ? in.threads : omp_get_max_threads();
   // Large templates: exact transforms of tiles, where they are estimated faster.
   const FftTiles fftTiles = ChooseFftTiles(in.source.width, in.source.height, in.templateWidth,
-                                           in.templateHeight, omp_get_max_threads(), *in.kernels);
+                                           in.templateHeight, team, *in.kernels);
   if (fftTiles.nx > 0) return ScanCorrelationFft(in, fftTiles, candidates);
   ScanPlan plan;
   try {
@@ -214,11 +218,13 @@ bool ScanCorrelation(const ScanInput& in, std::vector<MatchCandidate>& candidate
   const std::int32_t bands = (plan.rows + kBandRows - 1) / kBandRows;
   bool failed = false;
 
-#pragma omp parallel
+#pragma omp parallel num_threads(team)
   {
     // No exception may leave the region: each thread catches its own and reports it under the
     // merge lock, after the loop.
     std::vector<MatchCandidate> local;
+    BestPlacement localBest;
+    BestPlacement* best = in.best != nullptr ? &localBest : nullptr;
     std::vector<Workspace> storage;  // one, once it could be allocated
     bool ok = true;
     try {
@@ -234,7 +240,7 @@ bool ScanCorrelation(const ScanInput& in, std::vector<MatchCandidate>& candidate
     for (std::int32_t band = 0; band < bands; ++band) {
       if (!ok) continue;
       try {
-        ScanBand(in, plan, band, storage.front(), local);
+        ScanBand(in, plan, band, storage.front(), local, best);
       } catch (...) {
         ok = false;
       }
@@ -242,6 +248,7 @@ bool ScanCorrelation(const ScanInput& in, std::vector<MatchCandidate>& candidate
 
 #pragma omp critical
     {
+      if (best != nullptr) in.best->Merge(localBest);
       if (!ok) {
         failed = true;
       } else {

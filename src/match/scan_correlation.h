@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/image.h"
+#include "match/best_placement.h"
 #include "match/match_candidate.h"
 #include "match/match_kernels.h"
 #include "match/template_stats.h"
@@ -20,6 +21,8 @@ struct ScanInput {
   TemplateStats stats;
   double threshold;
   const MatchKernels* kernels;
+  std::int32_t threads = 0;        // the team's size; 0: the OpenMP default
+  BestPlacement* best = nullptr;   // when set, receives the best-scoring placement
 };
 
 // Appends every placement whose score is >= threshold to `candidates`, each thread's finds in

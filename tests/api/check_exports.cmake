@@ -1,4 +1,4 @@
-# Fails unless the shared library's dynamic symbol table defines exactly the three exports.
+# Fails unless the shared library's dynamic symbol table defines exactly the interface's functions.
 execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE table RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIBRARY}")
@@ -10,7 +10,7 @@ foreach(line IN LISTS lines)
   list(APPEND names ${name})
 endforeach()
 list(SORT names)
-if(NOT names STREQUAL "FreeMemory;GetCannyBmp;MatchTemplateBytes")
+if(NOT names STREQUAL "FreeMemory;GetCannyBmp;MatchTemplateBytes;imgseek_edge_options_init;imgseek_edges;imgseek_search;imgseek_search_options_init;imgseek_status_text;imgseek_version;imgseek_version_string")
   message(FATAL_ERROR "exported symbols: ${names}")
 endif()
 message(STATUS "exports: ${names}")

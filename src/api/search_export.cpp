@@ -1,0 +1,160 @@
+// imgseek_search and its options: the structured search. An exception firewall like the
+// original exports: every failure leaves as a status, with the out-parameters null and 0.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <vector>
+
+#include "api/image_input.h"
+#include "api/sized_struct.h"
+#include "base/result_block.h"
+#include "imgseek.h"
+#include "match/match_kernels.h"
+#include "match/match_template.h"
+
+namespace imgseek {
+namespace {
+
+using Options = imgseek_search_options;
+
+constexpr FieldSpan kOptionFields[] = {
+    IMGSEEK_FIELD(Options, threshold),     IMGSEEK_FIELD(Options, max_results),
+    IMGSEEK_FIELD(Options, max_overlap),   IMGSEEK_FIELD(Options, region_x),
+    IMGSEEK_FIELD(Options, region_y),      IMGSEEK_FIELD(Options, region_width),
+    IMGSEEK_FIELD(Options, region_height), IMGSEEK_FIELD(Options, threads),
+    IMGSEEK_FIELD(Options, max_pixels),
+};
+
+Options Defaults() {
+  Options o{};
+  o.size = sizeof(Options);
+  o.threshold = 0.9;
+  o.max_results = 0;
+  o.max_overlap = 0.5;
+  o.region_x = o.region_y = o.region_width = o.region_height = 0;
+  o.threads = 0;
+  o.max_pixels = 0;
+  return o;
+}
+
+bool Valid(const Options& o) {
+  if (std::isnan(o.threshold)) return false;
+  if (o.max_results < 0 || o.threads < 0 || o.max_pixels < 0) return false;
+  if (!(o.max_overlap >= 0.0 && o.max_overlap <= 1.0)) return false;
+  if (o.region_width < 0 || o.region_height < 0) return false;
+  return o.region_width == 0 || o.region_height > 0;
+}
+
+// The region clipped to the source, as a rectangle inside it; false when nothing is left.
+bool ClipRegion(const Options& o, std::int32_t W, std::int32_t H, std::int32_t& x, std::int32_t& y,
+                std::int32_t& w, std::int32_t& h) {
+  if (o.region_width == 0) {
+    x = y = 0, w = W, h = H;
+    return true;
+  }
+  const std::int64_t x0 = std::max<std::int64_t>(o.region_x, 0), y0 = std::max<std::int64_t>(o.region_y, 0);
+  const std::int64_t x1 = std::min<std::int64_t>(static_cast<std::int64_t>(o.region_x) + o.region_width, W);
+  const std::int64_t y1 = std::min<std::int64_t>(static_cast<std::int64_t>(o.region_y) + o.region_height, H);
+  if (x1 <= x0 || y1 <= y0) return false;
+  x = static_cast<std::int32_t>(x0), y = static_cast<std::int32_t>(y0);
+  w = static_cast<std::int32_t>(x1 - x0), h = static_cast<std::int32_t>(y1 - y0);
+  return true;
+}
+
+void WriteInfo(imgseek_search_info* info, const BestPlacement& best, std::int32_t dx, std::int32_t dy,
+               const char* reason) {
+  if (info == nullptr) return;
+  imgseek_search_info out{};
+  out.size = info->size;
+  out.best_score = best.any ? best.best.score : std::numeric_limits<double>::quiet_NaN();
+  out.best_x = best.any ? best.best.x + dx : -1;
+  out.best_y = best.any ? best.best.y + dy : -1;
+  std::strncpy(out.reason, reason, sizeof out.reason - 1);
+  // Only as many bytes as the caller's struct holds.
+  std::memcpy(info, &out, std::min<std::size_t>(info->size, sizeof out));
+}
+
+std::int32_t Search(const imgseek_image& sourceImage, const imgseek_image& templImage,
+                    const Options& o, imgseek_match** matches, std::int32_t* count,
+                    imgseek_search_info* info) {
+  BestPlacement best;
+  GrayInput source = ReadGray(sourceImage, ImageRole::Source, o.max_pixels, false, o.threads);
+  if (source.status != IMGSEEK_OK) {
+    WriteInfo(info, best, 0, 0, source.reason);
+    return source.status;
+  }
+  GrayInput templ = ReadGray(templImage, ImageRole::Template, o.max_pixels, true, o.threads);
+  if (templ.status != IMGSEEK_OK) {
+    WriteInfo(info, best, 0, 0, templ.reason);
+    return templ.status;
+  }
+  std::int32_t rx = 0, ry = 0, rw = 0, rh = 0;
+  if (!ClipRegion(o, source.view.width, source.view.height, rx, ry, rw, rh)) return IMGSEEK_INVALID_ARGUMENT;
+  if (templ.view.width > rw || templ.view.height > rh) {
+    WriteInfo(info, best, 0, 0, "");
+    return IMGSEEK_TEMPLATE_LARGER;
+  }
+
+  SearchSettings settings;
+  settings.threshold = o.threshold;
+  settings.maxOverlap = o.max_overlap;
+  settings.threads = o.threads;
+  settings.best = info != nullptr ? &best : nullptr;
+  std::vector<MatchCandidate> survivors;
+  if (!SearchPixels(source.view.Crop(rx, ry, rw, rh), templ.view, settings, ActiveMatchKernels(), survivors))
+    return IMGSEEK_OUT_OF_MEMORY;
+  source.owned.reset();
+  WriteInfo(info, best, rx, ry, "");
+  if (o.max_results > 0 && survivors.size() > static_cast<std::size_t>(o.max_results))
+    survivors.resize(static_cast<std::size_t>(o.max_results));
+  if (survivors.empty()) return IMGSEEK_NOT_FOUND;
+
+  // At most one survivor per placement: below 2^27 entries, but 40 bytes each pass 2^32.
+  if (survivors.size() > std::numeric_limits<std::size_t>::max() / sizeof(imgseek_match))
+    return IMGSEEK_OUT_OF_MEMORY;
+  auto* block = reinterpret_cast<imgseek_match*>(AllocateResultBlock(survivors.size() * sizeof(imgseek_match)));
+  if (block == nullptr) return IMGSEEK_OUT_OF_MEMORY;
+  for (std::size_t i = 0; i < survivors.size(); ++i)
+    block[i] = {survivors[i].x + rx, survivors[i].y + ry, templ.view.width, templ.view.height, survivors[i].score, 1.0};
+  *matches = block;
+  *count = static_cast<std::int32_t>(survivors.size());
+  return IMGSEEK_OK;
+}
+
+}  // namespace
+}  // namespace imgseek
+
+extern "C" {
+
+IMGSEEK_API void IMGSEEK_CALL imgseek_search_options_init(imgseek_search_options* options) {
+  if (options != nullptr) *options = imgseek::Defaults();
+}
+
+IMGSEEK_API int32_t IMGSEEK_CALL imgseek_search(const imgseek_image* source, const imgseek_image* templ,
+                                                const imgseek_search_options* options,
+                                                imgseek_match** matches, int32_t* count,
+                                                imgseek_search_info* info) {
+  if (matches != nullptr) *matches = nullptr;
+  if (count != nullptr) *count = 0;
+  if (source == nullptr || templ == nullptr || matches == nullptr || count == nullptr) return IMGSEEK_INVALID_ARGUMENT;
+  if (info != nullptr && info->size == 0) return IMGSEEK_INVALID_ARGUMENT;
+  imgseek_search_options o = imgseek::Defaults();
+  if (options != nullptr) {
+    if (options->size == 0) return IMGSEEK_INVALID_ARGUMENT;
+    imgseek::ReadSizedFields(options, options->size, &o, imgseek::kOptionFields);
+  }
+  if (!imgseek::Valid(o)) return IMGSEEK_INVALID_ARGUMENT;
+  const imgseek::BestPlacement none;
+  imgseek::WriteInfo(info, none, 0, 0, "");
+  try {
+    return imgseek::Search(*source, *templ, o, matches, count, info);
+  } catch (...) {
+    // Storage that could not be had; every block so far is released.
+    imgseek::WriteInfo(info, none, 0, 0, "");
+    return IMGSEEK_OUT_OF_MEMORY;
+  }
+}
+
+}  // extern "C"
