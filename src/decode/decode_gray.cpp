@@ -13,6 +13,11 @@
 namespace imgseek {
 namespace {
 
+// imgseek_decoder_info_reason takes formats in this order.
+static_assert(static_cast<int>(ImageFormat::Png) == 0 && static_cast<int>(ImageFormat::Bmp) == 1 &&
+                  static_cast<int>(ImageFormat::Jpeg) == 5 && static_cast<int>(ImageFormat::Tga) == 8,
+              "the decoder unit's table of formats follows ImageFormat");
+
 const char* ReasonOr(const char* reason, const char* fallback) {
   return reason != nullptr && reason[0] != '\0' ? reason : fallback;
 }
@@ -60,8 +65,12 @@ DecodeOutcome DecodeGrayWithin(const unsigned char* data, std::int32_t length, s
     return Refused(DecodeFailure::Undecodable, "HDR data truncated");
 
   int width = 0, height = 0, channels = 0;
-  if (stbi_info_from_memory(data, length, &width, &height, &channels) == 0)
-    return Refused(DecodeFailure::Undecodable, ReasonOr(stbi_failure_reason(), "unknown image type"));
+  if (stbi_info_from_memory(data, length, &width, &height, &channels) == 0) {
+    const char* own = format == ImageFormat::Unknown
+                          ? nullptr
+                          : imgseek_decoder_info_reason(data, length, static_cast<int>(format));
+    return Refused(DecodeFailure::Undecodable, ReasonOr(own, "unknown image type"));
+  }
   // The size query passes a top-down BMP's negative height through; the decoder then uses its
   // magnitude. A negative width is refused by every decoder.
   if (width < 0) return Refused(DecodeFailure::Undecodable, "negative width");

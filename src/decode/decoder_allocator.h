@@ -16,8 +16,11 @@ void* imgseek_decoder_malloc(size_t size);
 void* imgseek_decoder_realloc_sized(void* block, size_t oldSize, size_t newSize);
 void imgseek_decoder_free(void* block);
 
-/* Forgets the decoder's last failure reason on this thread (defined in the decoder's unit). */
+/* Defined in the decoder's unit: forgets the decoder's last failure reason on this thread, and
+ * asks the decoder of one format (ImageFormat's order) why its size query refuses the data
+ * (null when it does not). */
 void imgseek_decoder_clear_failure_reason(void);
+const char* imgseek_decoder_info_reason(const unsigned char* data, int length, int format);
 
 #ifdef __cplusplus
 }  // extern "C"
