@@ -18,8 +18,9 @@ void SmoothFrameColumnsClamped(const std::uint8_t* const rows[5], std::int32_t w
   }
 }
 
-void GradientRingColumnsClamped(const std::uint8_t* up, const std::uint8_t* centre, const std::uint8_t* down,
-                                std::int32_t width, std::int16_t* gx, std::int16_t* gy, std::int32_t* squared) {
+void GradientRingColumnsClamped(const std::uint8_t* up, const std::uint8_t* centre,
+                                const std::uint8_t* down, std::int32_t width, std::int16_t* gx,
+                                std::int16_t* gy, std::int32_t* squared) {
   for (std::int32_t x : {std::int32_t{0}, width - 1}) {
     const std::int32_t l = ClampIndex(x - 1, width), r = ClampIndex(x + 1, width);
     const int h = (up[r] + 2 * centre[r] + down[r]) - (up[l] + 2 * centre[l] + down[l]);

@@ -18,7 +18,8 @@ void SmoothFrameColumnsClamped(const std::uint8_t* const rows[5], std::int32_t w
 // Sobel gradients at columns 0 and W-1 (W >= 1) of a smoothed row from the rows above and below
 // (already clamped), the columns clamped: writes gx, gy and squared there, the entries that
 // GradientRow leaves.
-void GradientRingColumnsClamped(const std::uint8_t* up, const std::uint8_t* centre, const std::uint8_t* down,
-                                std::int32_t width, std::int16_t* gx, std::int16_t* gy, std::int32_t* squared);
+void GradientRingColumnsClamped(const std::uint8_t* up, const std::uint8_t* centre,
+                                const std::uint8_t* down, std::int32_t width, std::int16_t* gx,
+                                std::int16_t* gy, std::int32_t* squared);
 
 }  // namespace imgseek

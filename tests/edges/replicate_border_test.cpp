@@ -30,8 +30,8 @@ GrayPixels ReferenceEdges(const GrayPixels& input, bool smoothFirst, Thresholds 
 GrayPixels PipelineEdges(const ImageView& input, bool smoothFirst, Thresholds t, EdgeBorder border,
                          int threads = 0) {
   GrayPixels edges(input.width, input.height, 0xCD);
-  RunEdgePipeline(input, smoothFirst, EdgeTarget{edges.pixels.data(), static_cast<std::size_t>(input.width), false},
-                  t.low, t.high, border, threads);
+  const EdgeTarget target{edges.pixels.data(), static_cast<std::size_t>(input.width), false};
+  RunEdgePipeline(input, smoothFirst, target, t.low, t.high, border, threads);
   return edges;
 }
 
@@ -48,7 +48,7 @@ std::string Describe(int w, int h, int kind) {
   return std::to_string(w) + "x" + std::to_string(h) + " kind " + std::to_string(kind);
 }
 
-TEST(ReplicateBorderReference, ClampedSmoothingEqualsThePlainOneInside) {
+TEST(EdgeBorderReplicateReference, ClampedSmoothingEqualsThePlainOneInside) {
   // The clamped reference and the zero-frame one are written independently; away from the
   // two-pixel frame they read the same pixels.
   for (const auto& s : {std::vector<int>{5, 5}, {6, 9}, {23, 31}, {70, 12}})
@@ -60,11 +60,12 @@ TEST(ReplicateBorderReference, ClampedSmoothingEqualsThePlainOneInside) {
       SmoothGaussianClampedPlain(source.View(), clamped.pixels.data());
       for (int y = 2; y < h - 2; ++y)
         for (int x = 2; x < w - 2; ++x)
-          ASSERT_EQ(plain.pixels[y * w + x], clamped.pixels[y * w + x]) << Describe(w, h, kind) << " " << x << "," << y;
+          ASSERT_EQ(plain.pixels[y * w + x], clamped.pixels[y * w + x])
+              << Describe(w, h, kind) << " at " << x << "," << y;
     }
 }
 
-TEST(ReplicateBorder, AllTinySizes) {
+TEST(EdgeBorderReplicate, AllTinySizes) {
   const ThreadCount one(1);  // thousands of regions: see the fast path's size sweeps
   for (int w = 0; w <= 8; ++w)
     for (int h = 0; h <= 8; ++h)
@@ -72,7 +73,7 @@ TEST(ReplicateBorder, AllTinySizes) {
         ExpectSameAsReference(GrayPixels(Pattern(kind, w, h, w * 31 + h), w, h), Describe(w, h, kind));
 }
 
-TEST(ReplicateBorder, OddAndWideSizes) {
+TEST(EdgeBorderReplicate, OddAndWideSizes) {
   const ThreadCount one(1);
   const int sizes[][2] = {{9, 9}, {17, 5}, {23, 31}, {33, 12}, {64, 48}, {65, 47}, {100, 3},
                           {3, 100}, {257, 19}, {1031, 7}, {9, 301}, {40000, 8}};
@@ -82,7 +83,7 @@ TEST(ReplicateBorder, OddAndWideSizes) {
                             Describe(s[0], s[1], kind));
 }
 
-TEST(ReplicateBorder, SameBytesForEveryThreadCount) {
+TEST(EdgeBorderReplicate, SameBytesForEveryThreadCount) {
   // Long edges across many stripe borders (2.1 million pixels allow 63 stripes), from the team
   // size of the OpenMP setting and from the per-call argument; the zero border likewise keeps
   // its bytes under the argument.
@@ -105,7 +106,7 @@ TEST(ReplicateBorder, SameBytesForEveryThreadCount) {
   }
 }
 
-TEST(ReplicateBorder, ThreadArgumentOverEveryPatternAndThreshold) {
+TEST(EdgeBorderReplicate, ThreadArgumentOverEveryPatternAndThreshold) {
   // 401 x 700 = 280,700 pixels: up to 8 stripes, so the first and last stripes hold the ring.
   const ThreadCount one(1);
   const int w = 401, h = 700;
@@ -114,7 +115,7 @@ TEST(ReplicateBorder, ThreadArgumentOverEveryPatternAndThreshold) {
       ExpectSameAsReference(GrayPixels(Pattern(kind, w, h, kind + 1), w, h), Describe(w, h, kind), threads);
 }
 
-TEST(ReplicateBorder, StridedInputAndBottomUpPaddedTarget) {
+TEST(EdgeBorderReplicate, StridedInputAndBottomUpPaddedTarget) {
   // The input as a region of a larger picture (rows 11 bytes apart beyond its width, read
   // bottom-up through a negative stride too), into a bottom-up target with padding.
   const ThreadCount one(1);
@@ -132,7 +133,8 @@ TEST(ReplicateBorder, StridedInputAndBottomUpPaddedTarget) {
         if (negative) {  // the same pixels, rows stored bottom-up
           flipped.resize(static_cast<std::size_t>(outerW) * h);
           for (int y = 0; y < h; ++y)
-            for (int x = 0; x < outerW; ++x) flipped[(h - 1 - y) * outerW + x] = outer.pixels[(y + 1) * outerW + x];
+            for (int x = 0; x < outerW; ++x)
+              flipped[(h - 1 - y) * outerW + x] = outer.pixels[(y + 1) * outerW + x];
           view = ImageView{flipped.data() + (h - 1) * outerW + 5, w, h, -outerW};
         }
         const std::size_t stride = static_cast<std::size_t>(w) + 3;
@@ -144,7 +146,8 @@ TEST(ReplicateBorder, StridedInputAndBottomUpPaddedTarget) {
             const GrayPixels expected = ReferenceEdges(packed, smoothFirst, t);
             for (int y = 0; y < h; ++y) {
               const std::uint8_t* row = target.data() + (h - 1 - y) * stride;
-              ASSERT_EQ(std::vector<std::uint8_t>(expected.pixels.begin() + y * w, expected.pixels.begin() + (y + 1) * w),
+              const auto expectedRow = expected.pixels.begin() + y * w;
+              ASSERT_EQ(std::vector<std::uint8_t>(expectedRow, expectedRow + w),
                         std::vector<std::uint8_t>(row, row + w))
                   << Describe(w, h, kind) << " row " << y << (negative ? " negative stride" : "");
               ASSERT_EQ(std::vector<std::uint8_t>(3, 0), std::vector<std::uint8_t>(row + w, row + stride));
@@ -153,7 +156,7 @@ TEST(ReplicateBorder, StridedInputAndBottomUpPaddedTarget) {
       }
 }
 
-TEST(ReplicateBorder, UniformImageHasNoEdge) {
+TEST(EdgeBorderReplicate, UniformImageHasNoEdge) {
   // No gradient anywhere, so no pixel exceeds a high threshold that is not negative (below zero
   // every interior pixel would be strong, with either border). The zero border, by contrast,
   // sees a step at the frame of a bright image.
@@ -167,7 +170,8 @@ TEST(ReplicateBorder, UniformImageHasNoEdge) {
         if (t.high < 0) continue;
         for (bool smoothFirst : {false, true})
           for (int threads : {0, 3})
-            ASSERT_EQ(none.pixels, PipelineEdges(uniform.View(), smoothFirst, t, EdgeBorder::Replicate, threads).pixels)
+            ASSERT_EQ(none.pixels,
+                      PipelineEdges(uniform.View(), smoothFirst, t, EdgeBorder::Replicate, threads).pixels)
                 << "grey " << grey << " " << s[0] << "x" << s[1] << " thresholds " << t.low << "," << t.high
                 << (smoothFirst ? " fused" : " smoothed");
       }
