@@ -12,6 +12,7 @@
 
 #include "edges/edge_class.h"
 #include "edges/edge_rows.h"
+#include "edges/replicate_frame.h"
 #include "edges/squared_thresholds.h"
 
 namespace imgseek {
@@ -100,10 +101,10 @@ struct RowLayout {
 
 class StripeWorker {
  public:
-  StripeWorker(const ImageView& input, bool smoothFirst, const StripeScratch& scratch,
+  StripeWorker(const ImageView& input, bool smoothFirst, EdgeBorder border, const StripeScratch& scratch,
                const std::uint8_t* zeroBytes, const std::int32_t* zeroSquares)
-      : in_(input), smooth_(smoothFirst), s_(scratch), zeroBytes_(zeroBytes), zeroSquares_(zeroSquares),
-        w_(input.width), h_(input.height) {}
+      : in_(input), smooth_(smoothFirst), replicate_(border == EdgeBorder::Replicate), s_(scratch),
+        zeroBytes_(zeroBytes), zeroSquares_(zeroSquares), w_(input.width), h_(input.height) {}
 
   // Classes and edges of rows [first, end), strong pixels onto seeds. Row y of both maps starts
   // at layout.Row(y); the bytes from W to the stride are set to 0.
@@ -111,17 +112,23 @@ class StripeWorker {
                 std::uint8_t* edges, std::vector<std::int32_t>& seeds) {
     const std::size_t w = static_cast<std::size_t>(w_);
     if (smooth_) {
-      for (auto* row : s_.smoothed) std::memset(row, 0, w);  // the smoothed frame is zero
-      nextSmoothed_ = stripe.first - 2;
+      for (auto* row : s_.smoothed) std::memset(row, 0, w);  // the zero border's frame
+      nextSmoothed_ = std::max(0, stripe.first - 2);
     }
-    for (auto* row : s_.squared) std::memset(row, 0, 4 * w);  // columns 0 and W-1 stay zero
+    for (auto* row : s_.squared) std::memset(row, 0, 4 * w);  // the zero border's columns 0 and W-1
     const std::int32_t* squares[3] = {};
     for (std::int32_t r = stripe.first - 1; r <= stripe.end; ++r) {
-      if (r == 0 || r == h_ - 1) {
+      if (!replicate_ && (r == 0 || r == h_ - 1)) {
         squares[r % 3] = zeroSquares_;
       } else {
-        GradientRow(Smoothed(r - 1), Smoothed(r), Smoothed(r + 1), w_, s_.gx[r % 2], s_.gy[r % 2],
-                    s_.squared[r % 3]);
+        // Each call may compute one more row into the ring of three; r-2 is the only row it
+        // overwrites, so the three pointers stay valid together.
+        const std::uint8_t* up = Smoothed(r - 1);
+        const std::uint8_t* centre = Smoothed(r);
+        const std::uint8_t* down = Smoothed(r + 1);
+        GradientRow(up, centre, down, w_, s_.gx[r % 2], s_.gy[r % 2], s_.squared[r % 3]);
+        if (replicate_)
+          GradientRingColumnsClamped(up, centre, down, w_, s_.gx[r % 2], s_.gy[r % 2], s_.squared[r % 3]);
         squares[r % 3] = s_.squared[r % 3];
       }
       const std::int32_t y = r - 1;
@@ -137,22 +144,27 @@ class StripeWorker {
   }
 
  private:
-  // Smoothed row j, computed in order into the ring; the two-pixel frame rows are zero.
+  // Smoothed row j, computed in order into the ring. With the zero border the two-pixel frame
+  // rows are zero (and j stays in 0 ... H-1); with the replicated one every row is smoothed from
+  // clamped rows and columns, and j = -1 and H stand for rows 0 and H-1.
   const std::uint8_t* Smoothed(std::int32_t j) {
+    if (replicate_) j = ClampIndex(j, h_);
     if (!smooth_) return in_.Row(j);
-    if (j < 2 || j > h_ - 3) return zeroBytes_;
+    if (!replicate_ && (j < 2 || j > h_ - 3)) return zeroBytes_;
     for (; nextSmoothed_ <= j; ++nextSmoothed_) {
       const std::int32_t k = nextSmoothed_;
-      if (k < 2 || k > h_ - 3) continue;
+      if (!replicate_ && (k < 2 || k > h_ - 3)) continue;
       const std::uint8_t* rows[5];
-      for (int i = 0; i < 5; ++i) rows[i] = in_.Row(k - 2 + i);
+      for (int i = 0; i < 5; ++i) rows[i] = in_.Row(replicate_ ? ClampIndex(k - 2 + i, h_) : k - 2 + i);
       SmoothRow(rows, w_, s_.columnSums, s_.smoothed[k % 3]);
+      if (replicate_) SmoothFrameColumnsClamped(rows, w_, s_.smoothed[k % 3]);
     }
     return s_.smoothed[j % 3];
   }
 
   const ImageView in_;
   bool smooth_;
+  bool replicate_;
   StripeScratch s_;
   const std::uint8_t* zeroBytes_;
   const std::int32_t* zeroSquares_;
@@ -163,7 +175,7 @@ class StripeWorker {
 }  // namespace
 
 void RunEdgePipeline(const ImageView& input, bool smoothFirst, const EdgeTarget& target, double low,
-                     double high) {
+                     double high, EdgeBorder border, int threads) {
   const std::int32_t width = input.width, height = input.height;
   const std::size_t w = static_cast<std::size_t>(width);
   const RowLayout layout{target.stride, height, target.bottomUp};
@@ -178,22 +190,23 @@ void RunEdgePipeline(const ImageView& input, bool smoothFirst, const EdgeTarget&
   // A thread costs a wake-up of some microseconds, milliseconds on a loaded machine: give each
   // at least 32K pixels (about 15 microseconds of work) and one row.
   const std::size_t byPixels = std::max<std::size_t>(1, w * static_cast<std::size_t>(height) / 32768);
-  const int threads = static_cast<int>(std::min<std::size_t>(
-      {static_cast<std::size_t>(omp_get_max_threads()), byPixels, static_cast<std::size_t>(height - 2)}));
+  const int wanted = threads > 0 ? threads : omp_get_max_threads();
+  const int teamSize = static_cast<int>(std::min<std::size_t>(
+      {static_cast<std::size_t>(wanted), byPixels, static_cast<std::size_t>(height - 2)}));
   const ScratchLayout scratchLayout(w);
-  std::vector<std::uint8_t> scratch(scratchLayout.perThread * static_cast<std::size_t>(threads) + 64);
+  std::vector<std::uint8_t> scratch(scratchLayout.perThread * static_cast<std::size_t>(teamSize) + 64);
   std::vector<std::uint8_t> zeroBytes(w);
   std::vector<std::int32_t> zeroSquares(w);
   std::unique_ptr<std::uint8_t[]> classStore(new std::uint8_t[n]);  // every entry is written below
   std::uint8_t* classes = classStore.get();
-  std::vector<Stripe> stripes(static_cast<std::size_t>(threads), Stripe{0, 0});
+  std::vector<Stripe> stripes(static_cast<std::size_t>(teamSize), Stripe{0, 0});
   std::ptrdiff_t offsets[8];
   NeighbourOffsets(static_cast<std::ptrdiff_t>(target.stride), offsets);
   std::uint8_t* scratchBase = reinterpret_cast<std::uint8_t*>(
       (reinterpret_cast<std::uintptr_t>(scratch.data()) + 63) & ~std::uintptr_t{63});
   int failed = 0;
 
-#pragma omp parallel num_threads(threads)
+#pragma omp parallel num_threads(teamSize)
   {
     const int t = omp_get_thread_num(), team = omp_get_num_threads();
     const Stripe stripe = StripeOf(height, t, team);
@@ -208,8 +221,9 @@ void RunEdgePipeline(const ImageView& input, bool smoothFirst, const EdgeTarget&
         }
         std::vector<std::int32_t> stack;
         stack.reserve(4096);
-        StripeWorker worker(input, smoothFirst, scratchLayout.Carve(scratchBase + scratchLayout.perThread * t),
-                            zeroBytes.data(), zeroSquares.data());
+        StripeWorker worker(input, smoothFirst, border,
+                            scratchLayout.Carve(scratchBase + scratchLayout.perThread * t), zeroBytes.data(),
+                            zeroSquares.data());
         worker.Classify(stripe, thresholds, layout, classes, edges, stack);
         std::ptrdiff_t begin, end;
         layout.Span(stripe, begin, end);

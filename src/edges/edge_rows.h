@@ -29,7 +29,8 @@ void GradientRow(const std::uint8_t* up, const std::uint8_t* centre, const std::
                  std::int32_t width, std::int16_t* gx, std::int16_t* gy, std::int32_t* squared);
 
 // Non-maximum suppression and double threshold of one interior row, on squared magnitudes of
-// the rows above, at and below it (zero at columns 0 and W-1). Writes all W entries of the
+// the rows above, at and below it, all W entries of each read (columns 0 and W-1 as neighbours
+// only: zero, or the ring's own magnitudes when the border is replicated). Writes all W entries of the
 // class row (EdgeWeak or EdgeNone: strong pixels are taken at once) and of the edge row (255 at
 // strong pixels, else 0), and appends rowStart + x of each strong pixel to seeds.
 void ClassifyRow(const std::int16_t* gx, const std::int16_t* gy, const std::int32_t* above,

@@ -18,6 +18,7 @@
 #include "imgseek.h"
 #include "reference/detect_edges_plain.h"
 #include "reference/smooth_gaussian.h"
+#include "support/edge_fixtures.h"
 #include "support/gray_pixels.h"
 
 namespace imgseek::test {
@@ -60,43 +61,8 @@ TEST(ExactShortcuts, FixedPointSectorTestMatchesTheDoubleProducts) {
       ASSERT_EQ(a > kSectorSlope * b, SteeperThanSector(a, b)) << a << "," << b;
 }
 
-// Smoothed-like test images: random bytes (every gradient up to +-1020), flat areas with steps
-// (ties everywhere), ramps at several angles, a checkerboard, noise of one level.
-std::vector<std::uint8_t> Pattern(int kind, int w, int h, std::uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::vector<std::uint8_t> p(static_cast<std::size_t>(w) * h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      std::uint8_t& v = p[static_cast<std::size_t>(y) * w + x];
-      switch (kind) {
-        case 0: v = static_cast<std::uint8_t>(rng()); break;
-        case 1: v = ((x / 3 + y / 4) % 3) * 120; break;
-        case 2: v = static_cast<std::uint8_t>((x * 7 + y * 3) & 255); break;
-        case 3: v = ((x + y) & 1) ? 255 : 0; break;
-        case 4: v = static_cast<std::uint8_t>(100 + (rng() % 3)); break;
-        default: v = static_cast<std::uint8_t>(x * x / 5 + y * 11 + ((rng() % 16) == 0 ? 90 : 0)); break;
-      }
-    }
-  return p;
-}
-
-struct Thresholds {
-  double low, high;
-};
-const Thresholds kThresholds[] = {{20, 60}, {60, 20}, {40, 40}, {-5, -1}, {-1, 30},   {0, 0},
-                                  {kNaN, 50}, {50, kNaN}, {kNaN, kNaN}, {1e9, 1e9}, {3, 8}};
-
-// Sets the OpenMP thread count for a scope. The size sweeps run on one thread: thousands of
-// parallel regions on a loaded machine would cost minutes, and the stripe borders have tests
-// of their own below.
-class ThreadCount {
- public:
-  explicit ThreadCount(int n) : saved_(omp_get_max_threads()) { omp_set_num_threads(n); }
-  ~ThreadCount() { omp_set_num_threads(saved_); }
-
- private:
-  int saved_;
-};
+// The size sweeps run on one thread: thousands of parallel regions on a loaded machine would
+// cost minutes, and the stripe borders have tests of their own below.
 
 GrayPixels Image(const std::vector<std::uint8_t>& p, int w, int h) { return GrayPixels(p, w, h); }
 

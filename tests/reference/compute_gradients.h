@@ -11,4 +11,9 @@ namespace imgseek {
 void ComputeGradients(const std::uint8_t* smoothed, std::int32_t width, std::int32_t height,
                       std::int16_t* gx, std::int16_t* gy, float* magnitude);
 
+// The same at every pixel, the outer ring included, with coordinates clamped into the smoothed
+// image (as if it were extended by its outermost pixels). On the calling thread.
+void ComputeGradientsClamped(const std::uint8_t* smoothed, std::int32_t width, std::int32_t height,
+                             std::int16_t* gx, std::int16_t* gy, float* magnitude);
+
 }  // namespace imgseek

@@ -9,13 +9,18 @@
 
 namespace imgseek {
 
-void DetectEdgesPlain(const ImageView& smoothed, std::uint8_t* edges, double low, double high) {
+void DetectEdgesPlain(const ImageView& smoothed, std::uint8_t* edges, double low, double high,
+                      EdgeBorder border) {
   const std::int32_t width = smoothed.width, height = smoothed.height;
   const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  // Created zero, so the outer ring stays zero gradient and EdgeNone; released in reverse order.
+  // Created zero, so with the zero border the outer ring stays zero gradient; the classes of the
+  // ring stay EdgeNone either way. Released in reverse order.
   std::vector<std::int16_t> gx(n), gy(n);
   std::vector<float> magnitude(n);
-  ComputeGradients(smoothed.pixels, width, height, gx.data(), gy.data(), magnitude.data());
+  if (border == EdgeBorder::Replicate)
+    ComputeGradientsClamped(smoothed.pixels, width, height, gx.data(), gy.data(), magnitude.data());
+  else
+    ComputeGradients(smoothed.pixels, width, height, gx.data(), gy.data(), magnitude.data());
   std::vector<std::uint8_t> classes(n);
   SuppressNonMaxima(gx.data(), gy.data(), magnitude.data(), width, height, low, high, classes.data());
 
