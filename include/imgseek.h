@@ -153,6 +153,8 @@ typedef struct imgseek_search_info {
   double best_score;  /* over all placements, also on a miss; NaN when none could be scored */
   int32_t best_x, best_y;
   char reason[96];    /* the decoder's reason for the UNDECODABLE statuses, else empty */
+  int32_t source_width, source_height;      /* the images' sizes in pixels once read, else 0 */
+  int32_t template_width, template_height;
 } imgseek_search_info;
 
 typedef struct imgseek_edge_options {

@@ -63,10 +63,17 @@ bool ClipRegion(const Options& o, std::int32_t W, std::int32_t H, std::int32_t& 
   return true;
 }
 
+// The sizes of the images once they are read, for the caller's messages.
+struct Sizes {
+  std::int32_t sourceWidth = 0, sourceHeight = 0, templateWidth = 0, templateHeight = 0;
+};
+
 void WriteInfo(imgseek_search_info* info, const BestPlacement& best, std::int32_t dx, std::int32_t dy,
-               const char* reason) {
+               const char* reason, const Sizes& sizes = {}) {
   if (info == nullptr) return;
   imgseek_search_info out{};
+  out.source_width = sizes.sourceWidth, out.source_height = sizes.sourceHeight;
+  out.template_width = sizes.templateWidth, out.template_height = sizes.templateHeight;
   out.size = info->size;
   out.best_score = best.any ? best.best.score : std::numeric_limits<double>::quiet_NaN();
   out.best_x = best.any ? best.best.x + dx : -1;
@@ -85,15 +92,18 @@ std::int32_t Search(const imgseek_image& sourceImage, const imgseek_image& templ
     WriteInfo(info, best, 0, 0, source.reason);
     return source.status;
   }
+  Sizes sizes;
+  sizes.sourceWidth = source.view.width, sizes.sourceHeight = source.view.height;
   GrayInput templ = ReadGray(templImage, ImageRole::Template, o.max_pixels, true, o.threads);
   if (templ.status != IMGSEEK_OK) {
-    WriteInfo(info, best, 0, 0, templ.reason);
+    WriteInfo(info, best, 0, 0, templ.reason, sizes);
     return templ.status;
   }
+  sizes.templateWidth = templ.view.width, sizes.templateHeight = templ.view.height;
   std::int32_t rx = 0, ry = 0, rw = 0, rh = 0;
   if (!ClipRegion(o, source.view.width, source.view.height, rx, ry, rw, rh)) return IMGSEEK_INVALID_ARGUMENT;
   if (templ.view.width > rw || templ.view.height > rh) {
-    WriteInfo(info, best, 0, 0, "");
+    WriteInfo(info, best, 0, 0, "", sizes);
     return IMGSEEK_TEMPLATE_LARGER;
   }
 
@@ -106,7 +116,7 @@ std::int32_t Search(const imgseek_image& sourceImage, const imgseek_image& templ
   if (!SearchPixels(source.view.Crop(rx, ry, rw, rh), templ.view, settings, ActiveMatchKernels(), survivors))
     return IMGSEEK_OUT_OF_MEMORY;
   source.owned.reset();
-  WriteInfo(info, best, rx, ry, "");
+  WriteInfo(info, best, rx, ry, "", sizes);
   if (o.max_results > 0 && survivors.size() > static_cast<std::size_t>(o.max_results))
     survivors.resize(static_cast<std::size_t>(o.max_results));
   if (survivors.empty()) return IMGSEEK_NOT_FOUND;

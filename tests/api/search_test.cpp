@@ -319,9 +319,14 @@ TEST(Search, EveryBadArgumentGivesItsStatusAndNothingElse) {
     if (c.status == IMGSEEK_SOURCE_UNDECODABLE || c.status == IMGSEEK_TEMPLATE_UNDECODABLE)
       EXPECT_STRNE("", answer.info.reason);
   }
-  // The run-length BMP says so.
+  // The run-length BMP says so; a template too large for the source names both sizes.
   const imgseek_search_options o = Options(0.9);
   EXPECT_STREQ("BMP RLE", Search(s, Encoded(rle), &o).info.reason);
+  const SearchAnswer larger = Search(t, s, &o);
+  EXPECT_EQ(12, larger.info.source_width);
+  EXPECT_EQ(9, larger.info.source_height);
+  EXPECT_EQ(90, larger.info.template_width);
+  EXPECT_EQ(70, larger.info.template_height);
 
   // Null pointers among the call's own arguments.
   imgseek_match* matches = nullptr;

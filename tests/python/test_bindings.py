@@ -1,5 +1,6 @@
 """The Python package over the shared library named by IMGSEEK_LIBRARY."""
 
+import ctypes
 import math
 import os
 import pathlib
@@ -31,6 +32,11 @@ class FakePilImage:
     def save(self, file, format=None):
         self.formats.append(format)
         file.write(self.data)
+
+
+class VersionTest(unittest.TestCase):
+    def test_version_is_the_loaded_librarys(self):
+        self.assertEqual(imgseek.__version__, os.environ["IMGSEEK_VERSION"])
 
 
 class LocateTest(unittest.TestCase):
@@ -138,12 +144,25 @@ class OwnershipTest(unittest.TestCase):
         real = _library.load_library()
         returned, freed = [], []
 
+        def address(block):
+            return ctypes.cast(block, ctypes.c_void_p).value
+
         class CountingLibrary:
+            def __getattr__(self, name):
+                return getattr(real, name)
+
             def MatchTemplateBytes(self, *args):
                 block = real.MatchTemplateBytes(*args)
                 if block:
                     returned.append(block)
                 return block
+
+            def imgseek_search(self, *args):
+                status = real.imgseek_search(*args)
+                block = address(args[3]._obj)  # the matches out-parameter, passed by reference
+                if block:
+                    returned.append(block)
+                return status
 
             def GetCannyBmp(self, *args):
                 block = real.GetCannyBmp(*args)
@@ -152,7 +171,8 @@ class OwnershipTest(unittest.TestCase):
                 return block
 
             def FreeMemory(self, block):
-                freed.append(block)
+                if address(block):
+                    freed.append(address(block))
                 real.FreeMemory(block)
 
         with mock.patch.object(_search, "load_library", return_value=CountingLibrary()):

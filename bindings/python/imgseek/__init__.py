@@ -15,6 +15,13 @@ from ._errors import ImageError, LibraryNotFoundError
 from ._library import load_library
 from ._search import Match, edges, locate, locate_all
 
-__version__ = "1.0.0"
+
+
+def __getattr__(name):
+    # The version is the loaded library's own (written once, in its header).
+    if name == "__version__":
+        return load_library().imgseek_version_string().decode("ascii")
+    raise AttributeError("module 'imgseek' has no attribute %r" % name)
+
 
 __all__ = ["Match", "ImageError", "LibraryNotFoundError", "edges", "load_library", "locate", "locate_all"]

@@ -1,4 +1,4 @@
-"""Finding and loading the shared library, and declaring its three exports.
+"""Finding and loading the shared library, and declaring its exports.
 
 Places tried, in order:
 1. the path in the environment variable IMGSEEK_LIBRARY (if set, nothing else is tried);
@@ -13,6 +13,7 @@ import os
 import sys
 import threading
 
+from . import _interface
 from ._errors import LibraryNotFoundError
 
 _ENV_VAR = "IMGSEEK_LIBRARY"
@@ -82,6 +83,7 @@ def _declare(lib):
     lib.GetCannyBmp.restype = ctypes.c_void_p
     lib.FreeMemory.argtypes = [ctypes.c_void_p]
     lib.FreeMemory.restype = None
+    _interface.declare(lib)
     return lib
 
 

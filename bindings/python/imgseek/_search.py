@@ -1,4 +1,4 @@
-"""locate, locate_all and edges over the library's three exports."""
+"""locate, locate_all and edges over the library's exports."""
 
 import collections
 import ctypes
@@ -6,6 +6,7 @@ import math
 import numbers
 import struct
 
+from . import _interface
 from ._errors import ImageError
 from ._inputs import read_input
 from ._library import load_library
@@ -22,16 +23,6 @@ class Match(collections.namedtuple("Match", "x y width height score")):
         return (self.x + self.width // 2, self.y + self.height // 2)
 
 
-def _match_list(lib, source, template, threshold):
-    block = lib.MatchTemplateBytes(source.data, len(source.data), template.data, len(template.data), threshold)
-    if not block:
-        return None
-    try:
-        return ctypes.string_at(block).decode("ascii")
-    finally:
-        lib.FreeMemory(block)
-
-
 def _canny_bmp(lib, image, low, high):
     length = ctypes.c_int32(0)
     block = lib.GetCannyBmp(image.data, len(image.data), low, high, ctypes.byref(length))
@@ -43,21 +34,47 @@ def _canny_bmp(lib, image, low, high):
         lib.FreeMemory(block)
 
 
-def _decoded_size(lib, image):
-    """(width, height) as the library's decoder sees the image, or None if it does not decode.
-    The edge map has the image's size and carries it in its BMP header (offsets 18 and 22), so
-    the library itself answers, for every format it reads."""
-    bmp = _canny_bmp(lib, image, 0.0, 0.0)
-    if bmp is None:
-        return None
-    return struct.unpack_from("<ii", bmp, 18)
+def _failure(lib, status, info, source, template):
+    """The exception for a failing status of the library, worded for the inputs' labels."""
+    reason = info.reason.decode("ascii", "replace") if info is not None else ""
+    if status == _interface.SOURCE_UNDECODABLE:
+        return ImageError("%s is not an image this library can decode (%s)" % (source.label, reason))
+    if status == _interface.TEMPLATE_UNDECODABLE:
+        return ImageError("%s is not an image this library can decode (%s)" % (template.label, reason))
+    if status in (_interface.SOURCE_TOO_LARGE, _interface.TEMPLATE_TOO_LARGE):
+        label = source.label if status == _interface.SOURCE_TOO_LARGE else template.label
+        return ImageError("%s has more pixels than the library's ceiling (%s)" % (
+            label, lib.imgseek_status_text(status).decode("ascii")))
+    if status == _interface.TEMPLATE_LARGER:
+        return ImageError("%s (%d x %d) is larger than %s (%d x %d)" % (
+            template.label, info.template_width, info.template_height, source.label, info.source_width,
+            info.source_height))
+    if status == _interface.OUT_OF_MEMORY:
+        return MemoryError(lib.imgseek_status_text(status).decode("ascii"))
+    return ValueError(lib.imgseek_status_text(status).decode("ascii"))
 
 
-def _require_size(lib, image):
-    size = _decoded_size(lib, image)
-    if size is None:
-        raise ImageError("%s is not an image this library can decode" % image.label)
-    return size
+def _search(lib, source, template, threshold):
+    """The matches of imgseek_search on two encoded files; raises on every failing status."""
+    options = _interface.SearchOptions()
+    lib.imgseek_search_options_init(ctypes.byref(options))
+    options.threshold = threshold
+    info = _interface.SearchInfo()
+    info.size = ctypes.sizeof(info)
+    matches = ctypes.POINTER(_interface.MatchEntry)()
+    count = ctypes.c_int32(0)
+    src, tpl = _interface.encoded(source.data), _interface.encoded(template.data)
+    status = lib.imgseek_search(ctypes.byref(src), ctypes.byref(tpl), ctypes.byref(options),
+                                ctypes.byref(matches), ctypes.byref(count), ctypes.byref(info))
+    if status == _interface.NOT_FOUND:
+        return []
+    if status != _interface.OK:
+        raise _failure(lib, status, info, source, template)
+    try:
+        # Four decimals, as MatchTemplateBytes writes them.
+        return [Match(m.x, m.y, m.width, m.height, round(m.score, 4)) for m in matches[:count.value]]
+    finally:
+        lib.FreeMemory(matches)
 
 
 def _threshold(value, name):
@@ -74,19 +91,7 @@ def locate_all(template, source, confidence=0.9, limit=None):
     lib = load_library()
     src = read_input(source, "source")
     tpl = read_input(template, "template")
-    text = _match_list(lib, src, tpl, threshold)
-    if text is None:
-        # Null means an unusable input or no match; find out which.
-        width, height = _require_size(lib, src)
-        w, h = _require_size(lib, tpl)
-        if w > width or h > height:
-            raise ImageError("%s (%d x %d) is larger than %s (%d x %d)" % (tpl.label, w, h, src.label, width, height))
-        return []
-    w, h = _require_size(lib, tpl)
-    matches = []
-    for entry in text.split("|"):
-        x, y, score = entry.split(",")
-        matches.append(Match(int(x), int(y), w, h, float(score)))
+    matches = _search(lib, src, tpl, threshold)
     return matches if limit is None else matches[:limit]
 
 
@@ -105,6 +110,12 @@ def edges(image, low=50.0, high=150.0):
     img = read_input(image, "image")
     bmp = _canny_bmp(lib, img, low, high)
     if bmp is None:
-        _require_size(lib, img)
-        raise MemoryError("the library returned no edge map for %s" % img.label)
+        # A null edge map: the structured call says why.
+        pixels = ctypes.POINTER(ctypes.c_uint8)()
+        width, height = ctypes.c_int32(0), ctypes.c_int32(0)
+        image_struct = _interface.encoded(img.data)
+        status = lib.imgseek_edges(ctypes.byref(image_struct), None, ctypes.byref(pixels), ctypes.byref(width),
+                                   ctypes.byref(height))
+        lib.FreeMemory(pixels)
+        raise _failure(lib, status if status != _interface.OK else _interface.OUT_OF_MEMORY, None, img, img)
     return bmp
