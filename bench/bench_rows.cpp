@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "contenders.h"
+#include "imgseek.h"
 #include "match/suppress_overlaps.h"
 #include "reference/match_reference.h"
 #include "scenes.h"
@@ -23,6 +24,21 @@ const Size k1080p{"1920x1080", 1920, 1080};
 const Size k4K{"3840x2160", 3840, 2160};
 
 constexpr double kCannyLow = 50, kCannyHigh = 150;
+
+// imgseek_search on a BGRA source and a grey template, both packed: the matches found.
+std::size_t SearchBgra(const std::vector<std::uint8_t>& bgra, int width, int height, const Gray& templ,
+                       double threshold) {
+  imgseek_image source{bgra.data(), 0, IMGSEEK_BGRA32, width, height, 0};
+  imgseek_image t{templ.pixels.data(), 0, IMGSEEK_GRAY8, templ.width, templ.height, 0};
+  imgseek_search_options options;
+  imgseek_search_options_init(&options);
+  options.threshold = threshold;
+  imgseek_match* matches = nullptr;
+  std::int32_t count = 0;
+  imgseek_search(&source, &t, &options, &matches, &count, nullptr);
+  FreeMemory(matches);
+  return static_cast<std::size_t>(count);
+}
 
 struct Row {
   const char* policy;
@@ -56,14 +72,16 @@ class Runner {
     return {1, 0};
   }
 
+  // With ownPeer the second function is another path of ours, timed whatever the peer.
   void Time(const Row& row, const std::function<std::size_t()>& ours,
-            const std::function<std::size_t()>& peer) {
+            const std::function<std::size_t()>& peer, bool ownPeer = false) {
     if (!options_.only.empty() && row.what.find(options_.only) == std::string::npos &&
         row.image.find(options_.only) == std::string::npos && row.input.find(options_.only) == std::string::npos)
       return;
     Ours().setThreads(row.threads);
     if (peer_) peer_->setThreads(row.threads);
-    PrintRow(row, TimeRounds(rounds_, ours, peer_ ? peer : nullptr), peer_ != nullptr);
+    const bool second = ownPeer || peer_ != nullptr;
+    PrintRow(row, TimeRounds(rounds_, ours, second ? peer : nullptr), second);
   }
 
   void Search(const Size& size, SceneKind kind, const std::vector<int>& templates,
@@ -167,7 +185,31 @@ class Runner {
     std::printf("| %-7s | 1   | %-9s | list    | %s |\n", policy_, k1080p.name, what);
   }
 
+  // The 1.1 interface on a screenshot held as BGRA pixels, against our own grey-pixel search of
+  // the same images (the cost of reading the colour buffer) and against the same search through
+  // MatchTemplateBytes with the screenshot as PNG (what a caller without pixel input pays). The
+  // "peer" columns of these rows are our own other path, named in the task.
+  void PixelInterface(SceneKind kind) {
+    const Gray scene = MakeScene(kind, k1080p.width, k1080p.height, 1);
+    int x, y;
+    TemplateSpot(kind, k1080p.width, k1080p.height, 24, x, y);
+    const Gray templ = Crop(scene, x, y, 24);
+    std::vector<std::uint8_t> bgra(scene.pixels.size() * 4);
+    for (std::size_t i = 0; i < scene.pixels.size(); ++i)
+      bgra[4 * i] = bgra[4 * i + 1] = bgra[4 * i + 2] = scene.pixels[i], bgra[4 * i + 3] = 255;
+    const Bytes sourcePng = EncodeRgbaPng(scene), templPng = EncodeRgbaPng(templ);
+    auto pixelCall = [&] { return SearchBgra(bgra, scene.width, scene.height, templ, 0.95); };
+    for (int threads : Threads()) {
+      Time({policy_, threads, k1080p.name, "bgra", std::string("1.1 ") + Name(kind) + " 24x24 vs grey pixels"},
+           pixelCall, [&] { return Ours().searchPixels(scene, templ, 0.95); }, /*ownPeer=*/true);
+      Time({policy_, threads, k1080p.name, "bgra", std::string("1.1 ") + Name(kind) + " 24x24 vs PNG file call"},
+           pixelCall, [&] { return Ours().searchFiles(sourcePng, templPng, 0.95); }, /*ownPeer=*/true);
+    }
+  }
+
   void Run() {
+    PixelInterface(SceneKind::Screenshot);
+    PixelInterface(SceneKind::Photo);
     const std::vector<int> all = {8, 16, 24, 48, 64, 128};
     const std::vector<std::pair<bool, double>> photoCases =
         options_.quick ? std::vector<std::pair<bool, double>>{{true, 0.8}, {false, 0.95}}

@@ -157,4 +157,13 @@ Bytes Encode(const Gray& image, FileFormat format) {
   return bytes;
 }
 
+Bytes EncodeRgbaPng(const Gray& image) {
+  std::vector<std::uint8_t> rgba(image.pixels.size() * 4);
+  for (std::size_t i = 0; i < image.pixels.size(); ++i)
+    rgba[4 * i] = rgba[4 * i + 1] = rgba[4 * i + 2] = image.pixels[i], rgba[4 * i + 3] = 255;
+  Bytes bytes;
+  bench_encode_rgba_png(rgba.data(), image.width, image.height, &bytes);
+  return bytes;
+}
+
 }  // namespace bench

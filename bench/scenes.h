@@ -32,4 +32,7 @@ void TemplateSpot(SceneKind kind, int width, int height, int size, int& x, int& 
 
 Bytes Encode(const Gray& image, FileFormat format);
 
+// The grey image as an RGBA PNG (R = G = B), the way a screenshot is saved.
+Bytes EncodeRgbaPng(const Gray& image);
+
 }  // namespace bench

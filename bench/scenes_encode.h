@@ -12,6 +12,9 @@ void bench_append_bytes(void* context, const void* data, int size);
 /* Encodes a grey image: format 0 BMP, 1 PNG, 2 JPEG (quality 90). Non-zero on success. */
 int bench_encode_gray(int format, const unsigned char* gray, int w, int h, void* context);
 
+/* Encodes RGBA pixels as PNG, as a screenshot is saved. Non-zero on success. */
+int bench_encode_rgba_png(const unsigned char* rgba, int w, int h, void* context);
+
 #ifdef __cplusplus
 }
 #endif

@@ -16,3 +16,7 @@ int bench_encode_gray(int format, const unsigned char* gray, int w, int h, void*
     default: return stbi_write_jpg_to_func(Append, context, w, h, 1, gray, 90);
   }
 }
+
+int bench_encode_rgba_png(const unsigned char* rgba, int w, int h, void* context) {
+  return stbi_write_png_to_func(Append, context, w, h, 4, rgba, 4 * w);
+}
