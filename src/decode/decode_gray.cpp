@@ -2,12 +2,15 @@
 
 #include <stb/stb_image.h>
 
+#include <vector>
+
 #include "decode/decode_limits.h"
 #include "decode/decoder_allocator.h"
 #include "decode/hdr_run_check.h"
 #include "decode/image_format.h"
 #include "decode/jpeg_huffman_check.h"
 #include "decode/native_channel_gray.h"
+#include "decode/palette_fill.h"
 #include "decode/payload_checks.h"
 
 namespace imgseek {
@@ -57,6 +60,13 @@ DecodedImage DecodeGray(const unsigned char* data, std::int32_t length) {
   if (width < 0) return {};
   const std::int64_t rows = height < 0 ? -static_cast<std::int64_t>(height) : height;
   if (!SafeToDecode(format, data, length, width, rows, channels)) return {};
+  // Indices past a short palette read black from a copy's full palette, not the decoder's stack.
+  std::vector<unsigned char> filled;
+  if (!FillShortPalette(format, data, length, filled)) return {};
+  if (!filled.empty()) {
+    data = filled.data();
+    length = static_cast<std::int32_t>(filled.size());
+  }
 
   if (format == ImageFormat::Pic) return DecodePicGray(data, length);
   if (format == ImageFormat::Pnm && stbi_is_16_bit_from_memory(data, length) != 0)
