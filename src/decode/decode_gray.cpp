@@ -9,6 +9,7 @@
 #include "decode/hdr_run_check.h"
 #include "decode/image_format.h"
 #include "decode/jpeg_huffman_check.h"
+#include "decode/jpeg_scan_check.h"
 #include "decode/native_channel_gray.h"
 #include "decode/palette_fill.h"
 #include "decode/payload_checks.h"
@@ -23,6 +24,7 @@ bool SafeToDecode(ImageFormat format, const unsigned char* data, std::int32_t le
   if (width * height > MaxDecodePixels) return false;
   switch (format) {
     case ImageFormat::Bmp: return BmpCanHoldPixels(data, length, width, height);
+    case ImageFormat::Jpeg: return JpegScansAdvance(data, length);
     case ImageFormat::Pnm:
       return PnmCanHoldPixels(length, width, height, channels, stbi_is_16_bit_from_memory(data, length) != 0);
     case ImageFormat::Psd: return PsdCanHoldPixels(data, length, width, height);
