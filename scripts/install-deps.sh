@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that a part of the project needs, and only those missing.
 #   scripts/install-deps.sh build     compiler, CMake, OpenMP, stb_image
-#   scripts/install-deps.sh test      build + GoogleTest, clang 14 sanitizers, Python, Mono C#
+#   scripts/install-deps.sh test      build + GoogleTest, clang 14 sanitizers, Python, Mono C#, and
+#                                     zlib and libjpeg-turbo for fixtures (zlib licence; IJG/BSD-style)
 #   scripts/install-deps.sh windows   the i686 mingw-w64 cross compiler and wine
 #   scripts/install-deps.sh bench     OpenCV, the benchmark's peer
 set -euo pipefail
@@ -11,7 +12,7 @@ for group in "$@"; do
   case "$group" in
     build) packages+=(g++ cmake make pkg-config libstb-dev) ;;
     test) packages+=(g++ cmake make pkg-config libstb-dev libgtest-dev clang-14 libclang-rt-14-dev
-                     libomp-14-dev python3 mono-mcs mono-runtime) ;;
+                     libomp-14-dev python3 mono-mcs mono-runtime zlib1g-dev libjpeg62-turbo-dev) ;;
     windows) packages+=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386) ;;
     bench) packages+=(libopencv-dev) ;;
     *) echo "install-deps.sh: unknown group '$group' (build, test, windows, bench)" >&2; exit 2 ;;

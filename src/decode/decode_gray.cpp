@@ -2,12 +2,16 @@
 
 #include <stb/stb_image.h>
 
+#include <vector>
+
 #include "decode/decode_limits.h"
 #include "decode/decoder_allocator.h"
 #include "decode/hdr_run_check.h"
 #include "decode/image_format.h"
 #include "decode/jpeg_huffman_check.h"
+#include "decode/jpeg_scan_check.h"
 #include "decode/native_channel_gray.h"
+#include "decode/palette_fill.h"
 #include "decode/payload_checks.h"
 
 namespace imgseek {
@@ -22,17 +26,24 @@ const char* ReasonOr(const char* reason, const char* fallback) {
   return reason != nullptr && reason[0] != '\0' ? reason : fallback;
 }
 
+constexpr const char* kTruncated = "pixel data shorter than the header claims";
+
 // The checks that stb_image 2.27 needs before it reads the pixels: none of them refuses a file
-// that the decoder would decode into a picture the file actually holds.
-bool SafeToDecode(ImageFormat format, const unsigned char* data, std::int32_t length,
-                  std::int64_t width, std::int64_t height, int channels) {
+// that the decoder would decode into a picture the file actually holds. Null when the file may
+// be decoded, else why not.
+const char* RefusalBeforeDecoding(ImageFormat format, const unsigned char* data, std::int32_t length,
+                                  std::int64_t width, std::int64_t height, int channels) {
   switch (format) {
-    case ImageFormat::Bmp: return BmpCanHoldPixels(data, length, width, height);
+    case ImageFormat::Bmp: return BmpCanHoldPixels(data, length, width, height) ? nullptr : kTruncated;
+    case ImageFormat::Jpeg:
+      return JpegScansAdvance(data, length) ? nullptr : "JPEG scans that add nothing to the image";
     case ImageFormat::Pnm:
-      return PnmCanHoldPixels(length, width, height, channels, stbi_is_16_bit_from_memory(data, length) != 0);
-    case ImageFormat::Psd: return PsdCanHoldPixels(data, length, width, height);
-    case ImageFormat::Tga: return TgaCanHoldPixels(data, length, width, height);
-    default: return true;
+      return PnmCanHoldPixels(length, width, height, channels, stbi_is_16_bit_from_memory(data, length) != 0)
+                 ? nullptr
+                 : kTruncated;
+    case ImageFormat::Psd: return PsdCanHoldPixels(data, length, width, height) ? nullptr : kTruncated;
+    case ImageFormat::Tga: return TgaCanHoldPixels(data, length, width, height) ? nullptr : kTruncated;
+    default: return nullptr;
   }
 }
 
@@ -77,8 +88,16 @@ DecodeOutcome DecodeGrayWithin(const unsigned char* data, std::int32_t length, s
   const std::int64_t rows = height < 0 ? -static_cast<std::int64_t>(height) : height;
   const std::int64_t budget = maxPixels > 0 && maxPixels < MaxDecodePixels ? maxPixels : MaxDecodePixels;
   if (width * rows > budget) return Refused(DecodeFailure::TooLarge, "");
-  if (!SafeToDecode(format, data, length, width, rows, channels))
-    return Refused(DecodeFailure::Undecodable, "pixel data shorter than the header claims");
+  if (const char* refusal = RefusalBeforeDecoding(format, data, length, width, rows, channels))
+    return Refused(DecodeFailure::Undecodable, refusal);
+  // Indices past a short palette read black from a copy's full palette, not the decoder's stack.
+  std::vector<unsigned char> filled;
+  if (!FillShortPalette(format, data, length, filled))
+    return Refused(DecodeFailure::Undecodable, "palette copy too large for the decoder");
+  if (!filled.empty()) {
+    data = filled.data();
+    length = static_cast<std::int32_t>(filled.size());
+  }
 
   DecodeOutcome outcome;
   if (format == ImageFormat::Pic)

@@ -1,15 +1,12 @@
 #include "decode/jpeg_huffman_check.h"
 
 #include "decode/encoded_bytes.h"
+#include "decode/jpeg_entropy_data.h"
 
 namespace imgseek {
 namespace {
 
-constexpr unsigned kDht = 0xC4, kSos = 0xDA, kEoi = 0xD9, kSoi = 0xD8;
-
-bool Standalone(unsigned marker) {
-  return marker == kSoi || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7);
-}
+constexpr unsigned kDht = 0xC4, kSos = 0xDA, kEoi = 0xD9;
 
 // The tables of one DHT segment, read with the decoder's loop: it takes tables while the
 // declared length lasts, also past the end of the file (where every byte reads as 0).
@@ -28,29 +25,6 @@ bool TablesFit(EncodedBytes& in) {
   return true;
 }
 
-// Skips entropy-coded data: a 0xFF byte followed by 0x00 (a stuffed byte), by more 0xFF fill
-// bytes or by a restart marker belongs to the data; any other marker ends it.
-void SkipEntropyData(EncodedBytes& in) {
-  while (!in.AtEnd()) {
-    if (in.At(in.pos) != 0xFF) {
-      ++in.pos;
-      continue;
-    }
-    std::int64_t next = in.pos + 1;
-    while (in.At(next) == 0xFF && next < in.length) ++next;
-    const unsigned byte = in.At(next);
-    if (next >= in.length) {
-      in.pos = in.length;
-      return;
-    }
-    if (byte == 0x00 || (byte >= 0xD0 && byte <= 0xD7)) {
-      in.pos = next + 1;
-      continue;
-    }
-    return;  // in.pos is at the 0xFF of the next marker
-  }
-}
-
 }  // namespace
 
 bool JpegHuffmanTablesFit(const unsigned char* data, std::int32_t length) {
@@ -62,7 +36,7 @@ bool JpegHuffmanTablesFit(const unsigned char* data, std::int32_t length) {
     if (in.AtEnd()) break;
     const unsigned marker = in.Get8();
     if (marker == kEoi) break;
-    if (Standalone(marker) || marker == 0x00) continue;
+    if (IsStandaloneJpegMarker(marker) || marker == 0x00) continue;
     if (marker == kDht) {
       if (!TablesFit(in)) return false;
       continue;
