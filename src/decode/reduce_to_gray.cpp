@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "base/thread_team.h"
+
 namespace imgseek {
 namespace {
 
@@ -63,7 +65,7 @@ Image ReduceToGray(const std::uint8_t* top, std::int32_t width, std::int32_t hei
   const bool fourBytes = BytesPerPixel(layout) == 4;
   const std::int64_t pixels = static_cast<std::int64_t>(width) * height;
   const int team = static_cast<int>(std::max<std::int64_t>(
-      1, std::min<std::int64_t>({threads > 0 ? threads : omp_get_max_threads(), pixels / kPixelsPerThread, height})));
+      1, std::min<std::int64_t>({TeamSize(threads), pixels / kPixelsPerThread, height})));
   std::uint8_t* out = gray.data();
   // Nothing in the loop allocates or throws.
 #pragma omp parallel for num_threads(team) schedule(static)

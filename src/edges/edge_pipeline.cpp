@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "base/thread_team.h"
 #include "edges/edge_class.h"
 #include "edges/edge_rows.h"
 #include "edges/replicate_frame.h"
@@ -190,7 +191,7 @@ void RunEdgePipeline(const ImageView& input, bool smoothFirst, const EdgeTarget&
   // A thread costs a wake-up of some microseconds, milliseconds on a loaded machine: give each
   // at least 32K pixels (about 15 microseconds of work) and one row.
   const std::size_t byPixels = std::max<std::size_t>(1, w * static_cast<std::size_t>(height) / 32768);
-  const int wanted = threads > 0 ? threads : omp_get_max_threads();
+  const int wanted = TeamSize(threads);
   const int teamSize = static_cast<int>(std::min<std::size_t>(
       {static_cast<std::size_t>(wanted), byPixels, static_cast<std::size_t>(height - 2)}));
   const ScratchLayout scratchLayout(w);

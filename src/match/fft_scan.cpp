@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/thread_team.h"
 #include "match/column_sums.h"
 #include "match/correlation_rows.h"
 #include "match/fft_correlation.h"
@@ -225,7 +226,7 @@ FftTiles ChooseFftTiles(std::int32_t W, std::int32_t H, std::int32_t w, std::int
 bool ScanCorrelationFft(const ScanInput& in, FftTiles tiles,
                         std::vector<MatchCandidate>& candidates) {
   if (std::isnan(in.threshold) && in.best == nullptr) return true;
-  const int team = in.threads > 0 ? in.threads : omp_get_max_threads();
+  const int team = TeamSize(in.threads);
   const Grid g =
       MakeGrid(in.source.width, in.source.height, in.templateWidth, in.templateHeight, tiles);
   const ScoreRowFn scoreRow = in.kernels->score;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/thread_team.h"
 #include "match/column_sums.h"
 #include "match/correlation_rows.h"
 #include "match/fft_scan.h"
@@ -204,7 +205,7 @@ void ScanBand(const ScanInput& in, const ScanPlan& plan, std::int32_t band, Work
 bool ScanCorrelation(const ScanInput& in, std::vector<MatchCandidate>& candidates) {
   // No score compares >= NaN: nothing to find (nor a best placement asked for).
   if (std::isnan(in.threshold) && in.best == nullptr) return true;
-  const int team = in.threads > 0 ? in.threads : omp_get_max_threads();
+  const int team = TeamSize(in.threads);
   // Large templates: exact transforms of tiles, where they are estimated faster.
   const FftTiles fftTiles = ChooseFftTiles(in.source.width, in.source.height, in.templateWidth,
                                            in.templateHeight, team, *in.kernels);
