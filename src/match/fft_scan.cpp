@@ -172,14 +172,20 @@ bool Prepare(const ScanInput& in, FftTiles tiles, const Grid& g, FftCorrelator& 
 
 // Tile rows in order, each tile's finds in increasing y then x: a stable sort by y within a
 // tile row restores increasing y, then x. False when storage ran out.
-bool AppendInOrder(const Grid& g, const std::vector<std::vector<MatchCandidate>>& found,
+// Each tile's list is freed once copied, into room made for all at once, so the finds are held
+// about once.
+bool AppendInOrder(const Grid& g, std::vector<std::vector<MatchCandidate>>& found,
                    std::vector<MatchCandidate>& candidates) {
   try {
+    std::size_t total = candidates.size();
+    for (const auto& f : found) total += f.size();
+    candidates.reserve(total);
     for (std::int32_t ty = 0; ty < g.tilesY; ++ty) {
       const std::size_t start = candidates.size();
       for (std::int32_t tx = 0; tx < g.tilesX; ++tx) {
-        const auto& f = found[static_cast<std::size_t>(ty) * g.tilesX + tx];
+        auto& f = found[static_cast<std::size_t>(ty) * g.tilesX + tx];
         candidates.insert(candidates.end(), f.begin(), f.end());
+        std::vector<MatchCandidate>().swap(f);
       }
       if (g.tilesX > 1)
         std::stable_sort(

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/thread_team.h"
+#include "match/candidate_chunks.h"
 #include "match/column_sums.h"
 #include "match/correlation_rows.h"
 #include "match/fft_scan.h"
@@ -187,17 +188,19 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
   }
 }
 
+// Scores the band into `bandFinds` (reused scratch) and appends them to the thread's finds.
 void ScanBand(const ScanInput& in, const ScanPlan& plan, std::int32_t band, Workspace& ws,
-              std::vector<MatchCandidate>& local, BestPlacement* best) {
+              std::vector<MatchCandidate>& bandFinds, CandidateChunks& local, BestPlacement* best) {
   const std::int32_t y0 = band * kBandRows;
   const std::int32_t bandRows = std::min(kBandRows, plan.rows - y0);
-  const std::size_t first = local.size();
+  bandFinds.clear();
   for (std::int32_t x0 = 0; x0 < plan.columns; x0 += kTileOutputs)
-    ScanTile(in, plan, y0, bandRows, x0, ws, local, best);
+    ScanTile(in, plan, y0, bandRows, x0, ws, bandFinds, best);
   // Tiles leave the band's finds ordered by tile; restore increasing y, then x.
   if (plan.columns > kTileOutputs)
-    std::stable_sort(local.begin() + static_cast<std::ptrdiff_t>(first), local.end(),
+    std::stable_sort(bandFinds.begin(), bandFinds.end(),
                      [](const MatchCandidate& a, const MatchCandidate& b) { return a.y < b.y; });
+  local.Append(bandFinds.begin(), bandFinds.end());
 }
 
 }  // namespace
@@ -218,18 +221,26 @@ bool ScanCorrelation(const ScanInput& in, std::vector<MatchCandidate>& candidate
   }
   const std::int32_t bands = (plan.rows + kBandRows - 1) / kBandRows;
   bool failed = false;
+  // Each thread's finds, handed over at the end of its loop and merged after the region.
+  std::vector<CandidateChunks> finds;
+  try {
+    finds.resize(static_cast<std::size_t>(team));
+  } catch (...) {
+    return false;
+  }
 
 #pragma omp parallel num_threads(team)
   {
     // No exception may leave the region: each thread catches its own and reports it under the
     // merge lock, after the loop.
-    std::vector<MatchCandidate> local;
+    CandidateChunks local;
+    std::vector<MatchCandidate> bandFinds;
     BestPlacement localBest;
     BestPlacement* best = in.best != nullptr ? &localBest : nullptr;
     std::vector<Workspace> storage;  // one, once it could be allocated
     bool ok = true;
     try {
-      local.reserve(100);
+      bandFinds.reserve(100);
       storage.emplace_back(plan);
     } catch (...) {
       ok = false;
@@ -241,7 +252,7 @@ bool ScanCorrelation(const ScanInput& in, std::vector<MatchCandidate>& candidate
     for (std::int32_t band = 0; band < bands; ++band) {
       if (!ok) continue;
       try {
-        ScanBand(in, plan, band, storage.front(), local, best);
+        ScanBand(in, plan, band, storage.front(), bandFinds, local, best);
       } catch (...) {
         ok = false;
       }
@@ -250,18 +261,22 @@ bool ScanCorrelation(const ScanInput& in, std::vector<MatchCandidate>& candidate
 #pragma omp critical
     {
       if (best != nullptr) in.best->Merge(localBest);
-      if (!ok) {
-        failed = true;
-      } else {
-        try {
-          candidates.insert(candidates.end(), local.begin(), local.end());
-        } catch (...) {
-          failed = true;
-        }
-      }
+      if (!ok) failed = true;
+      else finds[static_cast<std::size_t>(omp_get_thread_num())] = std::move(local);
     }
   }
-  return !failed;
+  if (failed) return false;
+  // Room for every find at once, then each thread's blocks copied and freed in turn: the finds
+  // are held about once, never in a doubling vector.
+  std::size_t total = candidates.size();
+  for (const CandidateChunks& f : finds) total += f.size();
+  try {
+    candidates.reserve(total);
+  } catch (...) {
+    return false;
+  }
+  for (CandidateChunks& f : finds) f.MoveInto(candidates);
+  return true;
 }
 
 }  // namespace imgseek

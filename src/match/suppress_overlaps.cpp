@@ -37,9 +37,10 @@ class KeptGrid {
     const bool halfCells = overlapRatio >= 0.5;
     cellW_ = halfCells ? (static_cast<std::int64_t>(w) + 1) / 2 : w;
     cellH_ = halfCells ? (static_cast<std::int64_t>(h) + 1) / 2 : h;
-    // Widely scattered candidates would need more cells than candidates; wider cells keep the
-    // index at a few cells a candidate and stay correct, since any larger cell does.
-    const std::int64_t limit = 4 * static_cast<std::int64_t>(candidates.size()) + 64;
+    // Widely scattered or dense candidates would need more cells than candidates; wider cells
+    // keep the index at one cell per two candidates (16 bytes a candidate, next to the 16 of the
+    // candidate itself) and stay correct, since any larger cell does.
+    const std::int64_t limit = static_cast<std::int64_t>(candidates.size()) / 2 + 64;
     for (;;) {
       columns_ = (static_cast<std::int64_t>(maxX) - minX) / cellW_ + 1;
       rows_ = (static_cast<std::int64_t>(maxY) - minY) / cellH_ + 1;
@@ -115,32 +116,36 @@ void SortByScore(std::vector<MatchCandidate>& candidates) {
 std::vector<MatchCandidate> SuppressSortedGrid(const std::vector<MatchCandidate>& sorted,
                                                std::int32_t w, std::int32_t h,
                                                double overlapRatio) {
+  std::vector<MatchCandidate> kept = sorted;
+  SuppressSortedInPlace(kept, w, h, overlapRatio);
+  return kept;
+}
+
+void SuppressSortedInPlace(std::vector<MatchCandidate>& sorted, std::int32_t w, std::int32_t h,
+                           double overlapRatio) {
   // The greedy walk drops a candidate exactly when some candidate kept before it overlaps it
   // too much; asking the kept ones nearby gives the same verdict for every candidate.
-  std::vector<MatchCandidate> kept;
-  if (sorted.empty()) return kept;
-  kept.reserve(sorted.size());
   // A share can never exceed 1, so a ratio of 1 or more drops nothing; nor does a rectangle
   // without area share any pixel.
-  if (overlapRatio >= 1.0 || w <= 0 || h <= 0) {
-    kept = sorted;
-    return kept;
-  }
+  if (sorted.empty() || overlapRatio >= 1.0 || w <= 0 || h <= 0) return;
   const double area = static_cast<double>(w * h);
   KeptGrid grid(sorted, w, h, overlapRatio);
-  for (const MatchCandidate& c : sorted) {
+  // The kept ones move down over the dropped ones: the walk reads at i and writes at k <= i.
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    const MatchCandidate c = sorted[i];
     if (grid.Conflicts(c, w, h, area, overlapRatio)) continue;
     grid.Add(c);
-    kept.push_back(c);
+    sorted[k++] = c;
   }
-  return kept;
+  sorted.resize(k);
 }
 
 std::vector<MatchCandidate> SuppressOverlaps(std::vector<MatchCandidate>& candidates, std::int32_t w,
                                              std::int32_t h, double overlapRatio) {
-  if (candidates.empty()) return {};
   SortByScore(candidates);
-  return SuppressSortedGrid(candidates, w, h, overlapRatio);
+  SuppressSortedInPlace(candidates, w, h, overlapRatio);
+  return std::move(candidates);
 }
 
 }  // namespace imgseek

@@ -10,7 +10,7 @@ namespace imgseek {
 
 // Sorts `candidates` by score, best first, and walks them in that order, keeping each one that
 // no kept candidate overlaps by more than `overlapRatio` of the w x h template's area.
-// Returns the kept candidates, best first.
+// Returns the kept candidates, best first, in the candidates' own storage (which it takes).
 std::vector<MatchCandidate> SuppressOverlaps(std::vector<MatchCandidate>& candidates, std::int32_t w,
                                              std::int32_t h, double overlapRatio);
 
@@ -20,5 +20,10 @@ std::vector<MatchCandidate> SuppressOverlaps(std::vector<MatchCandidate>& candid
 void SortByScore(std::vector<MatchCandidate>& candidates);
 std::vector<MatchCandidate> SuppressSortedGrid(const std::vector<MatchCandidate>& sorted,
                                                std::int32_t w, std::int32_t h, double overlapRatio);
+
+// The same walk, the kept candidates left at the front of `sorted` and the rest cut off: no
+// second list is made.
+void SuppressSortedInPlace(std::vector<MatchCandidate>& sorted, std::int32_t w, std::int32_t h,
+                           double overlapRatio);
 
 }  // namespace imgseek
