@@ -1,5 +1,6 @@
 #include "fixture_replay.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -80,13 +81,29 @@ std::string FirstDifferentLine(const Bytes& got, const Bytes& want) {
   return "at byte " + std::to_string(at) + ": got \"" + line(got) + "\", Linux gave \"" + line(want) + "\"";
 }
 
+// An edge map's head line, or where its pixels first part.
+std::string FirstDifferentPixel(const Bytes& got, const Bytes& want) {
+  const auto headEnd = [](const Bytes& b) {
+    std::size_t end = 0;
+    while (end < b.size() && b[end] != '\n') ++end;
+    return end;
+  };
+  const std::size_t head = headEnd(want);
+  if (headEnd(got) != head || !std::equal(want.begin(), want.begin() + static_cast<std::ptrdiff_t>(head), got.begin()))
+    return FirstDifferentLine(got, want);
+  std::size_t at = head + 1;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+  return "same size, pixel " + std::to_string(at - head - 1) + " of the map differs (" +
+         std::to_string(got.size()) + " bytes, Linux " + std::to_string(want.size()) + ")";
+}
+
 }  // namespace
 
 std::string CompareAnswer(const LoadedCase& lc, const std::optional<Bytes>& got) {
   if (got == lc.expected) return "";
   const bool text = IsText(lc.c.kind);
-  if (got && lc.expected && (lc.c.kind == "search" || lc.c.kind == "edges"))
-    return FirstDifferentLine(*got, *lc.expected);
+  if (got && lc.expected && lc.c.kind == "search") return FirstDifferentLine(*got, *lc.expected);
+  if (got && lc.expected && lc.c.kind == "edges") return FirstDifferentPixel(*got, *lc.expected);
   return "got " + Describe(got, text) + ", Linux gave " + Describe(lc.expected, text);
 }
 
