@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Reads imgseek.dll's tables with the mingw binutils: exactly the three exports, undecorated,
-# with ordinals 1-3 bound to the stdcall functions; imports from KERNEL32 and msvcrt alone;
-# and every return of each export removes its argument bytes (ret $N).
+# Reads imgseek.dll's tables with the mingw binutils: exactly the ten exports, undecorated,
+# with ordinals 1-10 bound to the stdcall functions; imports from KERNEL32 and msvcrt alone;
+# and every return of each export removes its argument bytes (ret $N, or a bare ret for the
+# functions without arguments).
 #   tests/windows/check_dll_tables.sh <imgseek.dll>
 # Prints "N passed, N failed" and exits 1 on failure.
 set -euo pipefail
@@ -19,17 +20,24 @@ check() {  # check <description> <command...>
 headers=$("$objdump" -p "$dll")
 symbols=$("$nm" "$dll")
 
+# ordinal:name:argument bytes, as the module-definition file binds them.
+exports="1:FreeMemory:4 2:GetCannyBmp:28 3:MatchTemplateBytes:24 4:imgseek_version:0
+  5:imgseek_version_string:0 6:imgseek_status_text:4 7:imgseek_search_options_init:4
+  8:imgseek_edge_options_init:4 9:imgseek_search:24 10:imgseek_edges:20"
+# The name table is sorted by byte value (upper case before lower), as the loader's binary
+# search needs.
+expected_names=$(for entry in $exports; do cut -d: -f2 <<<"$entry"; done | LC_ALL=C sort | tr '\n' ' ')
+
 # Names in the export name table, in order.
 names=$(awk '/^\[Ordinal\/Name Pointer\] Table/ {on = 1; next} on && /^\t\[ *[0-9]+\] / {print $NF; next} on {exit}' <<<"$headers" | tr '\n' ' ')
-check "export names are FreeMemory GetCannyBmp MatchTemplateBytes, got: $names" \
-  test "$names" = "FreeMemory GetCannyBmp MatchTemplateBytes "
+check "export names are $expected_names got: $names" test "$names" = "$expected_names"
 check "no decorated export name" bash -c '! grep -q "@" <<<"$1"' _ "$names"
 check "export ordinals start at 1" grep -q "Export Address Table -- Ordinal Base 1" <<<"$headers"
 count=$(grep -c "Export RVA" <<<"$headers" || true)
-check "three export addresses, got $count" test "$count" = 3
+check "ten export addresses, got $count" test "$count" = 10
 
 image_base=$((16#$(awk '$1 == "ImageBase" {print $2}' <<<"$headers")))
-for entry in 1:FreeMemory:4 2:GetCannyBmp:28 3:MatchTemplateBytes:24; do
+for entry in $exports; do
   IFS=: read -r ordinal name bytes <<<"$entry"
   symbol="_${name}@${bytes}"
   address=$(awk -v s="$symbol" '$3 == s && $2 == "T" {print $1}' <<<"$symbols")
@@ -40,8 +48,12 @@ for entry in 1:FreeMemory:4 2:GetCannyBmp:28 3:MatchTemplateBytes:24; do
   rets=$(for part in "$symbol" "$symbol.cold"; do
            "$objdump" -d --no-show-raw-insn --disassemble="$part" "$dll" | grep -E '\sret' || true
          done)
-  expected=$(printf 'ret +\\$0x%x$' "$bytes")
-  check "$name returns with ret \$$bytes: $(tr '\n\t' '  ' <<<"$rets")" \
+  if [ "$bytes" = 0 ]; then
+    expected='\sret$' form=ret
+  else
+    expected=$(printf 'ret +\\$0x%x$' "$bytes") form="ret \$$bytes"
+  fi
+  check "$name returns with $form: $(tr '\n\t' '  ' <<<"$rets")" \
     bash -c 'test -n "$1" && ! grep -vqE "$2" <<<"$1"' _ "$rets" "$expected"
 done
 

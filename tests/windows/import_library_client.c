@@ -30,6 +30,33 @@ int main(void) {
   check(GetCannyBmp(image, 0, 1.0, 2.0, &length) == NULL && length == 0,
         "an empty image gives null and 0");
   FreeMemory(NULL);
+
+  /* The 1.1 functions through the same import library: the 2 x 2 pixels as a grey buffer. */
+  {
+    imgseek_image gray;
+    imgseek_search_options search_options;
+    imgseek_edge_options edge_options;
+    imgseek_match* matches = NULL;
+    int32_t count = 0, width = 0, height = 0;
+    uint8_t* pixels = NULL;
+    memset(&gray, 0, sizeof gray);
+    gray.data = image + 11;
+    gray.format = IMGSEEK_GRAY8;
+    gray.width = gray.height = 2;
+    check(imgseek_version() == IMGSEEK_VERSION_NUMBER, "imgseek_version is the header's");
+    check(strcmp(imgseek_version_string(), IMGSEEK_VERSION_STRING) == 0, "imgseek_version_string is the header's");
+    check(imgseek_status_text(IMGSEEK_NOT_FOUND) != NULL, "imgseek_status_text has a sentence");
+    imgseek_search_options_init(&search_options);
+    search_options.threshold = 0.5;
+    check(imgseek_search(&gray, &gray, &search_options, &matches, &count, NULL) == IMGSEEK_OK && count == 1 &&
+              matches[0].x == 0 && matches[0].y == 0,
+          "the grey buffer matches itself at 0,0");
+    FreeMemory(matches);
+    imgseek_edge_options_init(&edge_options);
+    check(imgseek_edges(&gray, &edge_options, &pixels, &width, &height) == IMGSEEK_OK && width == 2 && height == 2,
+          "the grey buffer's edge map is 2 x 2");
+    FreeMemory(pixels);
+  }
   printf("%d passed, %d failed\n", passed, failed);
   return failed == 0 ? 0 : 1;
 }

@@ -1,7 +1,8 @@
 // The 32-bit Windows client of imgseek.dll, run under wine. It loads the DLL by name as a host
-// program would, checks the export table and the stdcall contract, replays the fixture cases
-// written by the Linux build and compares every answer byte for byte, calls from several
-// threads at once, and loads and frees the DLL in a loop.
+// program would, checks the export table and the stdcall contract of all ten exports, replays
+// the fixture cases written by the Linux build (the original calls and the 1.1 ones) and compares
+// every answer byte for byte, calls from several threads at once, and loads and frees the DLL in
+// a loop.
 //   imgseek_windows_client.exe <fixture directory>
 // Prints one line per failure and the closing line "N passed, N failed"; exits 1 on failure.
 #include <windows.h>
@@ -9,163 +10,23 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <optional>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "call_stdcall.h"
-#include "fixture_manifest.h"
+#include "dll_api.h"
+#include "fixture_replay.h"
+#include "stack_contract.h"
+#include "tally.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-using imgseek::fixtures::FixtureCase;
-
-using MatchTemplateBytesFn = char*(__stdcall*)(const unsigned char*, std::int32_t,
-                                               const unsigned char*, std::int32_t, double);
-using GetCannyBmpFn = unsigned char*(__stdcall*)(const unsigned char*, std::int32_t, double,
-                                                 double, std::int32_t*);
-using FreeMemoryFn = void(__stdcall*)(void*);
-
 constexpr const char* kDllName = "imgseek.dll";
 
-struct Export {
-  const char* name;
-  WORD ordinal;
-  std::uint32_t argumentBytes;
-};
-constexpr Export kExports[] = {
-    {"FreeMemory", 1, 4}, {"GetCannyBmp", 2, 28}, {"MatchTemplateBytes", 3, 24}};
-
-class Tally {
- public:
-  bool Check(bool ok, const std::string& what) {
-    if (ok) {
-      ++passed_;
-    } else {
-      ++failed_;
-      std::printf("FAIL %s\n", what.c_str());
-      std::fflush(stdout);
-    }
-    return ok;
-  }
-  int Finish() const {
-    std::printf("%d passed, %d failed\n", passed_, failed_);
-    return failed_ == 0 ? 0 : 1;
-  }
-
- private:
-  int passed_ = 0, failed_ = 0;
-};
-
-struct Api {
-  MatchTemplateBytesFn match = nullptr;
-  GetCannyBmpFn canny = nullptr;
-  FreeMemoryFn free = nullptr;
-};
-
-// GetProcAddress answers with a generic function pointer; going through void (*)() is the cast
-// that the compiler accepts between function types.
-template <typename Function>
-Function Resolve(HMODULE dll, const char* name) {
-  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(dll, name)));
-}
-
-Api ResolveByName(HMODULE dll) {
-  Api api;
-  api.match = Resolve<MatchTemplateBytesFn>(dll, "MatchTemplateBytes");
-  api.canny = Resolve<GetCannyBmpFn>(dll, "GetCannyBmp");
-  api.free = Resolve<FreeMemoryFn>(dll, "FreeMemory");
-  return api;
-}
-
-std::optional<Bytes> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// One fixture case with its files loaded.
-struct LoadedCase {
-  FixtureCase c;
-  Bytes input1, input2;
-  std::optional<Bytes> expected;  // nullopt: a null result is expected
-};
-
-std::optional<Bytes> RunMatch(const Api& api, const LoadedCase& lc) {
-  char* text = api.match(lc.input1.data(), static_cast<std::int32_t>(lc.input1.size()),
-                         lc.input2.data(), static_cast<std::int32_t>(lc.input2.size()),
-                         lc.c.threshold1);
-  if (text == nullptr) return std::nullopt;
-  Bytes copy(text, text + std::strlen(text));
-  api.free(text);
-  return copy;
-}
-
-// The BMP, or nullopt for a null result; `lengthOk` tells whether *outLength matched.
-std::optional<Bytes> RunCanny(const Api& api, const LoadedCase& lc, bool& lengthOk) {
-  std::int32_t length = -7;
-  unsigned char* file = api.canny(lc.input1.data(), static_cast<std::int32_t>(lc.input1.size()),
-                                  lc.c.threshold1, lc.c.threshold2, &length);
-  if (file == nullptr) {
-    lengthOk = length == 0;
-    return std::nullopt;
-  }
-  lengthOk = length > 0;
-  Bytes copy(file, file + (length > 0 ? length : 0));
-  api.free(file);
-  return copy;
-}
-
-std::string Describe(const std::optional<Bytes>& result) {
-  if (!result) return "null";
-  if (result->size() > 80) return std::to_string(result->size()) + " bytes";
-  return "\"" + std::string(result->begin(), result->end()) + "\"";
-}
-
-// Runs one case; empty on success, else what differed.
-std::string Replay(const Api& api, const LoadedCase& lc) {
-  bool lengthOk = true;
-  const std::optional<Bytes> got = lc.c.kind == "match" ? RunMatch(api, lc) : RunCanny(api, lc, lengthOk);
-  if (got == lc.expected && lengthOk) return "";
-  return "got " + Describe(got) + (lengthOk ? "" : " (wrong outLength)") + ", Linux gave " +
-         Describe(lc.expected);
-}
-
-std::optional<std::vector<LoadedCase>> LoadCases(const std::string& dir) {
-  std::ifstream list(dir + "/cases.txt");
-  if (!list) return std::nullopt;
-  std::vector<LoadedCase> cases;
-  std::string line;
-  while (std::getline(list, line)) {
-    LoadedCase lc;
-    if (!imgseek::fixtures::ParseCase(line, lc.c)) return std::nullopt;
-    auto input1 = ReadWholeFile(dir + "/" + lc.c.input1);
-    auto input2 = lc.c.kind == "match" ? ReadWholeFile(dir + "/" + lc.c.input2) : Bytes();
-    if (!input1 || !input2) return std::nullopt;
-    lc.input1 = std::move(*input1);
-    lc.input2 = std::move(*input2);
-    if (lc.c.expected != "-") {
-      lc.expected = ReadWholeFile(dir + "/" + lc.c.expected);
-      if (!lc.expected) return std::nullopt;
-    }
-    cases.push_back(std::move(lc));
-  }
-  return cases;
-}
-
-const LoadedCase* FindCase(const std::vector<LoadedCase>& cases, const std::string& name) {
-  for (const LoadedCase& lc : cases)
-    if (lc.c.name == name) return &lc;
-  return nullptr;
-}
-
-// The export directory of the loaded image: exactly the three names, with their ordinals,
-// and nothing decorated.
+// The export directory of the loaded image: exactly the ten names, with their ordinals, and
+// nothing decorated.
 void CheckExportTable(Tally& t, HMODULE dll) {
   const auto* base = reinterpret_cast<const unsigned char*>(dll);
   const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
@@ -173,8 +34,9 @@ void CheckExportTable(Tally& t, HMODULE dll) {
   t.Check(nt->FileHeader.Machine == IMAGE_FILE_MACHINE_I386, "the DLL is a 32-bit x86 image");
   const IMAGE_DATA_DIRECTORY& entry = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
   const auto* dir = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + entry.VirtualAddress);
-  t.Check(dir->NumberOfNames == 3 && dir->NumberOfFunctions == 3 && dir->Base == 1,
-          "export directory holds 3 names and 3 functions from ordinal 1, has " +
+  const std::string count = std::to_string(kDllExportCount);
+  t.Check(dir->NumberOfNames == kDllExportCount && dir->NumberOfFunctions == kDllExportCount && dir->Base == 1,
+          "export directory holds " + count + " names and " + count + " functions from ordinal 1, has " +
               std::to_string(dir->NumberOfNames) + " and " + std::to_string(dir->NumberOfFunctions));
   const auto* names = reinterpret_cast<const DWORD*>(base + dir->AddressOfNames);
   const auto* ordinals = reinterpret_cast<const WORD*>(base + dir->AddressOfNameOrdinals);
@@ -183,27 +45,44 @@ void CheckExportTable(Tally& t, HMODULE dll) {
     const std::string name = reinterpret_cast<const char*>(base + names[i]);
     seen.insert(name);
     bool known = false;
-    for (const Export& e : kExports)
+    for (const DllExport& e : kDllExports)
       if (name == e.name) known = ordinals[i] + dir->Base == e.ordinal;
-    t.Check(known, "export " + name + " with ordinal " + std::to_string(ordinals[i] + dir->Base) +
-                       " is one of the three, with its ordinal");
+    t.Check(known, "export " + name + " with ordinal " + std::to_string(ordinals[i] + dir->Base) + " is one of the " +
+                       count + ", with its ordinal");
   }
-  t.Check(seen.size() == 3, "three distinct export names");
+  t.Check(seen.size() == static_cast<std::size_t>(kDllExportCount), count + " distinct export names");
 }
 
 void CheckResolution(Tally& t, HMODULE dll) {
-  for (const Export& e : kExports) {
+  std::set<FARPROC> addresses;
+  for (const DllExport& e : kDllExports) {
     const FARPROC byName = GetProcAddress(dll, e.name);
     const FARPROC byOrdinal = GetProcAddress(dll, MAKEINTRESOURCEA(e.ordinal));
     t.Check(byName != nullptr && byName == byOrdinal,
-            std::string(e.name) + " resolves by name and by ordinal " + std::to_string(e.ordinal) +
-                " to one address");
+            std::string(e.name) + " resolves by name and by ordinal " + std::to_string(e.ordinal) + " to one address");
+    addresses.insert(byName);
     const std::string suffix = "@" + std::to_string(e.argumentBytes);
-    for (const std::string& decorated : {std::string(e.name) + suffix, "_" + std::string(e.name) + suffix,
-                                         "_" + std::string(e.name)})
+    for (const std::string& decorated :
+         {std::string(e.name) + suffix, "_" + std::string(e.name) + suffix, "_" + std::string(e.name)})
       t.Check(GetProcAddress(dll, decorated.c_str()) == nullptr, "no export named " + decorated);
   }
-  t.Check(GetProcAddress(dll, MAKEINTRESOURCEA(4)) == nullptr, "no ordinal 4");
+  t.Check(addresses.size() == static_cast<std::size_t>(kDllExportCount), "the exports have distinct addresses");
+  t.Check(GetProcAddress(dll, MAKEINTRESOURCEA(kDllExportCount + 1)) == nullptr,
+          "no ordinal " + std::to_string(kDllExportCount + 1));
+}
+
+// The run-time version is the header's, and every status has a sentence.
+void CheckVersionAndTexts(Tally& t, const Api& api) {
+  t.Check(api.version() == IMGSEEK_VERSION_NUMBER,
+          "imgseek_version() is IMGSEEK_VERSION_NUMBER, got " + std::to_string(api.version()));
+  const char* version = api.versionString();
+  t.Check(version != nullptr && std::strcmp(version, IMGSEEK_VERSION_STRING) == 0,
+          std::string("imgseek_version_string() is \"" IMGSEEK_VERSION_STRING "\", got ") +
+              (version != nullptr ? version : "null"));
+  for (std::int32_t status = -1; status <= 9; ++status) {
+    const char* text = api.statusText(status);
+    t.Check(text != nullptr && text[0] != '\0', "imgseek_status_text(" + std::to_string(status) + ") is a sentence");
+  }
 }
 
 // The null-result rules at the boundary, which need no fixture.
@@ -222,79 +101,53 @@ void CheckArgumentRules(Tally& t, const Api& api) {
   t.Check(api.canny(&byte, 1, 1, 2, nullptr) == nullptr, "canny of one stray byte, no outLength, is null");
   api.free(nullptr);
   t.Check(true, "FreeMemory(null) returns");
+
+  // The 1.1 calls without somewhere to put their answer: INVALID_ARGUMENT, the other
+  // out-parameters null and 0. (A null image or options pointer is a fixture case.)
+  imgseek_image image{};
+  image.data = &byte;
+  image.format = IMGSEEK_GRAY8;
+  image.width = image.height = 1;
+  imgseek_match* matches = reinterpret_cast<imgseek_match*>(8);
+  std::int32_t count = 7;
+  t.Check(api.search(&image, &image, nullptr, nullptr, &count, nullptr) == IMGSEEK_INVALID_ARGUMENT && count == 0,
+          "search without a matches pointer is an invalid argument and leaves count 0");
+  t.Check(api.search(&image, &image, nullptr, &matches, nullptr, nullptr) == IMGSEEK_INVALID_ARGUMENT &&
+              matches == nullptr,
+          "search without a count pointer is an invalid argument and leaves matches null");
+  std::uint8_t* pixels = reinterpret_cast<std::uint8_t*>(8);
+  std::int32_t width = 5, height = 5;
+  t.Check(api.edges(&image, nullptr, nullptr, &width, &height) == IMGSEEK_INVALID_ARGUMENT && width == 0 && height == 0,
+          "edges without a pixels pointer is an invalid argument and leaves 0 x 0");
+  width = height = 5;
+  t.Check(api.edges(&image, nullptr, &pixels, nullptr, &height) == IMGSEEK_INVALID_ARGUMENT && pixels == nullptr &&
+              height == 0,
+          "edges without a width pointer is an invalid argument and leaves null and 0");
+  pixels = reinterpret_cast<std::uint8_t*>(8);
+  width = 5;
+  t.Check(api.edges(&image, nullptr, &pixels, &width, nullptr) == IMGSEEK_INVALID_ARGUMENT && pixels == nullptr &&
+              width == 0,
+          "edges without a height pointer is an invalid argument and leaves null and 0");
+  api.searchOptionsInit(nullptr);
+  api.edgeOptionsInit(nullptr);
+  t.Check(true, "the init functions accept null");
 }
 
-void Put(Bytes& args, const void* value, std::size_t size) {
-  const std::size_t at = args.size();
-  args.resize(at + size);
-  std::memcpy(args.data() + at, value, size);
-}
-
-// Calls through the stdcall trampoline with the stack at 0, 4, 8 and 12 modulo 16: the answer
-// must not change and each export must remove exactly its argument bytes.
-void CheckStackContract(Tally& t, const Api& api, const std::vector<const LoadedCase*>& samples) {
-  for (std::uint32_t modulo : {0u, 4u, 8u, 12u}) {
-    const std::string at = " with the stack at " + std::to_string(modulo) + " mod 16";
-    for (const LoadedCase* lc : samples) {
-      Bytes args;
-      std::int32_t length = -7;
-      std::int32_t* lengthPointer = &length;
-      const unsigned char* p1 = lc->input1.data();
-      const auto n1 = static_cast<std::int32_t>(lc->input1.size());
-      Put(args, &p1, 4);
-      Put(args, &n1, 4);
-      const bool isMatch = lc->c.kind == "match";
-      const void* target = isMatch ? reinterpret_cast<const void*>(api.match)
-                                   : reinterpret_cast<const void*>(api.canny);
-      if (isMatch) {
-        const unsigned char* p2 = lc->input2.data();
-        const auto n2 = static_cast<std::int32_t>(lc->input2.size());
-        Put(args, &p2, 4);
-        Put(args, &n2, 4);
-        Put(args, &lc->c.threshold1, 8);
-      } else {
-        Put(args, &lc->c.threshold1, 8);
-        Put(args, &lc->c.threshold2, 8);
-        Put(args, &lengthPointer, 4);
-      }
-      std::int32_t drift = 1;
-      const std::uint32_t result =
-          CallStdcallAligned(target, args.data(), static_cast<std::uint32_t>(args.size()), modulo, &drift);
-      t.Check(drift == 0, lc->c.kind + " " + lc->c.name + " removes " + std::to_string(args.size()) +
-                              " argument bytes" + at + " (drift " + std::to_string(drift) + ")");
-      const auto* block = reinterpret_cast<const unsigned char*>(static_cast<std::uintptr_t>(result));
-      std::optional<Bytes> got;
-      if (block != nullptr) {
-        const std::size_t size = isMatch ? std::strlen(reinterpret_cast<const char*>(block))
-                                         : static_cast<std::size_t>(length > 0 ? length : 0);
-        got = Bytes(block, block + size);
-      }
-      t.Check(got == lc->expected, lc->c.kind + " " + lc->c.name + " answers as on Linux" + at);
-
-      Bytes freeArgs;
-      Put(freeArgs, &block, 4);
-      drift = 1;
-      CallStdcallAligned(reinterpret_cast<const void*>(api.free), freeArgs.data(), 4, modulo, &drift);
-      t.Check(drift == 0, "FreeMemory removes 4 argument bytes" + at);
-    }
-  }
-}
-
-void CheckFixtures(Tally& t, const Api& api, const std::vector<LoadedCase>& cases) {
-  for (const LoadedCase& lc : cases) {
+void CheckFixtures(Tally& t, const Api& api, const CaseSet& set) {
+  for (const LoadedCase& lc : set.cases) {
     const std::string diff = Replay(api, lc);
     t.Check(diff.empty(), lc.c.kind + " " + lc.c.name + ": " + diff);
   }
 }
 
-// Several caller threads at once, each replaying every match case.
-void CheckConcurrentCalls(Tally& t, const Api& api, const std::vector<LoadedCase>& cases) {
+// Several caller threads at once, each replaying every case.
+void CheckConcurrentCalls(Tally& t, const Api& api, const CaseSet& set) {
   constexpr int kThreads = 4;
   std::vector<std::string> mismatches(kThreads);
   std::vector<std::thread> threads;
   for (int i = 0; i < kThreads; ++i) {
     threads.emplace_back([&, i] {
-      for (const LoadedCase& lc : cases)
+      for (const LoadedCase& lc : set.cases)
         if (!Replay(api, lc).empty()) mismatches[i] += " " + lc.c.name;
     });
   }
@@ -316,7 +169,7 @@ void CheckLoadUnloadLoop(Tally& t, const std::vector<const LoadedCase*>& samples
       continue;
     }
     const Api api = ResolveByName(dll);
-    if (api.match == nullptr || api.canny == nullptr || api.free == nullptr) ++failures;
+    if (!api.Complete()) ++failures;
     else
       for (const LoadedCase* lc : samples)
         if (!Replay(api, *lc).empty()) ++failures;
@@ -325,6 +178,15 @@ void CheckLoadUnloadLoop(Tally& t, const std::vector<const LoadedCase*>& samples
   t.Check(failures == 0, std::to_string(kCycles) + " load, call, free cycles (" + std::to_string(failures) +
                              " failed)");
   t.Check(GetModuleHandleA(kDllName) != nullptr, "the DLL stays mapped after its last FreeLibrary");
+}
+
+std::vector<const LoadedCase*> Find(Tally& t, const CaseSet& set, std::initializer_list<const char*> names) {
+  std::vector<const LoadedCase*> found;
+  for (const char* name : names) {
+    const LoadedCase* lc = FindCase(set, name);
+    if (t.Check(lc != nullptr, std::string("fixture case ") + name + " exists")) found.push_back(lc);
+  }
+  return found;
 }
 
 }  // namespace
@@ -336,26 +198,33 @@ int main(int argc, char** argv) {
     t.Check(false, "fixture directory given");
     return t.Finish();
   }
-  const std::optional<std::vector<LoadedCase>> cases = LoadCases(argv[1]);
-  if (!t.Check(cases && !cases->empty(), std::string("fixture cases readable in ") + argv[1])) return t.Finish();
+  const std::unique_ptr<CaseSet> set = LoadCases(argv[1]);
+  if (!t.Check(set && !set->cases.empty(), std::string("fixture cases readable in ") + argv[1])) return t.Finish();
 
   HMODULE dll = LoadLibraryA(kDllName);
   if (!t.Check(dll != nullptr, "LoadLibrary(\"imgseek.dll\")")) return t.Finish();
   CheckExportTable(t, dll);
   CheckResolution(t, dll);
   const Api api = ResolveByName(dll);
-  if (!t.Check(api.match && api.canny && api.free, "all three exports resolve")) return t.Finish();
+  if (!t.Check(api.Complete(), "all ten exports resolve")) return t.Finish();
 
-  std::vector<const LoadedCase*> samples;
-  for (const char* name : {"large-w33", "undecodable-source", "png-gray-40-120", "undecodable"}) {
-    const LoadedCase* lc = FindCase(*cases, name);
-    if (t.Check(lc != nullptr, std::string("fixture case ") + name + " exists")) samples.push_back(lc);
-  }
+  // Each kind and each way out: an answer, a null result or a failing status, a miss with its
+  // best placement, a reason, a smaller info and a null one, both borders.
+  const std::vector<const LoadedCase*> samples =
+      Find(t, *set, {"large-w33", "undecodable-source", "png-gray-40-120", "undecodable",
+                     "search-bgra32-padded-defaults", "search-rgb24-bottom-up-region-inside", "search-not-found",
+                     "search-rle-bmp-template", "search-gray-older-info", "search-gray-no-info", "search-null-source",
+                     "edges-bgr24-bottom-up-threads-3", "edges-gray-defaults", "edges-words", "edges-null-image"});
+  std::vector<const LoadedCase*> defaults;
+  for (const LoadedCase& lc : set->cases)
+    if (lc.c.kind == "search-defaults" || lc.c.kind == "edge-defaults") defaults.push_back(&lc);
+  t.Check(defaults.size() == 2, "the case list says what both init functions fill in");
 
+  CheckVersionAndTexts(t, api);
   CheckArgumentRules(t, api);
-  CheckFixtures(t, api, *cases);
-  CheckStackContract(t, api, samples);
-  CheckConcurrentCalls(t, api, *cases);
+  CheckFixtures(t, api, *set);
+  CheckStackContract(t, api, samples, defaults);
+  CheckConcurrentCalls(t, api, *set);
   t.Check(FreeLibrary(dll) != 0, "FreeLibrary");
   CheckLoadUnloadLoop(t, samples);
   return t.Finish();

@@ -1,7 +1,7 @@
-// Linux side of the Windows DLL test: writes the fixture images of every accepted format into a
-// directory, asks this build's exports for each case's answer, and writes those answers and the
-// case list (fixture_manifest.h) beside them. The 32-bit client must reproduce every answer
-// byte for byte.
+// Linux side of the Windows DLL test: writes the fixture images of every accepted format and the
+// pixel buffers of every layout into a directory, asks this build's exports for each case's
+// answer, and writes those answers and the case list (fixture_manifest.h) beside them. The 32-bit
+// client must reproduce every answer byte for byte.
 //   imgseek_write_windows_fixtures <directory> [directory of further input files...]
 #include <algorithm>
 #include <cctype>
@@ -11,20 +11,18 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "fixture_manifest.h"
-#include "support/exports_call.h"
+#include "fixture_writer.h"
+#include "interface_cases.h"
 #include "support/image_files.h"
 #include "support/other_formats.h"
 
 namespace imgseek::test {
 namespace {
 
-using fixtures::FixtureCase;
 using Pixels = std::vector<std::uint8_t>;
 
 // Gradient background, a few flat shapes with soft noise: long straight and curved edges for
@@ -84,59 +82,6 @@ void Paste(Pixels& gray, int width, const Pixels& block, int x, int y, int w, in
     for (int k = 0; k < w; ++k)
       gray[static_cast<std::size_t>(y + r) * width + x + k] = block[static_cast<std::size_t>(r) * w + k];
 }
-
-class FixtureWriter {
- public:
-  explicit FixtureWriter(std::string directory) : dir_(std::move(directory)) {}
-
-  void Input(const std::string& file, const Bytes& bytes) { Write(file, bytes); }
-
-  void Match(const std::string& name, const std::string& source, const std::string& templ,
-             double threshold) {
-    FixtureCase c{"match", name, source, templ, threshold, 0, "-"};
-    if (const auto text = test::Match(inputs_.at(source), inputs_.at(templ), threshold)) {
-      c.expected = "want-" + name + ".txt";
-      Write(c.expected, Bytes(text->begin(), text->end()), false);
-    }
-    Add(c);
-  }
-
-  void Canny(const std::string& name, const std::string& image, double t1, double t2) {
-    FixtureCase c{"canny", name, image, "", t1, t2, "-"};
-    const CannyResult result = test::Canny(inputs_.at(image), t1, t2);
-    if (!result.null) {
-      c.expected = "want-" + name + ".bmp";
-      Write(c.expected, result.file, false);
-    }
-    Add(c);
-  }
-
-  bool Finish() {
-    std::ofstream out(dir_ + "/cases.txt", std::ios::binary);
-    out << manifest_;
-    out.close();
-    std::printf("%d cases written to %s\n", cases_, dir_.c_str());
-    return ok_ && out.good();
-  }
-
- private:
-  void Write(const std::string& file, const Bytes& bytes, bool isInput = true) {
-    std::ofstream out(dir_ + "/" + file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    ok_ = ok_ && out.good();
-    if (isInput) inputs_[file] = bytes;
-  }
-  void Add(const FixtureCase& c) {
-    manifest_ += fixtures::FormatCase(c) + "\n";
-    ++cases_;
-  }
-
-  std::string dir_;
-  std::map<std::string, Bytes> inputs_;
-  std::string manifest_;
-  int cases_ = 0;
-  bool ok_ = true;
-};
 
 void WriteCases(FixtureWriter& f) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -200,6 +145,20 @@ void WriteCases(FixtureWriter& f) {
     f.Match(std::string(format.name) + "-0.9", source, templ, 0.9);
     f.Match(std::string(format.name) + "-0.3", source, templ, 0.3);
     f.Canny(std::string(format.name) + "-40-120", source, 40, 120);
+    // The 1.1 calls on the same files: defaults (null options), and a threshold of their own.
+    f.Search(std::string(format.name) + "-search", f.Encoded(source), f.Encoded(templ), nullptr);
+    f.Edges(std::string(format.name) + "-edges", f.Encoded(source), nullptr);
+  }
+  imgseek_search_options lowThreshold;
+  imgseek_search_options_init(&lowThreshold);
+  lowThreshold.threshold = 0.3;
+  imgseek_edge_options lowEdges;
+  imgseek_edge_options_init(&lowEdges);
+  lowEdges.low = 120, lowEdges.high = 40;
+  for (const char* name : {"png-rgb", "jpeg", "bmp-bottom-up", "gif"}) {
+    const std::string source = std::string(name) + ".img", templ = std::string(name) + "-t.img";
+    f.Search(std::string(name) + "-search-0.3", f.Encoded(source), f.Encoded(templ), &lowThreshold);
+    f.Edges(std::string(name) + "-edges-120-40", f.Encoded(source), &lowEdges);
   }
 
   // Thresholds at their edges on one picture: every placement a candidate, none, NaN; Canny
@@ -301,6 +260,10 @@ bool WriteFileCases(FixtureWriter& f, const std::string& directory) {
     f.Canny(name, name, 40, 120);
     f.Match(name + "-as-source", name, "png-gray-t.img", 0.5);
     f.Match(name + "-as-template", "png-gray.img", name, 0.5);
+    // The 1.1 calls say why: the status and the decoder's reason.
+    f.Search(name + "-search-source", f.Encoded(name), f.Encoded("png-gray-t.img"), nullptr);
+    f.Search(name + "-search-template", f.Encoded("png-gray.img"), f.Encoded(name), nullptr);
+    f.Edges(name + "-edges", f.Encoded(name), nullptr);
   }
   return true;
 }
@@ -315,6 +278,8 @@ int main(int argc, char** argv) {
   }
   imgseek::test::FixtureWriter writer(argv[1]);
   imgseek::test::WriteCases(writer);
+  imgseek::test::WriteInterfaceCases(writer);
+  writer.Defaults();
   for (int i = 2; i < argc; ++i)
     if (!imgseek::test::WriteFileCases(writer, argv[i])) return 1;
   return writer.Finish() ? 0 : 1;

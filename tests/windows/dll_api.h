@@ -1,0 +1,70 @@
+// The exports of imgseek.dll as the Windows client reaches them: resolved by name from the loaded
+// module, typed from the header's own declarations (which carry __stdcall).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "imgseek.h"
+
+struct DllExport {
+  const char* name;
+  WORD ordinal;
+  std::uint32_t argumentBytes;
+};
+
+// Ordinals 1-3 are the original functions and never move; the 1.1 functions follow.
+constexpr DllExport kDllExports[] = {
+    {"FreeMemory", 1, 4},
+    {"GetCannyBmp", 2, 28},
+    {"MatchTemplateBytes", 3, 24},
+    {"imgseek_version", 4, 0},
+    {"imgseek_version_string", 5, 0},
+    {"imgseek_status_text", 6, 4},
+    {"imgseek_search_options_init", 7, 4},
+    {"imgseek_edge_options_init", 8, 4},
+    {"imgseek_search", 9, 24},
+    {"imgseek_edges", 10, 20},
+};
+constexpr int kDllExportCount = static_cast<int>(sizeof kDllExports / sizeof kDllExports[0]);
+
+struct Api {
+  decltype(&MatchTemplateBytes) match = nullptr;
+  decltype(&GetCannyBmp) canny = nullptr;
+  decltype(&FreeMemory) free = nullptr;
+  decltype(&imgseek_version) version = nullptr;
+  decltype(&imgseek_version_string) versionString = nullptr;
+  decltype(&imgseek_status_text) statusText = nullptr;
+  decltype(&imgseek_search_options_init) searchOptionsInit = nullptr;
+  decltype(&imgseek_edge_options_init) edgeOptionsInit = nullptr;
+  decltype(&imgseek_search) search = nullptr;
+  decltype(&imgseek_edges) edges = nullptr;
+
+  bool Complete() const {
+    return match && canny && free && version && versionString && statusText && searchOptionsInit &&
+           edgeOptionsInit && search && edges;
+  }
+};
+
+// GetProcAddress answers with a generic function pointer; going through void (*)() is the cast
+// that the compiler accepts between function types.
+template <typename Function>
+void Resolve(HMODULE dll, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(dll, name)));
+}
+
+inline Api ResolveByName(HMODULE dll) {
+  Api api;
+  Resolve(dll, "MatchTemplateBytes", api.match);
+  Resolve(dll, "GetCannyBmp", api.canny);
+  Resolve(dll, "FreeMemory", api.free);
+  Resolve(dll, "imgseek_version", api.version);
+  Resolve(dll, "imgseek_version_string", api.versionString);
+  Resolve(dll, "imgseek_status_text", api.statusText);
+  Resolve(dll, "imgseek_search_options_init", api.searchOptionsInit);
+  Resolve(dll, "imgseek_edge_options_init", api.edgeOptionsInit);
+  Resolve(dll, "imgseek_search", api.search);
+  Resolve(dll, "imgseek_edges", api.edges);
+  return api;
+}
