@@ -23,6 +23,9 @@ cmake -S . -B "$windows_build" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mingw
   -DIMGSEEK_BUILD_BENCH=OFF -DIMGSEEK_BUILD_FUZZ=OFF --no-warn-unused-cli >/dev/null
 cmake --build "$windows_build" -j "$jobs"
 clients=$(cd "$windows_build/tests/windows" && pwd)
+# The clients load the DLL from their own folder; the build copies it there only when a client
+# is relinked, so the DLL just built goes there on every run.
+cp "$windows_build/src/imgseek.dll" "$clients/"
 
 bash tests/windows/check_dll_tables.sh "$windows_build/src/imgseek.dll"
 

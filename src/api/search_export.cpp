@@ -101,7 +101,10 @@ std::int32_t Search(const imgseek_image& sourceImage, const imgseek_image& templ
   }
   sizes.templateWidth = templ.view.width, sizes.templateHeight = templ.view.height;
   std::int32_t rx = 0, ry = 0, rw = 0, rh = 0;
-  if (!ClipRegion(o, source.view.width, source.view.height, rx, ry, rw, rh)) return IMGSEEK_INVALID_ARGUMENT;
+  if (!ClipRegion(o, source.view.width, source.view.height, rx, ry, rw, rh)) {
+    WriteInfo(info, best, 0, 0, "", sizes);
+    return IMGSEEK_INVALID_ARGUMENT;
+  }
   if (templ.view.width > rw || templ.view.height > rh) {
     WriteInfo(info, best, 0, 0, "", sizes);
     return IMGSEEK_TEMPLATE_LARGER;
@@ -148,16 +151,17 @@ IMGSEEK_API int32_t IMGSEEK_CALL imgseek_search(const imgseek_image* source, con
                                                 imgseek_search_info* info) {
   if (matches != nullptr) *matches = nullptr;
   if (count != nullptr) *count = 0;
-  if (source == nullptr || templ == nullptr || matches == nullptr || count == nullptr) return IMGSEEK_INVALID_ARGUMENT;
   if (info != nullptr && info->size == 0) return IMGSEEK_INVALID_ARGUMENT;
+  // From here on every status leaves a defined info: no placement, no reason, no sizes.
+  const imgseek::BestPlacement none;
+  imgseek::WriteInfo(info, none, 0, 0, "");
+  if (source == nullptr || templ == nullptr || matches == nullptr || count == nullptr) return IMGSEEK_INVALID_ARGUMENT;
   imgseek_search_options o = imgseek::Defaults();
   if (options != nullptr) {
     if (options->size == 0) return IMGSEEK_INVALID_ARGUMENT;
     imgseek::ReadSizedFields(options, options->size, &o, imgseek::kOptionFields);
   }
   if (!imgseek::Valid(o)) return IMGSEEK_INVALID_ARGUMENT;
-  const imgseek::BestPlacement none;
-  imgseek::WriteInfo(info, none, 0, 0, "");
   try {
     return imgseek::Search(*source, *templ, o, matches, count, info);
   } catch (...) {

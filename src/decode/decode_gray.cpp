@@ -41,6 +41,7 @@ const char* RefusalBeforeDecoding(ImageFormat format, const unsigned char* data,
       return PnmCanHoldPixels(length, width, height, channels, stbi_is_16_bit_from_memory(data, length) != 0)
                  ? nullptr
                  : kTruncated;
+    case ImageFormat::Png: return PngIdatChunksFit(data, length) ? nullptr : kTruncated;
     case ImageFormat::Psd: return PsdCanHoldPixels(data, length, width, height) ? nullptr : kTruncated;
     case ImageFormat::Tga: return TgaCanHoldPixels(data, length, width, height) ? nullptr : kTruncated;
     default: return nullptr;

@@ -20,6 +20,9 @@ bool PnmCanHoldPixels(std::int32_t length, std::int64_t width, std::int64_t heig
 // samples, after the table of row lengths).
 bool PsdCanHoldPixels(const unsigned char* data, std::int32_t length, std::int64_t width, std::int64_t height);
 
+// PNG: no image data chunk claims more bytes than follow it in the file.
+bool PngIdatChunksFit(const unsigned char* data, std::int32_t length);
+
 // TGA: header, identification field and palette, then raw pixels or run-length packets (at best
 // one header byte and one pixel per 128 pixels).
 bool TgaCanHoldPixels(const unsigned char* data, std::int32_t length, std::int64_t width, std::int64_t height);

@@ -193,7 +193,9 @@ TEST(Search, ARegionAnswersAsItsCropSearchedAloneShiftedBack) {
         EXPECT_EQ(alone.matches[i].y + r.cy, inRegion.matches[i].y);
         EXPECT_EQ(alone.matches[i].score, inRegion.matches[i].score);
       }
-      if (alone.info.best_x >= 0) EXPECT_EQ(alone.info.best_x + r.cx, inRegion.info.best_x);
+      if (alone.info.best_x >= 0) {
+        EXPECT_EQ(alone.info.best_x + r.cx, inRegion.info.best_x);
+      }
     }
   }
 }
@@ -316,8 +318,9 @@ TEST(Search, EveryBadArgumentGivesItsStatusAndNothingElse) {
     if (std::strcmp(c.what, "encoded length 0") == 0) sourceImage.length = 0;
     const SearchAnswer answer = Search(sourceImage, templImage, &o);
     EXPECT_EQ(c.status, answer.status);
-    if (c.status == IMGSEEK_SOURCE_UNDECODABLE || c.status == IMGSEEK_TEMPLATE_UNDECODABLE)
+    if (c.status == IMGSEEK_SOURCE_UNDECODABLE || c.status == IMGSEEK_TEMPLATE_UNDECODABLE) {
       EXPECT_STRNE("", answer.info.reason);
+    }
   }
   // The run-length BMP says so; a template too large for the source names both sizes.
   const imgseek_search_options o = Options(0.9);
@@ -392,7 +395,9 @@ TEST(Version, RunTimeVersionIsTheHeaders) {
     const char* sentence = imgseek_status_text(status);
     ASSERT_NE(nullptr, sentence);
     EXPECT_GT(std::strlen(sentence), 10u);
-    if (status >= 0 && status <= 8) EXPECT_STRNE(imgseek_status_text(99), sentence);
+    if (status >= 0 && status <= 8) {
+      EXPECT_STRNE(imgseek_status_text(99), sentence);
+    }
   }
 }
 
