@@ -7,12 +7,16 @@
 
 namespace imgseek::tool {
 
-ImageSize RequireDecodable(const InputFile& input) {
+void RequirePassable(const InputFile& input) {
   if (input.bytes.empty()) throw InputError(input.label + " is empty");
   if (input.bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
     throw InputError(input.label + " is " + std::to_string(input.bytes.size()) +
                      " bytes long; the library takes files of at most 2147483647 bytes");
   }
+}
+
+ImageSize RequireDecodable(const InputFile& input) {
+  RequirePassable(input);
   const std::optional<ImageSize> size = DecodedSize(input.bytes);
   if (!size) throw InputError(input.label + " is not an image this library can decode");
   return *size;

@@ -7,8 +7,12 @@
 
 namespace imgseek::tool {
 
-// The decoded size of an input, or InputError: "'a.png' is empty", "'a.png' is not an image
-// this library can decode", or a note that it exceeds the library's 32-bit length.
+// InputError unless the input can be handed to the library: "'a.png' is empty", or a note
+// that it exceeds the library's 32-bit length.
+void RequirePassable(const InputFile& input);
+
+// The decoded size of an input, or InputError: RequirePassable's, or "'a.png' is not an image
+// this library can decode".
 ImageSize RequireDecodable(const InputFile& input);
 
 }  // namespace imgseek::tool

@@ -22,12 +22,22 @@ std::int32_t Length(const std::vector<unsigned char>& bytes) {
 
 }  // namespace
 
-std::optional<std::string> CallMatchTemplate(const std::vector<unsigned char>& source,
-                                             const std::vector<unsigned char>& templ, double threshold) {
-  std::unique_ptr<char, LibraryFree> text(
-      MatchTemplateBytes(source.data(), Length(source), templ.data(), Length(templ), threshold));
-  if (!text) return std::nullopt;
-  return std::string(text.get());
+SearchAnswer CallSearch(const std::vector<unsigned char>& source, const std::vector<unsigned char>& templ,
+                        double threshold, int limit) {
+  const imgseek_image s{source.data(), Length(source), IMGSEEK_ENCODED, 0, 0, 0};
+  const imgseek_image t{templ.data(), Length(templ), IMGSEEK_ENCODED, 0, 0, 0};
+  imgseek_search_options options;
+  imgseek_search_options_init(&options);
+  options.threshold = threshold;
+  options.max_results = limit;
+  SearchAnswer answer;
+  answer.info.size = sizeof answer.info;
+  imgseek_match* matches = nullptr;
+  std::int32_t count = 0;
+  answer.status = imgseek_search(&s, &t, &options, &matches, &count, &answer.info);
+  std::unique_ptr<imgseek_match, LibraryFree> block(matches);
+  if (matches != nullptr) answer.matches.assign(matches, matches + count);
+  return answer;
 }
 
 std::optional<std::vector<unsigned char>> CallCannyBmp(const std::vector<unsigned char>& image, double low,

@@ -95,6 +95,29 @@ void WriteAnnotated(const std::string& path, const InputFile& source, const std:
   WriteOutput(path, png);
 }
 
+// The message for a failing status, from what the library says: nothing is asked twice.
+void ExplainFailure(const SearchAnswer& answer, const InputFile& source, const InputFile& templ) {
+  const imgseek_search_info& info = answer.info;
+  switch (answer.status) {
+    case IMGSEEK_OK:
+    case IMGSEEK_NOT_FOUND: return;
+    case IMGSEEK_TEMPLATE_LARGER:
+      throw InputError("template " + templ.label + " (" + std::to_string(info.template_width) + " x " +
+                       std::to_string(info.template_height) + ") is larger than source " + source.label + " (" +
+                       std::to_string(info.source_width) + " x " + std::to_string(info.source_height) + ")");
+    default: break;
+  }
+  const InputFile& which = answer.status == IMGSEEK_TEMPLATE_UNDECODABLE || answer.status == IMGSEEK_TEMPLATE_TOO_LARGE
+                               ? templ
+                               : source;
+  if (answer.status == IMGSEEK_SOURCE_UNDECODABLE || answer.status == IMGSEEK_TEMPLATE_UNDECODABLE)
+    throw InputError(which.label + " is not an image this library can decode (" + info.reason + ")");
+  if (answer.status == IMGSEEK_SOURCE_TOO_LARGE || answer.status == IMGSEEK_TEMPLATE_TOO_LARGE)
+    throw InputError(which.label + " has more pixels than the library's ceiling of " +
+                     std::to_string(sizeof(void*) >= 8 ? 134217728 : 33554432) + " pixels");
+  throw InputError(std::string("the library refused the search: ") + imgseek_status_text(answer.status));
+}
+
 }  // namespace
 
 int RunMatch(const std::vector<std::string>& args) {
@@ -111,33 +134,32 @@ int RunMatch(const std::vector<std::string>& args) {
   const InputFile source = ReadInput(options.sourcePath);
   const InputFile templ = ReadInput(options.templatePath);
 
-  const std::optional<std::string> text = CallMatchTemplate(source.bytes, templ.bytes, options.threshold);
-  if (!text) {
-    // Null means an unusable input or no match; find out which.
-    const ImageSize sourceSize = RequireDecodable(source);
-    const ImageSize templateSize = RequireDecodable(templ);
-    if (templateSize.width > sourceSize.width || templateSize.height > sourceSize.height) {
-      throw InputError("template " + templ.label + " (" + std::to_string(templateSize.width) + " x " +
-                       std::to_string(templateSize.height) + ") is larger than source " + source.label + " (" +
-                       std::to_string(sourceSize.width) + " x " + std::to_string(sourceSize.height) + ")");
-    }
+  RequirePassable(source);
+  RequirePassable(templ);
+  const SearchAnswer answer = CallSearch(source.bytes, templ.bytes, options.threshold, options.limit.value_or(0));
+  ExplainFailure(answer, source, templ);
+  const ImageSize templateSize{answer.info.template_width, answer.info.template_height};
+  if (answer.status == IMGSEEK_NOT_FOUND) {
     if (options.json) std::fputs("[]\n", stdout);
-    std::fprintf(stderr, "imgseek: no placement of %s in %s scores %s or more\n", templ.label.c_str(),
-                 source.label.c_str(), options.thresholdText.c_str());
+    if (answer.info.best_score == answer.info.best_score) {
+      std::fprintf(stderr, "imgseek: no placement of %s in %s scores %s or more (best %.4f at %d,%d)\n",
+                   templ.label.c_str(), source.label.c_str(), options.thresholdText.c_str(), answer.info.best_score,
+                   answer.info.best_x, answer.info.best_y);
+    } else {
+      std::fprintf(stderr, "imgseek: no placement of %s in %s scores %s or more (no placement could be scored: the source is flat)\n",
+                   templ.label.c_str(), source.label.c_str(), options.thresholdText.c_str());
+    }
     if (options.annotatePath) WriteAnnotated(*options.annotatePath, source, {}, templateSize);
     return kNothingFound;
   }
 
-  const std::string shown = options.limit ? FirstEntries(*text, *options.limit) : *text;
-  const std::vector<Hit> hits = ParseMatchList(shown);
-  std::optional<ImageSize> templateSize;
-  if (options.json || options.annotatePath) templateSize = RequireDecodable(templ);
+  const std::vector<Hit> hits = HitsOf(answer.matches);
   // The picture first: if it cannot be written, the run fails with nothing on standard output.
-  if (options.annotatePath) WriteAnnotated(*options.annotatePath, source, hits, *templateSize);
+  if (options.annotatePath) WriteAnnotated(*options.annotatePath, source, hits, templateSize);
   if (options.json) {
-    PrintJson(hits, *templateSize);
+    PrintJson(hits, templateSize);
   } else {
-    std::printf("%s\n", shown.c_str());
+    std::printf("%s\n", MatchListText(hits).c_str());
   }
   return kFound;
 }

@@ -1,21 +1,24 @@
-// The library's match list text ("x,y,score|x,y,score|..."), split into its entries.
+// The matches of a search as the tool shows them: the library's match list text
+// ("x,y,score|x,y,score|...", four decimals) and its entries.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "imgseek.h"
 
 namespace imgseek::tool {
 
 struct Hit {
   int x;
   int y;
-  std::string score;  // as the library wrote it: four decimals, '.' as the point
+  std::string score;  // four decimals, '.' as the point, as MatchTemplateBytes writes it
 };
 
-// Entries in the text's order, best first. Throws std::runtime_error on malformed text.
-std::vector<Hit> ParseMatchList(const std::string& text);
+// The entries, best first, with their scores written as the original function writes them.
+std::vector<Hit> HitsOf(const std::vector<imgseek_match>& matches);
 
-// The text of the first `count` entries, exactly as the library wrote them.
-std::string FirstEntries(const std::string& text, int count);
+// "x,y,score|x,y,score|..."
+std::string MatchListText(const std::vector<Hit>& hits);
 
 }  // namespace imgseek::tool

@@ -65,6 +65,7 @@ class MatchTest(unittest.TestCase):
             code, out, err = run("match", "a.png", "other.png", "--threshold", "0.99")
             self.assertEqual((code, out), (1, b""))
             self.assertIn("scores 0.99 or more", err)
+            self.assertRegex(err, r"\(best 0\.\d{4} at \d+,\d+\)")
             self.assertEqual(run("match", "a.png", "other.png", "--threshold=0.99", "--format", "json")[:2],
                              (1, b"[]\n"))
 
@@ -127,7 +128,7 @@ class MessageTest(unittest.TestCase):
             (["match", "missing.png", "b.png"], "cannot read 'missing.png': No such file or directory"),
             (["match", "a.png", "missing.png"], "cannot read 'missing.png': No such file or directory"),
             (["match", "folder", "b.png"], "cannot read 'folder': Is a directory"),
-            (["match", "notimage.png", "b.png"], "'notimage.png' is not an image this library can decode"),
+            (["match", "notimage.png", "b.png"], "'notimage.png' is not an image this library can decode (unknown image type)"),
             (["match", "a.png", "notimage.png"], "'notimage.png' is not an image this library can decode"),
             (["match", "a.png", "empty.png"], "'empty.png' is empty"),
             (["match", "small.png", "big.png"], "template 'big.png' (90 x 40) is larger than source 'small.png' (64 x 64)"),
@@ -155,7 +156,7 @@ class MessageTest(unittest.TestCase):
                     code, _, err = run(*args)
                     self.assertIn(code, (0, 1, 2), err)
                     if code == 2:
-                        self.assertIn("is not an image this library can decode", err)
+                        self.assertRegex(err, "is not an image this library can decode|more pixels than the library's ceiling")
 
     def test_usage_errors_exit_2_and_point_to_help(self):
         cases = [
