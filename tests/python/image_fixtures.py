@@ -79,3 +79,8 @@ def bmp_pixels(data):
     stride = (width + 3) & ~3
     rows = [data[offset + r * stride:offset + r * stride + width] for r in range(height)]
     return width, height, b"".join(reversed(rows))
+
+
+def luma(rgb):
+    """The decoder's grey of RGB bytes: (77 R + 150 G + 29 B) >> 8 for each pixel."""
+    return [(77 * rgb[i] + 150 * rgb[i + 1] + 29 * rgb[i + 2]) >> 8 for i in range(0, len(rgb), 3)]

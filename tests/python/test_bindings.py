@@ -45,6 +45,19 @@ class LocateTest(unittest.TestCase):
         self.assertEqual(hit, imgseek.Match(17, 9, 12, 10, 1.0))
         self.assertEqual(hit.center, (23, 14))
 
+    def test_a_match_unpacks_like_a_box(self):
+        hit = imgseek.locate(TEMPLATE, SOURCE)
+        left, top, width, height = hit
+        self.assertEqual((left, top, width, height), (17, 9, 12, 10))
+        self.assertEqual((hit.left, hit.top, hit.x, hit.y, hit[2], hit[3]), (17, 9, 17, 9, 12, 10))
+        self.assertEqual((hit.score, hit.scale, len(hit)), (1.0, 1.0, 4))
+        self.assertNotEqual(hit, imgseek.Match(17, 9, 12, 10, 0.5))
+
+    def test_region_searches_there_and_keeps_source_coordinates(self):
+        self.assertEqual(imgseek.locate(TEMPLATE, SOURCE, region=(10, 5, 30, 20)), imgseek.Match(17, 9, 12, 10, 1.0))
+        self.assertIsNone(imgseek.locate(TEMPLATE, SOURCE, region=(30, 20, 30, 25), confidence=0.99))
+        self.assertEqual(imgseek.locate(TEMPLATE, SOURCE, threads=1), imgseek.Match(17, 9, 12, 10, 1.0))
+
     def test_nothing_reaching_confidence_is_none(self):
         self.assertIsNone(imgseek.locate(UNRELATED, SOURCE, confidence=0.99))
         self.assertEqual(imgseek.locate_all(UNRELATED, SOURCE, confidence=0.99), [])
@@ -93,13 +106,37 @@ class ErrorTest(unittest.TestCase):
                     imgseek.locate(*args)
                 self.assertIn(message, str(caught.exception))
 
-    def test_bad_confidence_and_input_types_are_refused(self):
-        for confidence in (math.nan, "0.9", None, True):
-            with self.subTest(confidence=confidence):
-                with self.assertRaises(ValueError):
-                    imgseek.locate(TEMPLATE, SOURCE, confidence=confidence)
+    def test_bad_arguments_raise_type_or_value_errors(self):
+        cases = [
+            ({"confidence": math.nan}, ValueError), ({"confidence": math.inf}, ValueError),
+            ({"confidence": 1.5}, ValueError), ({"confidence": "0.9"}, TypeError),
+            ({"confidence": None}, TypeError), ({"confidence": True}, TypeError),
+            ({"limit": -1}, ValueError), ({"limit": 0}, ValueError), ({"limit": "x"}, TypeError),
+            ({"limit": 2.5}, TypeError), ({"region": (0, 0, 10)}, TypeError), ({"region": (0, 0, 0, 5)}, ValueError),
+            ({"region": "0,0,5,5"}, TypeError), ({"threads": -1}, ValueError), ({"threads": 1.0}, TypeError),
+        ]
+        for keywords, error in cases:
+            with self.subTest(**{k: repr(v) for k, v in keywords.items()}):
+                with self.assertRaises(error):
+                    imgseek.locate_all(TEMPLATE, SOURCE, **keywords)
         with self.assertRaises(TypeError):
             imgseek.locate(12345, SOURCE)
+
+    def test_each_failing_status_has_its_exception(self):
+        big = fx.png(fx.textured(90, 40, 3), 90, 40)
+        small = fx.png(fx.textured(64, 64, 4), 64, 64)
+        with self.assertRaises(imgseek.UndecodableImageError) as caught:
+            imgseek.locate(b"BM" + bytes(60), SOURCE)
+        self.assertTrue(caught.exception.reason)
+        with self.assertRaises(imgseek.TemplateLargerError) as caught:
+            imgseek.locate(big, small)
+        self.assertEqual(((90, 40), (64, 64)), (caught.exception.template_size, caught.exception.source_size))
+        huge = fx.png(bytes(1), 1, 1)[:16] + struct.pack(">II", 30000, 30000) + fx.png(bytes(1), 1, 1)[24:]
+        with self.assertRaises(imgseek.ImageTooLargeError) as caught:
+            imgseek.locate(TEMPLATE, huge)
+        self.assertIn("ceiling", str(caught.exception))
+        for error in (imgseek.UndecodableImageError, imgseek.ImageTooLargeError, imgseek.TemplateLargerError):
+            self.assertTrue(issubclass(error, imgseek.ImageError))
 
     def test_missing_library_names_every_place_tried(self):
         with mock.patch.dict(os.environ, {}, clear=False):
@@ -131,6 +168,22 @@ class EdgesTest(unittest.TestCase):
 
     def test_threshold_order_does_not_matter(self):
         self.assertEqual(imgseek.edges(SOURCE, 150, 50), imgseek.edges(SOURCE, 50, 150))
+
+    def test_the_edge_map_is_the_original_functions_file(self):
+        lib = _library.load_library()
+        length = ctypes.c_int32(0)
+        block = lib.GetCannyBmp(SOURCE, len(SOURCE), 40.0, 120.0, ctypes.byref(length))
+        original = ctypes.string_at(block, length.value)
+        lib.FreeMemory(block)
+        self.assertEqual(original, imgseek.edges(SOURCE, 40, 120))
+
+    def test_replicated_border_and_pixels(self):
+        flat = fx.png(bytes([200]) * (40 * 30), 40, 30)
+        width, height, pixels = fx.bmp_pixels(imgseek.edges(flat, border="replicate"))
+        self.assertEqual(((width, height), set(pixels)), ((40, 30), {0}))
+        self.assertIn(255, fx.bmp_pixels(imgseek.edges(flat))[2], "the zero border frames a flat bright image")
+        with self.assertRaises(ValueError):
+            imgseek.edges(flat, border="mirror")
 
     def test_bad_inputs_raise(self):
         with self.assertRaises(imgseek.ImageError):
@@ -164,11 +217,12 @@ class OwnershipTest(unittest.TestCase):
                     returned.append(block)
                 return status
 
-            def GetCannyBmp(self, *args):
-                block = real.GetCannyBmp(*args)
+            def imgseek_edges(self, *args):
+                status = real.imgseek_edges(*args)
+                block = address(args[2]._obj)  # the pixels out-parameter
                 if block:
                     returned.append(block)
-                return block
+                return status
 
             def FreeMemory(self, block):
                 if address(block):

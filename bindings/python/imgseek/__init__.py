@@ -8,12 +8,14 @@
         ...
     open("edges.bmp", "wb").write(imgseek.edges("screen.png", 50, 150))
 
-Images are paths, bytes of an encoded file, or objects with a PIL-style save() (a PIL image).
+Images are paths, bytes of an encoded file, PIL images or numpy uint8 arrays (passed as their
+pixels, without encoding), or objects with a PIL-style save().
 """
 
-from ._errors import ImageError, LibraryNotFoundError
+from ._errors import (ImageError, ImageTooLargeError, LibraryNotFoundError, TemplateLargerError,
+                      UndecodableImageError)
 from ._library import load_library
-from ._search import Match, edges, locate, locate_all
+from ._search import Match, edges, edges_array, locate, locate_all
 
 
 
@@ -24,4 +26,5 @@ def __getattr__(name):
     raise AttributeError("module 'imgseek' has no attribute %r" % name)
 
 
-__all__ = ["Match", "ImageError", "LibraryNotFoundError", "edges", "load_library", "locate", "locate_all"]
+__all__ = ["Match", "ImageError", "ImageTooLargeError", "LibraryNotFoundError", "TemplateLargerError",
+           "UndecodableImageError", "edges", "edges_array", "load_library", "locate", "locate_all"]
