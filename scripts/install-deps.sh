@@ -12,6 +12,7 @@ for group in "$@"; do
   case "$group" in
     build) packages+=(g++ cmake make pkg-config libstb-dev) ;;
     test) packages+=(g++ cmake make pkg-config libstb-dev libgtest-dev clang-14 libclang-rt-14-dev python3-numpy python3-pil
+                     python3-venv python3-pip python3-setuptools python3-wheel
                      libomp-14-dev python3 mono-mcs mono-runtime zlib1g-dev libjpeg62-turbo-dev) ;;
     windows) packages+=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386) ;;
     bench) packages+=(libopencv-dev) ;;

@@ -2,8 +2,9 @@
 
 Places tried, in order:
 1. the path in the environment variable IMGSEEK_LIBRARY (if set, nothing else is tried);
-2. where `cmake --install` put it (recorded next to the installed package in _installed.py),
-   CMake's default prefix /usr/local, and the build directories of a source checkout;
+2. the library bundled inside the package (by pip install, see setup.py), where `cmake --install`
+   put it (recorded next to the installed package in _installed.py), CMake's default prefix
+   /usr/local, and the build directories of a source checkout;
 3. the system loader's search path (LD_LIBRARY_PATH, the ldconfig cache, PATH on Windows).
 """
 
@@ -30,7 +31,7 @@ else:
 
 def _installed_candidates():
     here = os.path.dirname(os.path.abspath(__file__))
-    candidates = []
+    candidates = [os.path.join(here, _FILE_NAME)]  # bundled by pip install
     try:
         from . import _installed  # written by cmake --install
 

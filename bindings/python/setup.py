@@ -1,0 +1,57 @@
+"""The imgseek Python package.
+
+    python3 -m venv --system-site-packages V && V/bin/pip install --no-build-isolation ./bindings/python
+
+The version is the library's, read from include/imgseek.h. The library itself is bundled into
+the package when one is given: the file named by IMGSEEK_BUNDLE_LIBRARY, else the checkout's
+release build (build/release/src) when it exists. Without one, the package finds an installed
+library (cmake --install, the loader's path) at run time.
+"""
+
+import os
+import re
+import shutil
+
+from setuptools import setup
+from setuptools.command.build_py import build_py
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+FILE_NAME = "imgseek.dll" if os.name == "nt" else "libimgseek.so.1"
+
+
+def version():
+    with open(os.path.join(ROOT, "include", "imgseek.h")) as header:
+        text = header.read()
+    parts = [re.search(r"#define IMGSEEK_VERSION_%s (\d+)" % p, text).group(1) for p in ("MAJOR", "MINOR", "PATCH")]
+    return ".".join(parts)
+
+
+def library_to_bundle():
+    given = os.environ.get("IMGSEEK_BUNDLE_LIBRARY")
+    if given:
+        if not os.path.isfile(given):
+            raise SystemExit("IMGSEEK_BUNDLE_LIBRARY=%s is not a file" % given)
+        return given
+    built = os.path.join(ROOT, "build", "release", "src", FILE_NAME)
+    return built if os.path.isfile(built) else None
+
+
+class BuildWithLibrary(build_py):
+    def run(self):
+        super().run()
+        library = library_to_bundle()
+        if library:
+            target = os.path.join(self.build_lib, "imgseek", FILE_NAME)
+            shutil.copyfile(library, target)
+            os.chmod(target, 0o755)
+
+
+setup(
+    name="imgseek",
+    version=version(),
+    description="Exact template search and Canny edge maps",
+    packages=["imgseek"],
+    python_requires=">=3.8",
+    cmdclass={"build_py": BuildWithLibrary},
+)
