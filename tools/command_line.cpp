@@ -76,4 +76,21 @@ int ParsePositiveCount(const std::string& option, const std::string& text) {
   return static_cast<int>(value);
 }
 
+Region ParseRegion(const std::string& option, const std::string& text) {
+  long parts[4];
+  const char* at = text.c_str();
+  for (int i = 0; i < 4; ++i) {
+    char* end = nullptr;
+    errno = 0;
+    parts[i] = std::strtol(at, &end, 10);
+    const char expected = i < 3 ? ',' : '\0';
+    if (end == at || *end != expected || errno == ERANGE || parts[i] < INT_MIN || parts[i] > INT_MAX)
+      throw UsageError(option + " needs X,Y,W,H (four whole numbers), not '" + text + "'");
+    at = end + 1;
+  }
+  if (parts[2] < 1 || parts[3] < 1)
+    throw UsageError(option + " needs a width and a height of at least 1, not '" + text + "'");
+  return {static_cast<int>(parts[0]), static_cast<int>(parts[1]), static_cast<int>(parts[2]), static_cast<int>(parts[3])};
+}
+
 }  // namespace imgseek::tool

@@ -31,4 +31,10 @@ double ParseFiniteNumber(const std::string& option, const std::string& text);
 // A whole number from 1 to 2^31 - 1. Throws UsageError naming the option.
 int ParsePositiveCount(const std::string& option, const std::string& text);
 
+// "X,Y,W,H": four whole numbers, W and H at least 1. Throws UsageError naming the option.
+struct Region {
+  int x, y, width, height;
+};
+Region ParseRegion(const std::string& option, const std::string& text);
+
 }  // namespace imgseek::tool

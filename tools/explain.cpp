@@ -7,6 +7,21 @@
 
 namespace imgseek::tool {
 
+std::string DescribeReason(const std::string& reason) {
+  static const struct {
+    const char* reason;
+    const char* words;
+  } kKnown[] = {
+      {"BMP RLE", "the decoder does not read run-length BMP"},
+      {"unknown image type", "no decoder recognises its format"},
+      {"outofdata", "the file ends before its pixels do"},
+      {"bad png sig", "not a PNG file"},
+  };
+  for (const auto& known : kKnown)
+    if (reason == known.reason) return std::string(known.words) + " (" + reason + ")";
+  return reason;
+}
+
 void RequirePassable(const InputFile& input) {
   if (input.bytes.empty()) throw InputError(input.label + " is empty");
   if (input.bytes.size() > static_cast<std::size_t>(INT32_MAX)) {

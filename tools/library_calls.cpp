@@ -23,13 +23,18 @@ std::int32_t Length(const std::vector<unsigned char>& bytes) {
 }  // namespace
 
 SearchAnswer CallSearch(const std::vector<unsigned char>& source, const std::vector<unsigned char>& templ,
-                        double threshold, int limit) {
+                        const SearchRequest& request) {
   const imgseek_image s{source.data(), Length(source), IMGSEEK_ENCODED, 0, 0, 0};
   const imgseek_image t{templ.data(), Length(templ), IMGSEEK_ENCODED, 0, 0, 0};
   imgseek_search_options options;
   imgseek_search_options_init(&options);
-  options.threshold = threshold;
-  options.max_results = limit;
+  options.threshold = request.threshold;
+  options.max_results = request.limit;
+  options.threads = request.threads;
+  if (request.region) {
+    options.region_x = request.regionX, options.region_y = request.regionY;
+    options.region_width = request.regionWidth, options.region_height = request.regionHeight;
+  }
   SearchAnswer answer;
   answer.info.size = sizeof answer.info;
   imgseek_match* matches = nullptr;
@@ -37,6 +42,24 @@ SearchAnswer CallSearch(const std::vector<unsigned char>& source, const std::vec
   answer.status = imgseek_search(&s, &t, &options, &matches, &count, &answer.info);
   std::unique_ptr<imgseek_match, LibraryFree> block(matches);
   if (matches != nullptr) answer.matches.assign(matches, matches + count);
+  return answer;
+}
+
+EdgeAnswer CallEdges(const std::vector<unsigned char>& image, double low, double high, bool replicate, int threads) {
+  const imgseek_image i{image.data(), Length(image), IMGSEEK_ENCODED, 0, 0, 0};
+  imgseek_edge_options options;
+  imgseek_edge_options_init(&options);
+  options.low = low, options.high = high, options.threads = threads;
+  options.border = replicate ? IMGSEEK_BORDER_REPLICATE : IMGSEEK_BORDER_ZERO;
+  EdgeAnswer answer;
+  std::uint8_t* pixels = nullptr;
+  std::int32_t width = 0, height = 0;
+  answer.status = imgseek_edges(&i, &options, &pixels, &width, &height);
+  std::unique_ptr<std::uint8_t, LibraryFree> block(pixels);
+  if (pixels != nullptr) {
+    answer.width = width, answer.height = height;
+    answer.pixels.assign(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  }
   return answer;
 }
 

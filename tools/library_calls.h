@@ -17,10 +17,26 @@ struct SearchAnswer {
   imgseek_search_info info{};
 };
 
-// The search through the structured interface, at most `limit` matches (0: all). Inputs of 2^31
-// bytes or more are handed over with length 0, which the library refuses as invalid.
+struct SearchRequest {
+  double threshold = 0.9;
+  int limit = 0;    // 0: all
+  int threads = 0;  // 0: all
+  bool region = false;
+  int regionX = 0, regionY = 0, regionWidth = 0, regionHeight = 0;
+};
+
+// The search through the structured interface. Inputs of 2^31 bytes or more are handed over
+// with length 0, which the library refuses as invalid.
 SearchAnswer CallSearch(const std::vector<unsigned char>& source, const std::vector<unsigned char>& templ,
-                        double threshold, int limit);
+                        const SearchRequest& request);
+
+// What imgseek_edges answers for an encoded file.
+struct EdgeAnswer {
+  int status = 0;
+  int width = 0, height = 0;
+  std::vector<unsigned char> pixels;  // 0 or 255, top row first
+};
+EdgeAnswer CallEdges(const std::vector<unsigned char>& image, double low, double high, bool replicate, int threads);
 
 // The BMP file, or nullopt for a null result.
 std::optional<std::vector<unsigned char>> CallCannyBmp(const std::vector<unsigned char>& image, double low,

@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "--version") {
-    std::printf("imgseek %s\n", IMGSEEK_VERSION_STRING);
+    // The library's own version, as loaded, which may be newer than the header the tool saw.
+    std::printf("imgseek %s\n", imgseek_version_string());
     return 0;
   }
   try {

@@ -10,6 +10,7 @@
 #include "file_io.h"
 #include "library_calls.h"
 #include "match_list.h"
+#include "picture_files.h"
 #include "tool_error.h"
 
 namespace imgseek::tool {
@@ -30,9 +31,11 @@ constexpr const char* kHelp =
     "Options:\n"
     "  --threshold T       lowest score reported (default 0.9; 0.8 to 0.95 suits screenshots)\n"
     "  --limit N           report at most the N best matches\n"
+    "  --region X,Y,W,H    search only that rectangle of SOURCE (coordinates stay SOURCE's)\n"
+    "  --threads N         use at most N threads (default: all processors)\n"
     "  --format text|json  text (default) or [{\"x\":..,\"y\":..,\"width\":..,\"height\":..,\"score\":..}]\n"
-    "  --annotate OUT.png  also write a copy of SOURCE with each match framed and labelled\n"
-    "                      with its rank and score\n"
+    "  --annotate OUT      also write a copy of SOURCE with each match framed and labelled\n"
+    "                      with its rank and score; .png, .bmp or .jpg by OUT's extension\n"
     "  -h, --help          show this help\n"
     "\n"
     "Exit status: 0 something found, 1 nothing found, 2 error.\n";
@@ -45,6 +48,8 @@ struct MatchOptions {
   std::optional<int> limit;
   bool json = false;
   std::optional<std::string> annotatePath;
+  std::optional<Region> region;
+  int threads = 0;
 };
 
 MatchOptions ParseMatchOptions(const ParsedArgs& parsed) {
@@ -68,7 +73,18 @@ MatchOptions ParseMatchOptions(const ParsedArgs& parsed) {
     }
     options.json = format == "json";
   }
-  if (parsed.Has("--annotate")) options.annotatePath = parsed.values.at("--annotate");
+  if (parsed.Has("--region")) options.region = ParseRegion("--region", parsed.values.at("--region"));
+  if (parsed.Has("--threads")) options.threads = ParsePositiveCount("--threads", parsed.values.at("--threads"));
+  if (parsed.Has("--annotate")) {
+    const std::string& path = parsed.values.at("--annotate");
+    // The match list goes to standard output; the picture there too would corrupt both.
+    if (path == "-")
+      throw UsageError("--annotate - would write the picture into standard output, where the match list goes; "
+                       "give it a file name");
+    FormatForPath("--annotate", path, PictureFormat::Png);
+    RefuseOverwritingInputs("--annotate", path, {options.sourcePath, options.templatePath});
+    options.annotatePath = path;
+  }
   return options;
 }
 
@@ -90,9 +106,9 @@ void WriteAnnotated(const std::string& path, const InputFile& source, const std:
   std::optional<Picture> picture = DecodeForDrawing(source.bytes);
   if (!picture) throw InputError(source.label + " is not an image this library can decode");
   DrawHits(*picture, hits, templateSize.width, templateSize.height);
-  const std::vector<unsigned char> png = EncodePng(*picture);
-  if (png.empty()) throw InputError("cannot encode the annotated picture for '" + path + "'");
-  WriteOutput(path, png);
+  const std::vector<unsigned char> file = EncodePicture(*picture, FormatForPath("--annotate", path, PictureFormat::Png));
+  if (file.empty()) throw InputError("cannot encode the annotated picture for '" + path + "'");
+  WriteOutput(path, file);
 }
 
 // The message for a failing status, from what the library says: nothing is asked twice.
@@ -101,6 +117,9 @@ void ExplainFailure(const SearchAnswer& answer, const InputFile& source, const I
   switch (answer.status) {
     case IMGSEEK_OK:
     case IMGSEEK_NOT_FOUND: return;
+    case IMGSEEK_INVALID_ARGUMENT:
+      throw InputError("the region lies outside " + source.label + " (" + std::to_string(info.source_width) + " x " +
+                       std::to_string(info.source_height) + ")");
     case IMGSEEK_TEMPLATE_LARGER:
       throw InputError("template " + templ.label + " (" + std::to_string(info.template_width) + " x " +
                        std::to_string(info.template_height) + ") is larger than source " + source.label + " (" +
@@ -111,7 +130,7 @@ void ExplainFailure(const SearchAnswer& answer, const InputFile& source, const I
                                ? templ
                                : source;
   if (answer.status == IMGSEEK_SOURCE_UNDECODABLE || answer.status == IMGSEEK_TEMPLATE_UNDECODABLE)
-    throw InputError(which.label + " is not an image this library can decode (" + info.reason + ")");
+    throw InputError(which.label + " is not an image this library can decode: " + DescribeReason(info.reason));
   if (answer.status == IMGSEEK_SOURCE_TOO_LARGE || answer.status == IMGSEEK_TEMPLATE_TOO_LARGE)
     throw InputError(which.label + " has more pixels than the library's ceiling of " +
                      std::to_string(sizeof(void*) >= 8 ? 134217728 : 33554432) + " pixels");
@@ -125,6 +144,8 @@ int RunMatch(const std::vector<std::string>& args) {
                                              {"--limit", "", true},
                                              {"--format", "", true},
                                              {"--annotate", "", true},
+                                             {"--region", "", true},
+                                             {"--threads", "", true},
                                              {"--help", "-h", false}});
   if (parsed.Has("--help")) {
     std::fputs(kHelp, stdout);
@@ -136,12 +157,26 @@ int RunMatch(const std::vector<std::string>& args) {
 
   RequirePassable(source);
   RequirePassable(templ);
-  const SearchAnswer answer = CallSearch(source.bytes, templ.bytes, options.threshold, options.limit.value_or(0));
+  SearchRequest request;
+  request.threshold = options.threshold;
+  request.limit = options.limit.value_or(0);
+  request.threads = options.threads;
+  if (options.region) {
+    request.region = true;
+    request.regionX = options.region->x, request.regionY = options.region->y;
+    request.regionWidth = options.region->width, request.regionHeight = options.region->height;
+  }
+  const SearchAnswer answer = CallSearch(source.bytes, templ.bytes, request);
   ExplainFailure(answer, source, templ);
   const ImageSize templateSize{answer.info.template_width, answer.info.template_height};
   if (answer.status == IMGSEEK_NOT_FOUND) {
     if (options.json) std::fputs("[]\n", stdout);
-    if (answer.info.best_score == answer.info.best_score) {
+    if (answer.info.best_score == 0.0 && options.threshold > 0.0) {
+      // A template whose pixels are all alike (every 1 x 1 template) correlates with nothing:
+      // it scores 0 wherever the window varies.
+      std::fprintf(stderr, "imgseek: %s is flat (all its pixels alike): it scores 0 everywhere and cannot match "
+                           "at any threshold above 0\n", templ.label.c_str());
+    } else if (answer.info.best_score == answer.info.best_score) {
       std::fprintf(stderr, "imgseek: no placement of %s in %s scores %s or more (best %.4f at %d,%d)\n",
                    templ.label.c_str(), source.label.c_str(), options.thresholdText.c_str(), answer.info.best_score,
                    answer.info.best_x, answer.info.best_y);

@@ -122,13 +122,79 @@ class EdgesTest(unittest.TestCase):
             self.assertEqual((code, out), (0, Files.read("e.bmp")))
 
 
+class OutputTest(unittest.TestCase):
+    """Pictures go where and in the format their names say, and never over an input."""
+
+    MAGIC = {".png": b"\x89PNG", ".bmp": b"BM", ".jpg": b"\xff\xd8", ".jpeg": b"\xff\xd8", ".PNG": b"\x89PNG"}
+
+    def test_the_extension_chooses_the_format(self):
+        with Files() as files:
+            for extension, magic in self.MAGIC.items():
+                with self.subTest(extension=extension):
+                    self.assertEqual(run("match", "a.png", "b.png", "--annotate", "hit" + extension)[0], 0)
+                    self.assertEqual(files.read("hit" + extension)[:len(magic)], magic)
+                    self.assertEqual(run("edges", "a.png", "-o", "e" + extension)[0], 0)
+                    self.assertEqual(files.read("e" + extension)[:len(magic)], magic)
+            # The BMP of edges is the library's own file; its PNG holds the same pixels.
+            self.assertEqual(fx.bmp_pixels(files.read("e.bmp"))[2], fx.read_png(files.read("e.png"))[3])
+            for args in (["match", "a.png", "b.png", "--annotate", "hit.gif"], ["edges", "a.png", "-o", "e.tif"],
+                         ["edges", "a.png", "-o", "e.bmp", "--png"]):
+                with self.subTest(args=args):
+                    code, out, err = run(*args)
+                    self.assertEqual((code, out), (2, b""))
+                    self.assertTrue("writes .png, .bmp or .jpg" in err or "contradicts" in err, err)
+
+    def test_annotate_to_standard_output_is_refused(self):
+        with Files():
+            code, out, err = run("match", "a.png", "b.png", "--annotate", "-")
+            self.assertEqual((code, out), (2, b""))
+            self.assertIn("standard output, where the match list goes", err)
+
+    def test_an_input_is_never_overwritten(self):
+        with Files() as files:
+            before = files.read("a.png")
+            for args in (["match", "a.png", "b.png", "--annotate", "a.png"],
+                         ["match", "a.png", "b.png", "--annotate", "./b.png"],
+                         ["edges", "a.png", "-o", "a.png"]):
+                with self.subTest(args=args):
+                    code, _, err = run(*args)
+                    self.assertEqual(code, 2)
+                    self.assertIn("is the input", err)
+            self.assertEqual(files.read("a.png"), before)
+
+    def test_region_threads_and_border(self):
+        with Files() as files:
+            self.assertEqual(run("match", "a.png", "b.png", "--region", "10,5,30,20", "--threads", "2"),
+                             (0, b"17,9,1.0000\n", ""))
+            self.assertEqual(run("match", "a.png", "b.png", "--region", "30,20,34,28", "--threshold", "0.99")[0], 1)
+            self.assertEqual(run("match", "a.png", "b.png", "--region", "1,2,3")[0], 2)
+            files.write("flat.png", fx.png(bytes([200]) * (40 * 30), 40, 30))
+            self.assertEqual(run("edges", "flat.png", "-o", "r.bmp", "--border", "replicate")[0], 0)
+            self.assertEqual(set(fx.bmp_pixels(files.read("r.bmp"))[2]), {0})
+            self.assertEqual(run("edges", "flat.png", "-o", "z.bmp")[0], 0)
+            self.assertIn(255, fx.bmp_pixels(files.read("z.bmp"))[2])
+
+    def test_a_flat_template_and_a_run_length_bmp_are_explained(self):
+        with Files() as files:
+            files.write("flat.png", fx.png(bytes([90]) * 12, 4, 3))
+            code, _, err = run("match", "a.png", "flat.png")
+            self.assertEqual(code, 1)
+            self.assertIn("is flat", err)
+            rle = (b"BM" + bytes(8) + bytes([54, 0, 0, 0, 40, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0, 1, 0, 8, 0, 1])
+                   + bytes(3))
+            files.write("rle.bmp", rle)
+            code, _, err = run("match", "a.png", "rle.bmp")
+            self.assertEqual(code, 2)
+            self.assertIn("does not read run-length BMP (BMP RLE)", err)
+
+
 class MessageTest(unittest.TestCase):
     def test_errors_exit_2_naming_file_and_cause(self):
         cases = [
             (["match", "missing.png", "b.png"], "cannot read 'missing.png': No such file or directory"),
             (["match", "a.png", "missing.png"], "cannot read 'missing.png': No such file or directory"),
             (["match", "folder", "b.png"], "cannot read 'folder': Is a directory"),
-            (["match", "notimage.png", "b.png"], "'notimage.png' is not an image this library can decode (unknown image type)"),
+            (["match", "notimage.png", "b.png"], "'notimage.png' is not an image this library can decode: no decoder recognises its format (unknown image type)"),
             (["match", "a.png", "notimage.png"], "'notimage.png' is not an image this library can decode"),
             (["match", "a.png", "empty.png"], "'empty.png' is empty"),
             (["match", "small.png", "big.png"], "template 'big.png' (90 x 40) is larger than source 'small.png' (64 x 64)"),
