@@ -1,4 +1,6 @@
-// imgseek_bench [--quick] [--rounds N] [--only=TEXT] [--policy=both|passive|unset]
+// imgseek_bench [--quick] [--rounds N] [--only=TEXT] [--policy=both|passive|unset] [--busy]
+//
+// --busy: the busy-machine rows alone (busy_rows.h), in this process, environment untouched.
 //
 // Times our template search and edge map against the peer on the same generated inputs and
 // prints one table row per task: medians of alternating rounds and the ratio ours / peer.
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "bench_rows.h"
+#include "busy_rows.h"
 #include "contenders.h"
 
 namespace {
@@ -47,6 +50,7 @@ int RunChild(char** argv, const char* policy) {
 int main(int argc, char** argv) {
   bench::Options options;
   std::string policy = "both", child;
+  bool busy = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--quick") {
@@ -57,12 +61,18 @@ int main(int argc, char** argv) {
       options.only = arg.substr(7);
     } else if (arg.rfind("--policy=", 0) == 0) {
       policy = arg.substr(9);
+    } else if (arg == "--busy") {
+      busy = true;
     } else if (arg.rfind("--child=", 0) == 0) {
       child = arg.substr(8);
     } else {
-      std::fprintf(stderr, "usage: imgseek_bench [--quick] [--rounds N] [--only=TEXT] [--policy=both|passive|unset]\n");
+      std::fprintf(stderr, "usage: imgseek_bench [--quick] [--rounds N] [--only=TEXT] [--policy=both|passive|unset] [--busy]\n");
       return 2;
     }
+  }
+  if (busy) {
+    bench::RunBusyRows(options);
+    return 0;
   }
   if (!child.empty()) {
     // The one-thread rows do not depend on the wait policy: they run under passive only.
