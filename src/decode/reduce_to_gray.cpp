@@ -1,10 +1,10 @@
 #include "decode/reduce_to_gray.h"
 
 #include <emmintrin.h>
-#include <omp.h>
 
 #include <algorithm>
 
+#include "base/parallel_for.h"
 #include "base/thread_team.h"
 
 namespace imgseek {
@@ -67,16 +67,22 @@ Image ReduceToGray(const std::uint8_t* top, std::int32_t width, std::int32_t hei
   const int team = static_cast<int>(std::max<std::int64_t>(
       1, std::min<std::int64_t>({TeamSize(threads), pixels / kPixelsPerThread, height})));
   std::uint8_t* out = gray.data();
-  // Nothing in the loop allocates or throws.
-#pragma omp parallel for num_threads(team) schedule(static)
-  for (std::int32_t y = 0; y < height; ++y) {
-    const std::uint8_t* row = top + static_cast<std::ptrdiff_t>(y) * stride;
-    std::uint8_t* target = out + static_cast<std::ptrdiff_t>(y) * width;
-    if (fourBytes)
-      ReduceRow4(row, width, weights, target);
-    else
-      ReduceRow3(row, width, weights, target);
-  }
+  // Blocks of rows, a few per thread so that a late thread leaves little to the others.
+  // Nothing here allocates or throws.
+  const std::int32_t blocks = std::min<std::int32_t>(height, 4 * team);
+  auto reduceBlock = [&](std::int32_t b, std::int32_t) {
+    const std::int32_t first = static_cast<std::int32_t>(static_cast<std::int64_t>(height) * b / blocks);
+    const std::int32_t end = static_cast<std::int32_t>(static_cast<std::int64_t>(height) * (b + 1) / blocks);
+    for (std::int32_t y = first; y < end; ++y) {
+      const std::uint8_t* row = top + static_cast<std::ptrdiff_t>(y) * stride;
+      std::uint8_t* target = out + static_cast<std::ptrdiff_t>(y) * width;
+      if (fourBytes)
+        ReduceRow4(row, width, weights, target);
+      else
+        ReduceRow3(row, width, weights, target);
+    }
+  };
+  ParallelFor(blocks, team, reduceBlock);
   return gray;
 }
 

@@ -1,8 +1,7 @@
 #include "edges/edge_pipeline.h"
 
-#include <omp.h>
-
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "base/parallel_for.h"
 #include "base/thread_team.h"
 #include "edges/edge_class.h"
 #include "edges/edge_rows.h"
@@ -205,12 +205,12 @@ void RunEdgePipeline(const ImageView& input, bool smoothFirst, const EdgeTarget&
   NeighbourOffsets(static_cast<std::ptrdiff_t>(target.stride), offsets);
   std::uint8_t* scratchBase = reinterpret_cast<std::uint8_t*>(
       (reinterpret_cast<std::uintptr_t>(scratch.data()) + 63) & ~std::uintptr_t{63});
-  int failed = 0;
+  std::atomic<int> failed{0};
 
-#pragma omp parallel num_threads(teamSize)
-  {
-    const int t = omp_get_thread_num(), team = omp_get_num_threads();
-    const Stripe stripe = StripeOf(height, t, team);
+  // One stripe an item; a thread's scratch (by its slot) serves each stripe it takes in turn.
+  // No exception leaves an item.
+  auto runStripe = [&](std::int32_t t, std::int32_t slot) {
+    const Stripe stripe = StripeOf(height, t, teamSize);
     stripes[static_cast<std::size_t>(t)] = stripe;
     bool ok = true;
     try {
@@ -223,7 +223,7 @@ void RunEdgePipeline(const ImageView& input, bool smoothFirst, const EdgeTarget&
         std::vector<std::int32_t> stack;
         stack.reserve(4096);
         StripeWorker worker(input, smoothFirst, border,
-                            scratchLayout.Carve(scratchBase + scratchLayout.perThread * t), zeroBytes.data(),
+                            scratchLayout.Carve(scratchBase + scratchLayout.perThread * slot), zeroBytes.data(),
                             zeroSquares.data());
         worker.Classify(stripe, thresholds, layout, classes, edges, stack);
         std::ptrdiff_t begin, end;
@@ -233,12 +233,10 @@ void RunEdgePipeline(const ImageView& input, bool smoothFirst, const EdgeTarget&
     } catch (...) {
       ok = false;
     }
-    if (!ok) {
-#pragma omp atomic write
-      failed = 1;
-    }
-  }
-  if (failed != 0) throw std::bad_alloc();
+    if (!ok) failed.store(1, std::memory_order_relaxed);
+  };
+  ParallelFor(teamSize, teamSize, runStripe);
+  if (failed.load() != 0) throw std::bad_alloc();
 
   // Each stripe is closed in itself; only pixels on its first and last rows can still reach a
   // weak pixel of a neighbouring stripe. Walk on from those, now over the whole interior.

@@ -1,11 +1,11 @@
 #include "match/scan_correlation.h"
 
-#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "base/parallel_for.h"
 #include "base/thread_team.h"
 #include "match/candidate_chunks.h"
 #include "match/column_sums.h"
@@ -229,42 +229,41 @@ bool ScanCorrelation(const ScanInput& in, std::vector<MatchCandidate>& candidate
     return false;
   }
 
-#pragma omp parallel num_threads(team)
-  {
-    // No exception may leave the region: each thread catches its own and reports it under the
-    // merge lock, after the loop.
-    CandidateChunks local;
-    std::vector<MatchCandidate> bandFinds;
-    BestPlacement localBest;
-    BestPlacement* best = in.best != nullptr ? &localBest : nullptr;
+  // One thread's storage for the call, made when that thread claims its first band.
+  struct Slot {
     std::vector<Workspace> storage;  // one, once it could be allocated
-    bool ok = true;
-    try {
-      bandFinds.reserve(100);
-      storage.emplace_back(plan);
-    } catch (...) {
-      ok = false;
-    }
-
-    // Bands are claimed one at a time because their cost varies (flat blocks are skipped);
-    // every thread finishes its bands before any merges.
-#pragma omp for schedule(dynamic, 1)
-    for (std::int32_t band = 0; band < bands; ++band) {
-      if (!ok) continue;
-      try {
-        ScanBand(in, plan, band, storage.front(), bandFinds, local, best);
-      } catch (...) {
-        ok = false;
-      }
-    }
-
-#pragma omp critical
-    {
-      if (best != nullptr) in.best->Merge(localBest);
-      if (!ok) failed = true;
-      else finds[static_cast<std::size_t>(omp_get_thread_num())] = std::move(local);
-    }
+    std::vector<MatchCandidate> bandFinds;
+    BestPlacement best;
+    bool failed = false;
+  };
+  std::vector<Slot> slots;
+  try {
+    slots.resize(static_cast<std::size_t>(team));
+  } catch (...) {
+    return false;
   }
+  // Bands are claimed one at a time because their cost varies (flat blocks are skipped). No
+  // exception leaves an item: a thread that fails marks its slot and skips its later bands.
+  auto scanBand = [&](std::int32_t band, std::int32_t slot) {
+    Slot& s = slots[static_cast<std::size_t>(slot)];
+    if (s.failed) return;
+    try {
+      if (s.storage.empty()) {
+        s.bandFinds.reserve(100);
+        s.storage.emplace_back(plan);
+      }
+      ScanBand(in, plan, band, s.storage.front(), s.bandFinds, finds[static_cast<std::size_t>(slot)],
+               in.best != nullptr ? &s.best : nullptr);
+    } catch (...) {
+      s.failed = true;
+    }
+  };
+  ParallelFor(bands, team, scanBand);
+  for (Slot& s : slots) {
+    failed = failed || s.failed;
+    if (in.best != nullptr) in.best->Merge(s.best);
+  }
+  slots.clear();
   if (failed) return false;
   // Room for every find at once, then each thread's blocks copied and freed in turn: the finds
   // are held about once, never in a doubling vector.

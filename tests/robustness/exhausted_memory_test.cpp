@@ -110,33 +110,39 @@ TEST(ExhaustedMemory, EveryAllocationOfEveryCallMayFail) {
   // Three threads a region keep the count small and still put allocations inside regions.
   omp_set_num_threads(3);
   std::int64_t injected = 0, injectedInParallel = 0;
-  for (const Case& c : Cases()) {
-    SCOPED_TRACE(c.what);
-    Gated gated;
-    const Answer normal = c.call(-1, gated);
-    EXPECT_EQ(normal, c.call(0, gated)) << "counting run";
-    EXPECT_EQ(0, gated.leaked);
-    // Threads allocate at once, so a run may make a few more or fewer than the counted one; go
-    // past the count to be sure of the last ones.
-    const std::int64_t allocations = gated.counts.allocations;
-    RecordProperty(std::string("allocations: ") + c.what, std::to_string(allocations));
-    for (std::int64_t n = 1; n <= allocations + 8; ++n) {
-      const Answer answer = c.call(n, gated);
-      EXPECT_EQ(0, gated.leaked) << "allocation " << n << ": C++ blocks leaked";
-      if (gated.counts.failed != 0) {
-        EXPECT_TRUE(answer.null || answer == normal) << "allocation " << n << " failed";
-        EXPECT_TRUE(answer.bytes.empty() || !answer.null) << "allocation " << n << ": outLength not 0";
-      } else {
-        EXPECT_EQ(normal, answer) << "allocation " << n << " never came";
+  // Which thread takes which work item varies from run to run (a worker that starts late leaves
+  // its items to the others); the whole pass is repeated until some injected failure landed on
+  // a thread other than the caller's, a few passes at most.
+  for (int pass = 0; pass < 5 && injectedInParallel == 0; ++pass) {
+    for (const Case& c : Cases()) {
+      SCOPED_TRACE(c.what);
+      Gated gated;
+      const Answer normal = c.call(-1, gated);
+      EXPECT_EQ(normal, c.call(0, gated)) << "counting run";
+      EXPECT_EQ(0, gated.leaked);
+      // Threads allocate at once, so a run may make a few more or fewer than the counted one; go
+      // past the count to be sure of the last ones.
+      const std::int64_t allocations = gated.counts.allocations;
+      RecordProperty(std::string("allocations: ") + c.what, std::to_string(allocations));
+      for (std::int64_t n = 1; n <= allocations + 8; ++n) {
+        const Answer answer = c.call(n, gated);
+        EXPECT_EQ(0, gated.leaked) << "allocation " << n << ": C++ blocks leaked";
+        if (gated.counts.failed != 0) {
+          EXPECT_TRUE(answer.null || answer == normal) << "allocation " << n << " failed";
+          EXPECT_TRUE(answer.bytes.empty() || !answer.null) << "allocation " << n << ": outLength not 0";
+        } else {
+          EXPECT_EQ(normal, answer) << "allocation " << n << " never came";
+        }
+        injected += gated.counts.failed;
+        injectedInParallel += gated.counts.failedInParallel;
+        ASSERT_EQ(normal, c.call(-1, gated)) << "the call after allocation " << n << " failed";
       }
-      injected += gated.counts.failed;
-      injectedInParallel += gated.counts.failedInParallel;
-      ASSERT_EQ(normal, c.call(-1, gated)) << "the call after allocation " << n << " failed";
     }
   }
   omp_set_num_threads(omp_get_num_procs());
   EXPECT_GT(injected, 100);
-  // The template scan allocates inside its parallel region; those failures were caught there.
+  // The template scan allocates inside its work items; failures on the other threads were
+  // caught there too.
   EXPECT_GT(injectedInParallel, 0);
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 #include "decode/decoder_allocator.h"
 
@@ -16,6 +17,7 @@ std::atomic<std::int64_t> counted{0};
 std::atomic<std::int64_t> failAt{0};
 std::atomic<std::int64_t> failed{0};
 std::atomic<std::int64_t> failedInParallel{0};
+std::thread::id armingThread;
 std::atomic<std::int64_t> live{0};
 
 bool GateAdmits() {
@@ -23,7 +25,8 @@ bool GateAdmits() {
   const std::int64_t n = counted.fetch_add(1) + 1;
   if (n != failAt.load()) return true;
   failed.fetch_add(1);
-  if (omp_in_parallel()) failedInParallel.fetch_add(1);
+  // Off the arming thread: inside the work a call spread over its threads.
+  if (std::this_thread::get_id() != armingThread) failedInParallel.fetch_add(1);
   return false;
 }
 
@@ -62,6 +65,7 @@ void ArmAllocationGate(std::int64_t failAtAllocation) {
   counted = 0;
   failed = 0;
   failedInParallel = 0;
+  armingThread = std::this_thread::get_id();
   failAt = failAtAllocation;
   SetDecoderAllocationFilter(DecoderGate);
   armed.store(true, std::memory_order_release);

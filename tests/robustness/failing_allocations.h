@@ -11,7 +11,7 @@ namespace imgseek::test {
 struct AllocationCounts {
   std::int64_t allocations = 0;      // made while armed, the failed one included
   std::int64_t failed = 0;           // 0 or 1
-  std::int64_t failedInParallel = 0; // the failed one came from inside an OpenMP region
+  std::int64_t failedInParallel = 0; // the failed one came from another thread than the arming one
 };
 
 // Arms the gate (failAt 0 only counts) and routes the decoder's allocations through it.
