@@ -1,5 +1,6 @@
 #include "annotate.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -66,34 +67,72 @@ class Canvas {
   Picture& picture_;
 };
 
-void DrawHit(Canvas& canvas, const Hit& hit, int rank, int w, int h) {
-  const Colour& colour = kRankColours[(rank - 1) % kRankColours.size()];
+struct Box {
+  int left, top, width, height;
+  bool Overlaps(const Box& o) const {
+    return left < o.left + o.width && o.left < left + width && top < o.top + o.height && o.top < top + height;
+  }
+  // Whole rows of the label on the picture; a label wider than the picture is cut at its right.
+  bool Inside(int canvasHeight) const { return top >= 0 && top + height <= canvasHeight; }
+};
+
+// The outer edge of a hit's frame.
+Box FrameOf(const Hit& hit, int w, int h) { return {hit.x - 4, hit.y - 4, w + 8, h + 8}; }
+
+void DrawFrame(Canvas& canvas, const Hit& hit, const Colour& colour, int w, int h) {
   // The frame lies outside the placement so that the matched pixels stay visible: 2 pixels of
   // colour between 1-pixel black lines, readable on light and dark backgrounds alike.
   canvas.Frame(hit.x - 4, hit.y - 4, w + 8, h + 8, 1, kBlack);
   canvas.Frame(hit.x - 3, hit.y - 3, w + 6, h + 6, 2, colour);
   canvas.Frame(hit.x - 1, hit.y - 1, w + 2, h + 2, 1, kBlack);
+}
 
-  const std::string label = std::to_string(rank) + " " + hit.score;
-  const int labelWidth = static_cast<int>(label.size()) * (kGlyphWidth + 1) * kFontScale - kFontScale +
-                         2 * kLabelPadding;
-  const int labelHeight = kGlyphHeight * kFontScale + 2 * kLabelPadding;
-  int top = hit.y - 4 - labelHeight;                              // above the frame
-  if (top < 0) top = hit.y + h + 4;                               // else below it
-  if (top + labelHeight > canvas.height()) top = hit.y;           // else inside
-  int left = hit.x - 4;
-  if (left + labelWidth > canvas.width()) left = canvas.width() - labelWidth;
-  if (left < 0) left = 0;
-  canvas.Fill(left, top, labelWidth, labelHeight, colour);
-  canvas.Text(left + kLabelPadding, top + kLabelPadding, label, kBlack);
+// Where the label of hits[i] goes: above its frame, below it, or inside the placement's top
+// left, the first place that stays on the picture and covers no other hit's frame nor a label
+// placed before (better hits choose first); when none is free, the first that fits.
+Box PlaceLabel(const std::vector<Hit>& hits, std::size_t i, const std::vector<Box>& labels, int labelWidth,
+               int labelHeight, int w, int h, int canvasWidth, int canvasHeight) {
+  const Hit& hit = hits[i];
+  auto clampLeft = [&](int left) { return std::max(0, std::min(left, canvasWidth - labelWidth)); };
+  const Box options[] = {
+      {clampLeft(hit.x - 4), hit.y - 4 - labelHeight, labelWidth, labelHeight},
+      {clampLeft(hit.x - 4), hit.y + h + 4, labelWidth, labelHeight},
+      {clampLeft(hit.x), hit.y, labelWidth, labelHeight},
+  };
+  auto free = [&](const Box& box) {
+    for (std::size_t j = 0; j < hits.size(); ++j)
+      if (j != i && box.Overlaps(FrameOf(hits[j], w, h))) return false;
+    for (const Box& label : labels)
+      if (box.Overlaps(label)) return false;
+    return true;
+  };
+  for (const Box& box : options)
+    if (box.Inside(canvasHeight) && free(box)) return box;
+  for (const Box& box : options)
+    if (box.Inside(canvasHeight)) return box;
+  return options[2];
 }
 
 }  // namespace
 
 void DrawHits(Picture& picture, const std::vector<Hit>& hits, int templateWidth, int templateHeight) {
   Canvas canvas(picture);
-  for (std::size_t i = hits.size(); i-- > 0;) {
-    DrawHit(canvas, hits[i], static_cast<int>(i) + 1, templateWidth, templateHeight);
+  const int w = templateWidth, h = templateHeight;
+  auto colourOf = [](std::size_t i) { return kRankColours[i % kRankColours.size()]; };
+  // Frames first, the best on top; then the labels, each on a black outline so that its colour
+  // reads on any background.
+  for (std::size_t i = hits.size(); i-- > 0;) DrawFrame(canvas, hits[i], colourOf(i), w, h);
+  std::vector<Box> labels;
+  for (std::size_t i = 0; i < hits.size(); ++i) {
+    const std::string text = std::to_string(i + 1) + " " + hits[i].score;
+    const int labelWidth =
+        static_cast<int>(text.size()) * (kGlyphWidth + 1) * kFontScale - kFontScale + 2 * kLabelPadding + 2;
+    const int labelHeight = kGlyphHeight * kFontScale + 2 * kLabelPadding + 2;
+    const Box box = PlaceLabel(hits, i, labels, labelWidth, labelHeight, w, h, canvas.width(), canvas.height());
+    labels.push_back(box);
+    canvas.Fill(box.left, box.top, box.width, box.height, kBlack);
+    canvas.Fill(box.left + 1, box.top + 1, box.width - 2, box.height - 2, colourOf(i));
+    canvas.Text(box.left + 1 + kLabelPadding, box.top + 1 + kLabelPadding, text, kBlack);
   }
 }
 

@@ -102,6 +102,26 @@ class MatchTest(unittest.TestCase):
                 self.assertEqual(pixel(x, y), GREEN)
 
 
+    def test_labels_of_neighbouring_hits_leave_the_other_frames_visible(self):
+        # Two copies of one template, one above the other: the lower one's label would cover the
+        # upper one's frame above it, so it goes below its own.
+        w, h, width, height = 12, 10, 80, 80
+        template = fx.textured(w, h, 5)
+        pixels = bytearray(fx.textured(width, height, 6))
+        for top in (20, 40):
+            for r in range(h):
+                pixels[(top + r) * width + 30:(top + r) * width + 30 + w] = template[r * w:(r + 1) * w]
+        with Files() as files:
+            files.write("two.png", fx.png(bytes(pixels), width, height))
+            files.write("one.png", fx.png(template, w, h))
+            self.assertEqual(run("match", "two.png", "one.png", "--threshold", "0.99", "--annotate", "m.png")[:2],
+                             (0, b"30,20,1.0000|30,40,1.0000\n"))
+            _, _, _, rgb = fx.read_png(files.read("m.png"))
+            for x in range(28, 30 + w + 2):
+                y = 20 + h + 1  # the upper frame's bottom edge, in its colour
+                self.assertEqual(tuple(rgb[(y * width + x) * 3:(y * width + x) * 3 + 3]), GREEN, x)
+
+
 class EdgesTest(unittest.TestCase):
     def test_bmp_is_written_and_png_holds_the_same_pixels(self):
         with Files():
