@@ -117,6 +117,10 @@ class MatchTest(unittest.TestCase):
             self.assertEqual(run("match", "two.png", "one.png", "--threshold", "0.99", "--annotate", "m.png")[:2],
                              (0, b"30,20,1.0000|30,40,1.0000\n"))
             _, _, _, rgb = fx.read_png(files.read("m.png"))
+            for y in range(20, 20 + h):  # the upper hit's pixels are not covered by the lower's label
+                for x in range(30, 30 + w):
+                    grey = pixels[y * width + x]
+                    self.assertEqual(tuple(rgb[(y * width + x) * 3:(y * width + x) * 3 + 3]), (grey,) * 3, (x, y))
             for x in range(28, 30 + w + 2):
                 y = 20 + h + 1  # the upper frame's bottom edge, in its colour
                 self.assertEqual(tuple(rgb[(y * width + x) * 3:(y * width + x) * 3 + 3]), GREEN, x)
