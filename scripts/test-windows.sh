@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# The 32-bit Windows DLL: cross-builds imgseek.dll and its test clients with mingw-w64, reads
-# the DLL's export and import tables, and runs the clients under wine in a throwaway prefix
-# against the answers that the Linux build gives for the same fixtures in this run.
-#   scripts/test-windows.sh [linux build dir] [windows build dir]
-# Defaults: build/release and build/windows.
+# The Windows DLLs, 32-bit x86 and x64: cross-builds each imgseek.dll and its test clients with
+# mingw-w64, reads each DLL's export and import tables, and runs the clients under wine in one
+# throwaway prefix against the answers that the Linux build gives for the same fixtures in this
+# run.
+#   scripts/test-windows.sh [linux build dir] [32-bit windows build dir] [x64 windows build dir]
+# Defaults: build/release, build/windows and build/windows64.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+jobs=${IMGSEEK_JOBS:-$(nproc)}  # IMGSEEK_JOBS caps the build jobs on a shared machine
 linux_build=${1:-build/release}
 windows_build=${2:-build/windows}
+windows64_build=${3:-build/windows64}
 
 bash scripts/install-deps.sh test windows
 
@@ -16,21 +18,29 @@ bash scripts/install-deps.sh test windows
 cmake -S . -B "$linux_build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$linux_build" -j "$jobs" --target imgseek_write_windows_fixtures
 
-# The cross build: the DLL, the client that loads it and the clients linked against its
+# The cross builds: the DLL, the client that loads it and the clients linked against its
 # import libraries; nothing else of the test suite, the tools or the benchmark.
-cmake -S . -B "$windows_build" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mingw.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DIMGSEEK_BUILD_TESTS=ON -DIMGSEEK_BUILD_TOOLS=OFF \
-  -DIMGSEEK_BUILD_BENCH=OFF -DIMGSEEK_BUILD_FUZZ=OFF --no-warn-unused-cli >/dev/null
-cmake --build "$windows_build" -j "$jobs"
+#   cross_build <toolchain file> <build dir> <binutils architecture>
+cross_build() {
+  cmake -S . -B "$2" -DCMAKE_TOOLCHAIN_FILE="$1" \
+    -DCMAKE_BUILD_TYPE=Release -DIMGSEEK_BUILD_TESTS=ON -DIMGSEEK_BUILD_TOOLS=OFF \
+    -DIMGSEEK_BUILD_BENCH=OFF -DIMGSEEK_BUILD_FUZZ=OFF --no-warn-unused-cli >/dev/null
+  cmake --build "$2" -j "$jobs"
+  # The clients load the DLL from their own folder; the build copies it there only when a
+  # client is relinked, so the DLL just built goes there on every run.
+  cp "$2/src/imgseek.dll" "$2/tests/windows/"
+  bash tests/windows/check_dll_tables.sh "$2/src/imgseek.dll" "$3"
+}
+cross_build cmake/toolchain-i686-mingw.cmake "$windows_build" i686
+cross_build cmake/toolchain-x86_64-mingw.cmake "$windows64_build" x86_64
 clients=$(cd "$windows_build/tests/windows" && pwd)
-# The clients load the DLL from their own folder; the build copies it there only when a client
-# is relinked, so the DLL just built goes there on every run.
-cp "$windows_build/src/imgseek.dll" "$clients/"
-
-bash tests/windows/check_dll_tables.sh "$windows_build/src/imgseek.dll"
+clients64=$(cd "$windows64_build/tests/windows" && pwd)
 
 # A wine prefix of its own, without a display, torn down on every exit (the prefix is set
-# before the trap, so that wineserver -k never reaches another prefix's server).
+# before the trap, so that wineserver -k never reaches another prefix's server). With wine64
+# installed, the prefix that wineboot makes is a 64-bit one with WoW64 (a syswow64 folder), and
+# the one `wine` launcher runs both kinds of program in it: a 32-bit one in the 32-bit loader,
+# an x64 one in wine64, which the 32-bit loader hands it to.
 work=$(mktemp -d)
 export WINEPREFIX=$work/prefix HOME=$work/home TMPDIR=$work/tmp WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -70,8 +80,18 @@ run_wine() {
 
 wineserver -p
 run_wine --quiet "wineboot" wineboot -i
-run_wine "client, default thread count" wine "$clients/imgseek_windows_client.exe" .
-run_wine "client, OMP_NUM_THREADS=1" env OMP_NUM_THREADS=1 wine "$clients/imgseek_windows_client.exe" .
-run_wine "linked against libimgseek.dll.a" wine "$clients/imgseek_import_client_dll_a.exe"
-run_wine "linked against imgseek.lib" wine "$clients/imgseek_import_client_lib.exe"
-echo "Windows DLL: all passed"
+if [ ! -d "$WINEPREFIX/drive_c/windows/syswow64" ]; then
+  echo "the wine prefix is not a 64-bit one (no syswow64): is wine64 installed?" >&2
+  exit 1
+fi
+# Every check of each client, for each DLL: 32-bit, then x64.
+#   run_clients <label> <client folder>
+run_clients() {
+  run_wine "$1 client, default thread count" wine "$2/imgseek_windows_client.exe" .
+  run_wine "$1 client, OMP_NUM_THREADS=1" env OMP_NUM_THREADS=1 wine "$2/imgseek_windows_client.exe" .
+  run_wine "$1 linked against libimgseek.dll.a" wine "$2/imgseek_import_client_dll_a.exe"
+  run_wine "$1 linked against imgseek.lib" wine "$2/imgseek_import_client_lib.exe"
+}
+run_clients 32-bit "$clients"
+run_clients x64 "$clients64"
+echo "Windows DLLs, 32-bit and x64: all passed"

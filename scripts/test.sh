@@ -12,6 +12,6 @@ cmake --build build/release -j "$jobs"
 ctest --test-dir build/release -j "$jobs" --output-on-failure
 
 # Further suites, each a script of its own:
-bash scripts/test-windows.sh build/release build/windows
+bash scripts/test-windows.sh build/release build/windows build/windows64
 bash scripts/test-sanitizers.sh
 bash scripts/fuzz-smoke.sh

@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
-# Reads imgseek.dll's tables with the mingw binutils: exactly the ten exports, undecorated,
-# with ordinals 1-10 bound to the stdcall functions; imports from KERNEL32 and msvcrt alone;
-# and every return of each export removes its argument bytes (ret $N, or a bare ret for the
-# functions without arguments).
-#   tests/windows/check_dll_tables.sh <imgseek.dll>
+# Reads imgseek.dll's tables with the mingw binutils of its architecture: exactly the ten
+# exports, undecorated, with ordinals 1-10 bound to the functions (the stdcall symbols _Name@N
+# on 32-bit x86, the plain ones on x64); imports from KERNEL32 and msvcrt alone; and every
+# return of each export keeps the convention (32-bit: removes its argument bytes, ret $N, or a
+# bare ret for the functions without arguments; x64: the caller owns the arguments, a bare ret).
+#   tests/windows/check_dll_tables.sh <imgseek.dll> [i686 | x86_64]     (default i686)
 # Prints "N passed, N failed" and exits 1 on failure.
 set -euo pipefail
 dll=$1
-objdump=i686-w64-mingw32-objdump
-nm=i686-w64-mingw32-nm
+arch=${2:-i686}
+case "$arch" in
+  i686) format=pei-i386 ;;
+  x86_64) format=pei-x86-64 ;;
+  *) echo "check_dll_tables.sh: unknown architecture '$arch' (i686, x86_64)" >&2; exit 2 ;;
+esac
+objdump=$arch-w64-mingw32-objdump
+nm=$arch-w64-mingw32-nm
 passed=0
 failed=0
 check() {  # check <description> <command...>
@@ -19,6 +26,7 @@ check() {  # check <description> <command...>
 
 headers=$("$objdump" -p "$dll")
 symbols=$("$nm" "$dll")
+check "the DLL is $format" grep -q "file format $format\$" <<<"$headers"
 
 # ordinal:name:argument bytes, as the module-definition file binds them.
 exports="1:FreeMemory:4 2:GetCannyBmp:28 3:MatchTemplateBytes:24 4:imgseek_version:0
@@ -39,22 +47,27 @@ check "ten export addresses, got $count" test "$count" = 10
 image_base=$((16#$(awk '$1 == "ImageBase" {print $2}' <<<"$headers")))
 for entry in $exports; do
   IFS=: read -r ordinal name bytes <<<"$entry"
-  symbol="_${name}@${bytes}"
+  if [ "$arch" = i686 ]; then symbol="_${name}@${bytes}"; else symbol=$name bytes=0; fi
   address=$(awk -v s="$symbol" '$3 == s && $2 == "T" {print $1}' <<<"$symbols")
   rva=$(awk -v o="$ordinal" '/Export RVA/ {gsub(/[][]/, " "); if ($3 == o) print $4}' <<<"$headers")
   check "ordinal $ordinal is $symbol" test -n "$address" -a -n "$rva" -a \
     "$((16#${address:-0} - image_base))" = "$((16#${rva:-0}))"
   # Every return in the function and in its cold part (the exception landing pad).
-  rets=$(for part in "$symbol" "$symbol.cold"; do
-           "$objdump" -d --no-show-raw-insn --disassemble="$part" "$dll" | grep -E '\sret' || true
+  code=$(for part in "$symbol" "$symbol.cold"; do
+           "$objdump" -d --no-show-raw-insn --disassemble="$part" "$dll"
          done)
+  rets=$(grep -E '\sret' <<<"$code" || true)
+  # On x64 a body may end in a jump to the start of another function, which then returns to
+  # the caller in its place (a tail call); the 32-bit exports cannot, having bytes to remove.
+  tail_calls=""
+  [ "$arch" = x86_64 ] && tail_calls=$(grep -E '\sjmp +[0-9a-f]+ <[^+>]+>$' <<<"$code" || true)
   if [ "$bytes" = 0 ]; then
     expected='\sret$' form=ret
   else
     expected=$(printf 'ret +\\$0x%x$' "$bytes") form="ret \$$bytes"
   fi
-  check "$name returns with $form: $(tr '\n\t' '  ' <<<"$rets")" \
-    bash -c 'test -n "$1" && ! grep -vqE "$2" <<<"$1"' _ "$rets" "$expected"
+  check "$name returns with $form: $(tr '\n\t' '  ' <<<"$rets$tail_calls")" \
+    bash -c 'test -n "$1$3" && { test -z "$1" || ! grep -vqE "$2" <<<"$1"; }' _ "$rets" "$expected" "$tail_calls"
 done
 
 # SSE2 is the baseline: VEX-encoded instructions (AVX, AVX2) may occur only in the functions of

@@ -1,5 +1,5 @@
 // The exports of imgseek.dll as the Windows client reaches them: resolved by name from the loaded
-// module, typed from the header's own declarations (which carry __stdcall).
+// module, typed from the header's own declarations (which carry __stdcall on 32-bit x86).
 #pragma once
 
 #include <windows.h>
@@ -11,7 +11,7 @@
 struct DllExport {
   const char* name;
   WORD ordinal;
-  std::uint32_t argumentBytes;
+  std::uint32_t argumentBytes;  // on 32-bit x86, the bytes the stdcall callee removes: Name@N
 };
 
 // Ordinals 1-3 are the original functions and never move; the 1.1 functions follow.

@@ -37,5 +37,5 @@ const LoadedCase* FindCase(const CaseSet& set, const std::string& name);
 // difference; empty when they are equal byte for byte.
 std::string Replay(const Api& api, const LoadedCase& lc);
 
-// The same comparison for an answer obtained some other way (through the stdcall trampoline).
+// The same comparison for an answer obtained some other way (through the calling-convention trampoline).
 std::string CompareAnswer(const LoadedCase& lc, const std::optional<Bytes>& got);

@@ -1,6 +1,7 @@
 /* Links against an import library of imgseek.dll (the mingw .dll.a or the MSVC-style .lib)
- * rather than loading it, through the public header compiled as C: the decorated names that
- * the header's stdcall declarations ask for must resolve to the DLL's plain exports.
+ * rather than loading it, through the public header compiled as C: on 32-bit x86 the decorated
+ * names that the header's stdcall declarations ask for must resolve to the DLL's plain exports;
+ * on x64 the plain names must.
  * Prints "N passed, N failed" and exits 1 on failure. */
 #include <stdio.h>
 #include <string.h>

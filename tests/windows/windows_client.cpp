@@ -1,5 +1,6 @@
-// The 32-bit Windows client of imgseek.dll, run under wine. It loads the DLL by name as a host
-// program would, checks the export table and the stdcall contract of all ten exports, replays
+// The Windows client of imgseek.dll, built for 32-bit x86 and for x64 and run under wine. It
+// loads the DLL by name as a host program would, checks the export table and the calling
+// convention of all ten exports (stdcall's on 32-bit, the x64 convention's on x64), replays
 // the fixture cases written by the Linux build (the original calls and the 1.1 ones) and compares
 // every answer byte for byte, calls from several threads at once, and loads and frees the DLL in
 // a loop.
@@ -18,7 +19,7 @@
 
 #include "dll_api.h"
 #include "fixture_replay.h"
-#include "stack_contract.h"
+#include "calling_contract.h"
 #include "tally.h"
 
 namespace {
@@ -30,8 +31,17 @@ constexpr const char* kDllName = "imgseek.dll";
 void CheckExportTable(Tally& t, HMODULE dll) {
   const auto* base = reinterpret_cast<const unsigned char*>(dll);
   const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+#if defined(_WIN64)
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
+  t.Check(nt->FileHeader.Machine == IMAGE_FILE_MACHINE_AMD64 &&
+              nt->OptionalHeader.Magic == IMAGE_NT_OPTIONAL_HDR64_MAGIC,
+          "the DLL is an x64 (PE32+) image");
+#else
   const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
-  t.Check(nt->FileHeader.Machine == IMAGE_FILE_MACHINE_I386, "the DLL is a 32-bit x86 image");
+  t.Check(nt->FileHeader.Machine == IMAGE_FILE_MACHINE_I386 &&
+              nt->OptionalHeader.Magic == IMAGE_NT_OPTIONAL_HDR32_MAGIC,
+          "the DLL is a 32-bit x86 (PE32) image");
+#endif
   const IMAGE_DATA_DIRECTORY& entry = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
   const auto* dir = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + entry.VirtualAddress);
   const std::string count = std::to_string(kDllExportCount);
@@ -223,7 +233,7 @@ int main(int argc, char** argv) {
   CheckVersionAndTexts(t, api);
   CheckArgumentRules(t, api);
   CheckFixtures(t, api, *set);
-  CheckStackContract(t, api, samples, defaults);
+  CheckCallingContract(t, api, samples, defaults);
   CheckConcurrentCalls(t, api, *set);
   t.Check(FreeLibrary(dll) != 0, "FreeLibrary");
   CheckLoadUnloadLoop(t, samples);
