@@ -15,6 +15,7 @@
 #include "support/exports_call.h"
 #include "support/image_files.h"
 #include "support/pixel_buffers.h"
+#include "windows/struct_layout.h"
 
 namespace imgseek::test {
 namespace {
@@ -383,6 +384,10 @@ TEST(Search, OptionsAreReadUpToTheCallersSize) {
   const unsigned char* untouched = reinterpret_cast<const unsigned char*>(&small.info) + offsetof(imgseek_search_info, best_x);
   for (std::size_t i = 0; i < sizeof(imgseek_search_info) - offsetof(imgseek_search_info, best_x); ++i)
     ASSERT_EQ(0xCC, untouched[i]) << "byte " << i << " past the caller's size was written";
+}
+
+TEST(Layout, EveryFieldSitsWhereCallersDeclareIt) {
+  for (const layout::Field& f : layout::Fields()) EXPECT_EQ(f.expected, f.actual) << f.name;
 }
 
 TEST(Version, RunTimeVersionIsTheHeaders) {

@@ -20,6 +20,7 @@
 #include "dll_api.h"
 #include "fixture_replay.h"
 #include "calling_contract.h"
+#include "struct_layout.h"
 #include "tally.h"
 
 namespace {
@@ -82,6 +83,13 @@ void CheckResolution(Tally& t, HMODULE dll) {
 }
 
 // The run-time version is the header's, and every status has a sentence.
+// The structs as callers in other languages declare them: the same offsets in both DLLs.
+void CheckStructLayout(Tally& t) {
+  for (const imgseek::layout::Field& f : imgseek::layout::Fields())
+    t.Check(f.actual == f.expected, std::string(f.name) + " at " + std::to_string(f.actual) + ", declared " +
+                                        std::to_string(f.expected));
+}
+
 void CheckVersionAndTexts(Tally& t, const Api& api) {
   t.Check(api.version() == IMGSEEK_VERSION_NUMBER,
           "imgseek_version() is IMGSEEK_VERSION_NUMBER, got " + std::to_string(api.version()));
@@ -230,6 +238,7 @@ int main(int argc, char** argv) {
     if (lc.c.kind == "search-defaults" || lc.c.kind == "edge-defaults") defaults.push_back(&lc);
   t.Check(defaults.size() == 2, "the case list says what both init functions fill in");
 
+  CheckStructLayout(t);
   CheckVersionAndTexts(t, api);
   CheckArgumentRules(t, api);
   CheckFixtures(t, api, *set);
