@@ -33,9 +33,11 @@ constexpr std::int32_t kScoreRows = 128;
 
 // Estimated costs on one core, in nanoseconds per point and stage (log2 of the points) of a
 // tile: a pair's forward transform, and one use (product, inverse, rounding into two blocks),
-// for L <= 12, 13, .., >= 20; scoring per placement, and column sums per pixel.
-constexpr double kForwardNsPerPointStage[] = {0.55, 0.5, 0.5, 0.45, 0.5, 0.85, 0.8, 0.9, 1.1};
-constexpr double kUseNsPerPointStage[] = {0.5, 0.45, 0.45, 0.4, 0.45, 0.7, 0.65, 0.75, 0.9};
+// for L <= 12, 13, .., >= 20, measured on this path's own functions (on a shared machine; from
+// 1024 x 512 on, the arrays no longer stay near the core); scoring per placement, and column
+// sums per pixel.
+constexpr double kForwardNsPerPointStage[] = {0.33, 0.26, 0.26, 0.26, 0.26, 0.26, 0.27, 0.32, 0.47};
+constexpr double kUseNsPerPointStage[] = {0.3, 0.23, 0.24, 0.24, 0.23, 0.24, 0.25, 0.33, 0.39};
 constexpr double kScoreNsPerPlacement = 4.0;
 constexpr double kColumnSumNsPerPixel = 0.5;
 
@@ -374,6 +376,11 @@ bool FftSplitFits(std::int32_t w, std::int32_t h, FftSplit s) {
 
 FftSplit ChooseFftSplit(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
                         std::int32_t threads, const MatchKernels& kernels) {
+  // A template that one transform holds within the bound is ChooseFftTiles' to judge.
+  const std::int64_t n = static_cast<std::int64_t>(w) * h;
+  for (std::int32_t nx = 16; nx <= 1024; nx *= 2)
+    for (std::int32_t ny = 16; ny <= 1024; ny *= 2)
+      if (nx >= w && ny >= h && FftErrorBound(nx, ny, n) <= kFftMaxError) return {};
   // As in ChooseFftTiles: the transforms must promise a fifth less than the integer scan.
   double bestCost = 0.8 * EstimateIntegerScanNs(W, H, w, h, threads, kernels);
   FftSplit best;

@@ -34,8 +34,8 @@ std::int32_t FftSplitCount(std::int32_t extent, std::int32_t tile, std::int32_t 
 bool FftSplitFits(std::int32_t w, std::int32_t h, FftSplit split);
 
 // The split with the least estimated time for `threads` threads, or none when the integer
-// scan with `kernels` is estimated faster or no split fits. Only for templates that
-// ChooseFftTiles leaves to the integer scan.
+// scan with `kernels` is estimated faster, no split fits, or the template fits one transform
+// within the bound (ChooseFftTiles decides those).
 FftSplit ChooseFftSplit(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
                         std::int32_t threads, const MatchKernels& kernels);
 

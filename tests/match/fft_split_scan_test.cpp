@@ -225,7 +225,10 @@ TEST(FftSplitScan, ChosenForTemplatesBeyondOneTransformAndWithinTheBound) {
       }
     }
   }
-  // Small templates stay with the integer scan.
+  // Few placements: the integer scan.
+  EXPECT_EQ(0, ChooseFftSplit(1001, 1001, 1000, 1000, 15, Avx2MatchKernels()).nx);
+  // Templates one transform holds are left to ChooseFftTiles.
+  EXPECT_EQ(0, ChooseFftSplit(1920, 1080, 128, 128, 1, Avx2MatchKernels()).nx);
   EXPECT_EQ(0, ChooseFftSplit(1920, 1080, 8, 8, 15, Avx2MatchKernels()).nx);
   EXPECT_EQ(0, ChooseFftSplit(1920, 1080, 16, 16, 1, Sse2MatchKernels()).nx);
   // A split whose sub-templates are beyond the bound, or whose steps leave no room, is refused.
