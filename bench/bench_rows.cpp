@@ -207,7 +207,43 @@ class Runner {
     }
   }
 
+  // Templates beyond one transform's error bound, each searched once on all threads (a call
+  // takes seconds): the largest a 2^27-pixel source admits, and 1000 x 1000 crops. Run without
+  // --quick, or with --only=large.
+  void LargeTemplates() {
+    if (options_.only.empty() ? options_.quick : std::string("large").find(options_.only) == std::string::npos)
+      return;
+    struct Case {
+      Size size;
+      int w, h;
+    };
+    const Case cases[] = {{{"3840x2160", 3840, 2160}, 1000, 1000},
+                          {{"16384x8192", 16384, 8192}, 1000, 1000},
+                          {{"16384x8192", 16384, 8192}, 8193, 4097}};
+    for (const Case& c : cases) {
+      const Gray scene = MakeScene(SceneKind::Photo, c.size.width, c.size.height, 1);
+      Gray templ;
+      templ.width = c.w, templ.height = c.h;
+      const int x0 = (c.size.width - c.w) / 3, y0 = (c.size.height - c.h) / 2;
+      for (int y = 0; y < c.h; ++y)
+        templ.pixels.insert(templ.pixels.end(), scene.pixels.begin() + (y0 + y) * scene.width + x0,
+                            scene.pixels.begin() + (y0 + y) * scene.width + x0 + c.w);
+      Ours().setThreads(0);
+      const auto start = std::chrono::steady_clock::now();
+      Timed t;
+      t.oursFigure = Ours().searchPixels(scene, templ, 0.95);
+      t.oursMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      char what[64];
+      std::snprintf(what, sizeof what, "large %dx%d found >= 0.95, once", c.w, c.h);
+      PrintRow({policy_, 0, c.size.name, "pixels", what}, t, false);
+    }
+  }
+
   void Run() {
+    if (!options_.only.empty() && std::string("large").find(options_.only) != std::string::npos) {
+      LargeTemplates();
+      return;
+    }
     PixelInterface(SceneKind::Screenshot);
     PixelInterface(SceneKind::Photo);
     const std::vector<int> all = {8, 16, 24, 48, 64, 128};
@@ -223,6 +259,7 @@ class Runner {
     Edges(k1080p, true);
     Edges(k4K, !options_.quick);
     SearchFiles(k1080p, options_.quick ? std::vector<int>{24} : std::vector<int>{8, 24, 48});
+    LargeTemplates();
   }
 
  private:

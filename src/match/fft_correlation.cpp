@@ -36,14 +36,15 @@ void ForwardBoth(const FftCorrelator& c, FftWorkspace& ws) {
 
 }  // namespace
 
-double FftErrorBound(std::int32_t nx, std::int32_t ny, std::int64_t templatePixels) {
+double FftErrorBound(std::int32_t nx, std::int32_t ny, std::int64_t templatePixels,
+                     double largestMagnitude) {
   const double m = static_cast<double>(nx) * ny, n = static_cast<double>(templatePixels);
   const double stages = std::log2(m);
   const double mu = 4 * kUnit, g4 = 4 * kUnit / (1 - 4 * kUnit);
   const double e = stages * (mu + g4 * (std::sqrt(2.0) + mu));
   const double terms =
       e * (2 * n * std::sqrt(2 * m) + m * std::sqrt(2 * n)) + 3 * kUnit * n * std::sqrt(2 * m);
-  return 1.1 * 255.0 * 255.0 * terms;
+  return 1.1 * largestMagnitude * largestMagnitude * terms;
 }
 
 void MakeFftCorrelator(const std::uint8_t* templatePixels, std::int32_t w, std::int32_t h,

@@ -30,7 +30,11 @@ constexpr double kFftMaxError = 0.25;
 // taken back by the inverse (which scales 2-norms by 1 / sqrt M) plus the inverse's own
 // error, is at most 255^2 (e (2 n sqrt(2M) + M sqrt(2n)) + 3u n sqrt(2M)), which bounds the
 // largest error of any one output. 10% more covers the second-order terms.
-double FftErrorBound(std::int32_t nx, std::int32_t ny, std::int64_t templatePixels);
+//
+// Every norm above is the largest magnitude of an entry (255) times a count, so for entries of
+// at most `largestMagnitude` (128 for pixels less 128) the bound scales by its square.
+double FftErrorBound(std::int32_t nx, std::int32_t ny, std::int64_t templatePixels,
+                     double largestMagnitude = 255.0);
 
 // Rows of the arrays are padded by this many entries: a stride of a power of two doubles would
 // put every row of a column strip in the same cache set.

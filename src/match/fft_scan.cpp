@@ -200,14 +200,21 @@ bool AppendInOrder(const Grid& g, std::vector<std::vector<MatchCandidate>>& foun
 
 }  // namespace
 
+double EstimateIntegerScanNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
+                             std::int32_t threads, const MatchKernels& kernels) {
+  const double n = static_cast<double>(w) * h;
+  const double placements = static_cast<double>(W - w + 1) * (H - h + 1);
+  const double laneRate = kLaneMacsPerNs * kernels.vectorBytes / 32;
+  return std::ceil(placements / std::max(threads, 1)) * (n / laneRate + kLaneNsPerPlacement);
+}
+
 FftTiles ChooseFftTiles(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
                         std::int32_t threads, const MatchKernels& kernels) {
   threads = std::max(threads, 1);
   const std::int64_t n = static_cast<std::int64_t>(w) * h;
   const double placements = static_cast<double>(W - w + 1) * (H - h + 1);
-  const double laneRate = kLaneMacsPerNs * kernels.vectorBytes / 32;
   const double perThread = std::ceil(placements / threads);
-  const double integerCost = perThread * (static_cast<double>(n) / laneRate + kLaneNsPerPlacement);
+  const double integerCost = EstimateIntegerScanNs(W, H, w, h, threads, kernels);
   // Where the two are close the estimate cannot tell them apart (on a shared machine the
   // measurements behind it vary by a tenth or more): the transforms must promise a fifth less.
   FftTiles best;

@@ -16,6 +16,11 @@ struct FftTiles {
   std::int32_t nx = 0, ny = 0;  // 0 when the transforms should not be used
 };
 
+// The integer scan's estimated time in nanoseconds for `threads` threads with `kernels`: what
+// the transform paths must beat.
+double EstimateIntegerScanNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
+                             std::int32_t threads, const MatchKernels& kernels);
+
 // The tile size with the least estimated time for `threads` threads, or none when the
 // integer scan with `kernels` is estimated faster or no tile size keeps FftErrorBound within
 // kFftMaxError.

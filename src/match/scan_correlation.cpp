@@ -11,6 +11,7 @@
 #include "match/column_sums.h"
 #include "match/correlation_rows.h"
 #include "match/fft_scan.h"
+#include "match/fft_split_scan.h"
 #include "match/match_kernels.h"
 #include "match/score_window.h"
 
@@ -213,6 +214,10 @@ bool ScanCorrelation(const ScanInput& in, std::vector<MatchCandidate>& candidate
   const FftTiles fftTiles = ChooseFftTiles(in.source.width, in.source.height, in.templateWidth,
                                            in.templateHeight, team, *in.kernels);
   if (fftTiles.nx > 0) return ScanCorrelationFft(in, fftTiles, candidates);
+  // Templates beyond one transform's error bound: exact transforms of sub-templates.
+  const FftSplit split = ChooseFftSplit(in.source.width, in.source.height, in.templateWidth,
+                                        in.templateHeight, team, *in.kernels);
+  if (split.nx > 0) return ScanCorrelationFftSplit(in, split, candidates);
   ScanPlan plan;
   try {
     plan = MakePlan(in);
