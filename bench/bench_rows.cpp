@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "contenders.h"
+#include "mode_rows.h"
 #include "imgseek.h"
 #include "match/suppress_overlaps.h"
 #include "reference/match_reference.h"
@@ -244,6 +245,7 @@ class Runner {
       LargeTemplates();
       return;
     }
+    RunModeRows(options_, policy_, allThreadsOnly_);
     PixelInterface(SceneKind::Screenshot);
     PixelInterface(SceneKind::Photo);
     const std::vector<int> all = {8, 16, 24, 48, 64, 128};

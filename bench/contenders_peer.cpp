@@ -2,6 +2,7 @@
 // the same greedy suppression and the same text; GaussianBlur 5 x 5 + Canny (L2 gradient) and
 // its BMP encoder.
 #include "contenders.h"
+#include "mode_rows.h"
 
 #ifdef IMGSEEK_BENCH_OPENCV
 
@@ -67,7 +68,37 @@ std::size_t EdgesFile(const Bytes& image, double low, double high) {
 
 std::size_t Decode(const Bytes& image) { return DecodeMat(image).total(); }
 
+// The colour and masked searches of the mode rows: 3-channel images, and for the mask the
+// colour images with a one-channel mask (matchTemplate takes it for TM_CCOEFF_NORMED).
+std::size_t SearchScores(const cv::Mat& scores, int w, int h, double threshold) {
+  std::vector<imgseek::MatchCandidate> candidates;
+  for (int y = 0; y < scores.rows; ++y) {
+    const float* row = scores.ptr<float>(y);
+    for (int x = 0; x < scores.cols; ++x)
+      if (row[x] >= threshold) candidates.push_back({x, y, row[x]});
+  }
+  return imgseek::SuppressOverlaps(candidates, w, h, 0.5).size();
+}
+
+cv::Mat RgbView(const Rgb& p) { return cv::Mat(p.height, p.width, CV_8UC3, const_cast<std::uint8_t*>(p.rgb.data())); }
+
 }  // namespace
+
+bool PeerHasModes() { return true; }
+
+std::size_t PeerSearchColour(const Rgb& source, const Rgb& templ, double threshold) {
+  cv::Mat scores;
+  cv::matchTemplate(RgbView(source), RgbView(templ), scores, cv::TM_CCOEFF_NORMED);
+  return SearchScores(scores, templ.width, templ.height, threshold);
+}
+
+std::size_t PeerSearchMasked(const Rgb& source, const Rgb& templ, const std::vector<std::uint8_t>& mask,
+                             double threshold) {
+  cv::Mat scores;
+  const cv::Mat m(templ.height, templ.width, CV_8UC1, const_cast<std::uint8_t*>(mask.data()));
+  cv::matchTemplate(RgbView(source), RgbView(templ), scores, cv::TM_CCOEFF_NORMED, m);
+  return SearchScores(scores, templ.width, templ.height, threshold);
+}
 
 const Contender* Peer() {
   static const Contender peer{"OpenCV " CV_VERSION, SetThreads, SearchPixels, SearchFiles,
@@ -81,6 +112,9 @@ const Contender* Peer() {
 
 namespace bench {
 const Contender* Peer() { return nullptr; }
+bool PeerHasModes() { return false; }
+std::size_t PeerSearchColour(const Rgb&, const Rgb&, double) { return 0; }
+std::size_t PeerSearchMasked(const Rgb&, const Rgb&, const std::vector<std::uint8_t>&, double) { return 0; }
 }  // namespace bench
 
 #endif

@@ -116,6 +116,12 @@ typedef enum imgseek_status {
 enum { IMGSEEK_ENCODED = 0, IMGSEEK_GRAY8 = 1, IMGSEEK_RGB24 = 2, IMGSEEK_BGR24 = 3,
        IMGSEEK_RGBA32 = 4, IMGSEEK_BGRA32 = 5 };
 
+/* imgseek_search_options.mode: what is compared. */
+enum { IMGSEEK_GRAY = 0, IMGSEEK_COLOR = 1 };
+
+/* imgseek_search_options.mask_kind: which template pixels take part. */
+enum { IMGSEEK_MASK_NONE = 0, IMGSEEK_MASK_ALPHA = 1, IMGSEEK_MASK_IMAGE = 2 };
+
 /* imgseek_edge_options.border: how smoothing and gradients read past the image's edge. */
 enum { IMGSEEK_BORDER_ZERO = 0, IMGSEEK_BORDER_REPLICATE = 1 };
 
@@ -140,12 +146,48 @@ typedef struct imgseek_search_options {
   int32_t region_x, region_y, region_width, region_height;   /* width 0 = whole source */
   int32_t threads;              /* 0 = the OpenMP default */
   int64_t max_pixels;           /* 0 = the library's ceiling; a lower budget per image for hosts */
+  /* Since 1.1: the search modes. A caller whose size ends before a field gets its default. */
+  int32_t mode;                 /* IMGSEEK_GRAY; IMGSEEK_COLOR: see below */
+  int32_t mask_kind;            /* IMGSEEK_MASK_NONE; ALPHA: the template's alpha (a template
+                                   without an alpha channel is INVALID_ARGUMENT); IMAGE: `mask` */
+  const imgseek_image* mask;    /* IMGSEEK_MASK_IMAGE: GRAY8 of the template's size, non-zero takes
+                                   part; otherwise ignored (NULL) */
+  const double* scales;         /* NULL: scale 1 alone; else scale_count factors, each in [0.1, 10] */
+  int32_t scale_count;          /* 0 */
 } imgseek_search_options;
+
+/*
+ * The search modes, which combine with each other and with region, limit and threads (with the
+ * defaults the answers are exactly those of the grey search):
+ * - IMGSEEK_COLOR: source and template are compared as R, G and B (an encoded file is decoded
+ *   to three channels, a GRAY8 buffer counts as R = G = B). With per-channel means over the
+ *   window, the score is the sum over channels and pixels of (s - mean_s)(t - mean_t), divided
+ *   by the square root of the product of the two sums of squares over all channels. A template
+ *   without variance in any channel scores 0; a window without any is never a match.
+ * - Masks: a template pixel takes part only where its alpha is at least 128 (ALPHA: an RGBA or
+ *   BGRA buffer, or an encoded file with alpha) or where `mask` is non-zero (IMAGE). Means,
+ *   cross terms and sums of squares run over those pixels alone, for the window too. A mask in
+ *   which no pixel takes part is INVALID_ARGUMENT.
+ * - Scales: the template (and its mask, taken again at 128) is resized by each factor, width and
+ *   height rounded to the nearest pixel and at least 1 (a size equal to the template's own is
+ *   the template itself); each hit carries its scale and its own width and height. A hit is
+ *   dropped when it shares more than max_overlap of the smaller of the two rectangles' areas
+ *   with a better one; equal scores go by row, column, then the smaller scale. A scale at which
+ *   the template is larger than the source (or region) is skipped; TEMPLATE_LARGER only when no
+ *   scale fits.
+ *
+ * Byte offsets of the fields, for callers in other languages (natural alignment, a double on 8):
+ *                   size threshold max_results max_overlap region_x..h threads max_pixels
+ *   every build:      0     8         16          24        32..44       48       56
+ *                   mode mask_kind mask scales scale_count  sizeof
+ *   64-bit builds:   64     68      72    80       88          96
+ *   32-bit Windows:  64     68      72    76       80          88
+ */
 
 typedef struct imgseek_match {
   int32_t x, y, width, height;  /* in the source's pixels, whatever the region */
   double score;       /* full precision */
-  double scale;       /* 1 */
+  double scale;       /* the scale factor of the hit: 1 unless scales were given */
 } imgseek_match;
 
 typedef struct imgseek_search_info {

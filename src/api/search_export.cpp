@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "api/image_input.h"
+#include "api/mode_search.h"
+#include "api/search_info.h"
 #include "api/sized_struct.h"
 #include "base/result_block.h"
 #include "imgseek.h"
@@ -24,7 +26,9 @@ constexpr FieldSpan kOptionFields[] = {
     IMGSEEK_FIELD(Options, max_overlap),   IMGSEEK_FIELD(Options, region_x),
     IMGSEEK_FIELD(Options, region_y),      IMGSEEK_FIELD(Options, region_width),
     IMGSEEK_FIELD(Options, region_height), IMGSEEK_FIELD(Options, threads),
-    IMGSEEK_FIELD(Options, max_pixels),
+    IMGSEEK_FIELD(Options, max_pixels),    IMGSEEK_FIELD(Options, mode),
+    IMGSEEK_FIELD(Options, mask_kind),     IMGSEEK_FIELD(Options, mask),
+    IMGSEEK_FIELD(Options, scales),        IMGSEEK_FIELD(Options, scale_count),
 };
 
 Options Defaults() {
@@ -36,6 +40,11 @@ Options Defaults() {
   o.region_x = o.region_y = o.region_width = o.region_height = 0;
   o.threads = 0;
   o.max_pixels = 0;
+  o.mode = IMGSEEK_GRAY;
+  o.mask_kind = IMGSEEK_MASK_NONE;
+  o.mask = nullptr;
+  o.scales = nullptr;
+  o.scale_count = 0;
   return o;
 }
 
@@ -44,48 +53,14 @@ bool Valid(const Options& o) {
   if (o.max_results < 0 || o.threads < 0 || o.max_pixels < 0) return false;
   if (!(o.max_overlap >= 0.0 && o.max_overlap <= 1.0)) return false;
   if (o.region_width < 0 || o.region_height < 0) return false;
-  return o.region_width == 0 || o.region_height > 0;
-}
-
-// The region clipped to the source, as a rectangle inside it; false when nothing is left.
-bool ClipRegion(const Options& o, std::int32_t W, std::int32_t H, std::int32_t& x, std::int32_t& y,
-                std::int32_t& w, std::int32_t& h) {
-  if (o.region_width == 0) {
-    x = y = 0, w = W, h = H;
-    return true;
-  }
-  const std::int64_t x0 = std::max<std::int64_t>(o.region_x, 0), y0 = std::max<std::int64_t>(o.region_y, 0);
-  const std::int64_t x1 = std::min<std::int64_t>(static_cast<std::int64_t>(o.region_x) + o.region_width, W);
-  const std::int64_t y1 = std::min<std::int64_t>(static_cast<std::int64_t>(o.region_y) + o.region_height, H);
-  if (x1 <= x0 || y1 <= y0) return false;
-  x = static_cast<std::int32_t>(x0), y = static_cast<std::int32_t>(y0);
-  w = static_cast<std::int32_t>(x1 - x0), h = static_cast<std::int32_t>(y1 - y0);
-  return true;
-}
-
-// The sizes of the images once they are read, for the caller's messages.
-struct Sizes {
-  std::int32_t sourceWidth = 0, sourceHeight = 0, templateWidth = 0, templateHeight = 0;
-};
-
-void WriteInfo(imgseek_search_info* info, const BestPlacement& best, std::int32_t dx, std::int32_t dy,
-               const char* reason, const Sizes& sizes = {}) {
-  if (info == nullptr) return;
-  imgseek_search_info out{};
-  out.source_width = sizes.sourceWidth, out.source_height = sizes.sourceHeight;
-  out.template_width = sizes.templateWidth, out.template_height = sizes.templateHeight;
-  out.size = info->size;
-  out.best_score = best.any ? best.best.score : std::numeric_limits<double>::quiet_NaN();
-  out.best_x = best.any ? best.best.x + dx : -1;
-  out.best_y = best.any ? best.best.y + dy : -1;
-  std::strncpy(out.reason, reason, sizeof out.reason - 1);
-  // Only as many bytes as the caller's struct holds.
-  std::memcpy(info, &out, std::min<std::size_t>(info->size, sizeof out));
+  if (o.region_width != 0 && o.region_height <= 0) return false;
+  return ValidModes(o);
 }
 
 std::int32_t Search(const imgseek_image& sourceImage, const imgseek_image& templImage,
                     const Options& o, imgseek_match** matches, std::int32_t* count,
                     imgseek_search_info* info) {
+  if (!DefaultModes(o)) return SearchWithModes(sourceImage, templImage, o, matches, count, info);
   BestPlacement best;
   GrayInput source = ReadGray(sourceImage, ImageRole::Source, o.max_pixels, false, o.threads);
   if (source.status != IMGSEEK_OK) {

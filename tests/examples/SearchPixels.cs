@@ -27,6 +27,9 @@ struct ImgseekSearchOptions
     public int RegionX, RegionY, RegionWidth, RegionHeight;
     public int Threads;
     public long MaxPixels;
+    public int Mode, MaskKind;       // the search modes: the init fills them too
+    public IntPtr Mask, Scales;
+    public int ScaleCount;
 }
 
 [StructLayout(LayoutKind.Sequential)]

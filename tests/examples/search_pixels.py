@@ -18,7 +18,8 @@ class SearchOptions(ctypes.Structure):
     _fields_ = [("size", ctypes.c_uint32), ("threshold", c_double), ("max_results", c_int32),
                 ("max_overlap", c_double), ("region_x", c_int32), ("region_y", c_int32),
                 ("region_width", c_int32), ("region_height", c_int32), ("threads", c_int32),
-                ("max_pixels", ctypes.c_int64)]
+                ("max_pixels", ctypes.c_int64), ("mode", c_int32), ("mask_kind", c_int32),
+                ("mask", c_void_p), ("scales", c_void_p), ("scale_count", c_int32)]
 
 
 class Match(ctypes.Structure):

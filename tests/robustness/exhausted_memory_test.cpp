@@ -78,10 +78,52 @@ Call CannyCall(Bytes image, double t1, double t2) {
   };
 }
 
+// imgseek_search with colour, an alpha mask and three scales: its status, then its matches.
+Call ModesCall(Bytes source, Bytes templ) {
+  return [=](std::int64_t failAt, Gated& gated) {
+    Answer a;
+    imgseek_image s{}, t{};
+    s.data = source.data(), s.length = static_cast<std::int64_t>(source.size()), s.format = IMGSEEK_ENCODED;
+    t.data = templ.data(), t.length = static_cast<std::int64_t>(templ.size()), t.format = IMGSEEK_ENCODED;
+    static const double scales[] = {0.8, 1.0, 1.3};
+    imgseek_search_options o;
+    imgseek_search_options_init(&o);
+    o.threshold = 0.3, o.mode = IMGSEEK_COLOR, o.mask_kind = IMGSEEK_MASK_ALPHA, o.scales = scales, o.scale_count = 3;
+    imgseek_match* matches = nullptr;
+    std::int32_t count = 0, status = -1;
+    GatedExport(failAt, gated, [&] {
+      status = imgseek_search(&s, &t, &o, &matches, &count, nullptr);
+      return matches;
+    });
+    // Out of memory is the one status besides the normal answer; it reads as null.
+    if (status != IMGSEEK_OUT_OF_MEMORY) {
+      a.null = false;
+      a.bytes.push_back(static_cast<unsigned char>(status));
+      const auto* raw = reinterpret_cast<const unsigned char*>(matches);
+      a.bytes.insert(a.bytes.end(), raw, raw + static_cast<std::size_t>(count) * sizeof(imgseek_match));
+    } else if (matches != nullptr || count != 0) {
+      a.bytes = {0xEE};
+    }
+    FreeMemory(matches);
+    return a;
+  };
+}
+
 struct Case {
   const char* what;
   Call call;
 };
+
+// The w-wide RGB picture's rectangle as RGBA, alpha falling from 255 to 0 along the rows.
+std::vector<std::uint8_t> RgbaCrop(const std::vector<std::uint8_t>& rgb, int w, int x0, int y0, int cw, int ch) {
+  std::vector<std::uint8_t> out;
+  for (int y = y0; y < y0 + ch; ++y)
+    for (int x = x0; x < x0 + cw; ++x) {
+      const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * w + x) * 3];
+      out.insert(out.end(), {p[0], p[1], p[2], static_cast<std::uint8_t>(255 - 25 * (x - x0))});
+    }
+  return out;
+}
 
 std::vector<Case> Cases() {
   constexpr int w = 48, h = 36;
@@ -99,6 +141,7 @@ std::vector<Case> Cases() {
        MatchCall(source, EncodePic(std::vector<std::uint8_t>(rgb.begin(), rgb.begin() + 8 * 6 * 3), 8, 6, 3, true), 0.1)},
       {"search that finds nothing above its threshold", MatchCall(source, templ, 1.5)},
       {"search whose template does not decode", MatchCall(source, truncated, 0.5)},
+      {"colour search with an alpha mask at three scales", ModesCall(source, EncodePng(RgbaCrop(rgb, w, 9, 7, 10, 8), 10, 8, 4))},
       {"edge map of a PNG", CannyCall(source, 20, 60)},
       {"edge map of a JPEG", CannyCall(jpeg, 60, 20)},
       {"edge map of a 16-bit PPM", CannyCall(EncodePnm16(std::vector<std::uint16_t>(w * h * 3, 4660), w, h, 3), 20, 60)},

@@ -10,7 +10,9 @@
 #include <iterator>
 #include <string>
 
+#include "decode/decode_colour.h"
 #include "decode/decode_gray.h"
+#include "imgseek.h"
 #include "support/exports_call.h"
 #include "support/image_files.h"
 
@@ -61,6 +63,40 @@ TEST_P(HostileInput, BothExportsAnswerNull) {
   const CannyResult edges = Canny(file, 20, 60);
   EXPECT_TRUE(edges.null);
   EXPECT_EQ(0, edges.outLength);
+}
+
+// The colour decoder passes the same guards: the same verdict and size, and the colour search
+// gives the UNDECODABLE status of the file's role (with alpha asked for, as a mask needs it).
+TEST_P(HostileInput, ColourDecodeAndSearchRefuseAlike) {
+  ASSERT_FALSE(file.empty());
+  for (bool withAlpha : {false, true}) {
+    const ColourDecodeOutcome colour = DecodeColourWithin(file.data(), static_cast<std::int32_t>(file.size()), 0, withAlpha);
+    EXPECT_EQ(expected.valid, static_cast<bool>(colour.planes[0])) << "alpha " << withAlpha;
+    if (expected.valid) {
+      EXPECT_EQ(expected.width, colour.planes[2].width());
+      EXPECT_EQ(expected.height, colour.planes[2].height());
+    }
+  }
+  if (expected.valid) return;
+  const auto gray = TexturedGray(16, 12, 7);
+  const Bytes valid = EncodePng(gray, 16, 12, 1);
+  auto encoded = [](const Bytes& bytes) {
+    imgseek_image image{};
+    image.data = bytes.data(), image.length = static_cast<std::int64_t>(bytes.size()), image.format = IMGSEEK_ENCODED;
+    return image;
+  };
+  imgseek_search_options o;
+  imgseek_search_options_init(&o);
+  o.mode = IMGSEEK_COLOR;
+  imgseek_match* matches = nullptr;
+  std::int32_t count = 0;
+  const imgseek_image fileImage = encoded(file), validImage = encoded(valid);
+  const std::int32_t asSource = imgseek_search(&fileImage, &validImage, &o, &matches, &count, nullptr);
+  EXPECT_TRUE(asSource == IMGSEEK_SOURCE_UNDECODABLE || asSource == IMGSEEK_SOURCE_TOO_LARGE) << asSource;
+  o.mask_kind = IMGSEEK_MASK_ALPHA;
+  const std::int32_t asTemplate = imgseek_search(&validImage, &fileImage, &o, &matches, &count, nullptr);
+  EXPECT_TRUE(asTemplate == IMGSEEK_TEMPLATE_UNDECODABLE || asTemplate == IMGSEEK_TEMPLATE_TOO_LARGE) << asTemplate;
+  EXPECT_EQ(nullptr, matches);
 }
 
 std::vector<std::string> HostileFileNames() {

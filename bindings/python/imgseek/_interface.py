@@ -19,7 +19,9 @@ class SearchOptions(ctypes.Structure):
     _fields_ = [("size", ctypes.c_uint32), ("threshold", ctypes.c_double), ("max_results", ctypes.c_int32),
                 ("max_overlap", ctypes.c_double), ("region_x", ctypes.c_int32), ("region_y", ctypes.c_int32),
                 ("region_width", ctypes.c_int32), ("region_height", ctypes.c_int32),
-                ("threads", ctypes.c_int32), ("max_pixels", ctypes.c_int64)]
+                ("threads", ctypes.c_int32), ("max_pixels", ctypes.c_int64),
+                ("mode", ctypes.c_int32), ("mask_kind", ctypes.c_int32), ("mask", ctypes.c_void_p),
+                ("scales", ctypes.c_void_p), ("scale_count", ctypes.c_int32)]
 
 
 class MatchEntry(ctypes.Structure):

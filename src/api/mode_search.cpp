@@ -1,0 +1,132 @@
+#include "api/mode_search.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "api/plane_input.h"
+#include "api/search_info.h"
+#include "base/result_block.h"
+#include "match/match_kernels.h"
+#include "match/search_modes.h"
+
+namespace imgseek {
+
+bool DefaultModes(const imgseek_search_options& o) {
+  return o.mode == IMGSEEK_GRAY && o.mask_kind == IMGSEEK_MASK_NONE && o.scales == nullptr;
+}
+
+bool ValidModes(const imgseek_search_options& o) {
+  if (o.mode != IMGSEEK_GRAY && o.mode != IMGSEEK_COLOR) return false;
+  if (o.mask_kind != IMGSEEK_MASK_NONE && o.mask_kind != IMGSEEK_MASK_ALPHA && o.mask_kind != IMGSEEK_MASK_IMAGE)
+    return false;
+  if (o.mask_kind == IMGSEEK_MASK_IMAGE && o.mask == nullptr) return false;
+  if (o.scale_count < 0) return false;
+  if ((o.scales == nullptr) != (o.scale_count == 0)) return false;
+  for (std::int32_t i = 0; i < o.scale_count; ++i)
+    if (!(o.scales[i] >= 0.1 && o.scales[i] <= 10.0)) return false;  // NaN fails both
+  return true;
+}
+
+std::int32_t SearchWithModes(const imgseek_image& sourceImage, const imgseek_image& templImage,
+                             const imgseek_search_options& o, imgseek_match** matches, std::int32_t* count,
+                             imgseek_search_info* info) {
+  BestPlacement best;
+  const bool colour = o.mode == IMGSEEK_COLOR, alphaMask = o.mask_kind == IMGSEEK_MASK_ALPHA;
+  PlaneInput source = ReadPlanes(sourceImage, ImageRole::Source, o.max_pixels, colour, false, o.threads);
+  if (source.status != IMGSEEK_OK) {
+    WriteInfo(info, best, 0, 0, source.reason);
+    return source.status;
+  }
+  Sizes sizes;
+  sizes.sourceWidth = source.planes[0].width, sizes.sourceHeight = source.planes[0].height;
+  PlaneInput templ = ReadPlanes(templImage, ImageRole::Template, o.max_pixels, colour, alphaMask, o.threads);
+  if (templ.status != IMGSEEK_OK) {
+    WriteInfo(info, best, 0, 0, templ.reason, sizes);
+    return templ.status;
+  }
+  const std::int32_t w = templ.planes[0].width, h = templ.planes[0].height;
+  sizes.templateWidth = w, sizes.templateHeight = h;
+
+  ModeTemplateInput input;
+  input.channels = templ.channels;
+  for (std::int32_t c = 0; c < templ.channels; ++c) input.planes[c] = templ.planes[c];
+  GrayInput maskImage;
+  if (alphaMask) {
+    if (templ.alpha.pixels == nullptr) {
+      WriteInfo(info, best, 0, 0, "", sizes);
+      return IMGSEEK_INVALID_ARGUMENT;  // a template without alpha
+    }
+    // Alpha takes part from 128 up: as a mask, 0 below and 1 from there.
+    Image& alpha = templ.owned[3];
+    for (std::size_t i = 0; i < alpha.size(); ++i) alpha.data()[i] = alpha.data()[i] >= 128 ? 1 : 0;
+    input.mask = templ.alpha;
+  } else if (o.mask_kind == IMGSEEK_MASK_IMAGE) {
+    if (o.mask->format != IMGSEEK_GRAY8 || o.mask->width != w || o.mask->height != h) {
+      WriteInfo(info, best, 0, 0, "", sizes);
+      return IMGSEEK_INVALID_ARGUMENT;
+    }
+    maskImage = ReadGray(*o.mask, ImageRole::Template, 0, false, o.threads);
+    if (maskImage.status != IMGSEEK_OK) {
+      WriteInfo(info, best, 0, 0, "", sizes);
+      return maskImage.status == IMGSEEK_OUT_OF_MEMORY ? IMGSEEK_OUT_OF_MEMORY : IMGSEEK_INVALID_ARGUMENT;
+    }
+    input.mask = maskImage.view;
+  }
+  if (input.mask.pixels != nullptr) {
+    bool any = false;
+    for (std::int32_t y = 0; y < h && !any; ++y)
+      for (std::int32_t x = 0; x < w && !any; ++x) any = input.mask.Row(y)[x] != 0;
+    if (!any) {
+      WriteInfo(info, best, 0, 0, "", sizes);
+      return IMGSEEK_INVALID_ARGUMENT;  // no pixel takes part
+    }
+  }
+
+  std::int32_t rx = 0, ry = 0, rw = 0, rh = 0;
+  if (!ClipRegion(o, source.planes[0].width, source.planes[0].height, rx, ry, rw, rh)) {
+    WriteInfo(info, best, 0, 0, "", sizes);
+    return IMGSEEK_INVALID_ARGUMENT;
+  }
+  ImageView region[kMaxChannels];
+  for (std::int32_t c = 0; c < source.channels; ++c) region[c] = source.planes[c].Crop(rx, ry, rw, rh);
+
+  ModeSearchSettings settings;
+  settings.threshold = o.threshold;
+  settings.maxOverlap = o.max_overlap;
+  settings.threads = o.threads;
+  settings.best = info != nullptr ? &best : nullptr;
+  settings.scales = o.scales;
+  settings.scaleCount = o.scale_count;
+  std::vector<ScaledCandidate> survivors;
+  switch (SearchModes(region, input, settings, ActiveMatchKernels(), survivors)) {
+    case ModeSearchOutcome::Searched: break;
+    case ModeSearchOutcome::NoScaleFits:
+      WriteInfo(info, best, 0, 0, "", sizes);
+      return IMGSEEK_TEMPLATE_LARGER;
+    case ModeSearchOutcome::OutOfMemory:
+      WriteInfo(info, BestPlacement{}, 0, 0, "", sizes);
+      return IMGSEEK_OUT_OF_MEMORY;
+  }
+  for (Image& plane : source.owned) plane.reset();
+  source.gray.owned.reset();
+  WriteInfo(info, best, rx, ry, "", sizes);
+  if (o.max_results > 0 && survivors.size() > static_cast<std::size_t>(o.max_results))
+    survivors.resize(static_cast<std::size_t>(o.max_results));
+  if (survivors.empty()) return IMGSEEK_NOT_FOUND;
+
+  if (survivors.size() > std::numeric_limits<std::size_t>::max() / sizeof(imgseek_match) ||
+      survivors.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+    return IMGSEEK_OUT_OF_MEMORY;
+  auto* block = reinterpret_cast<imgseek_match*>(AllocateResultBlock(survivors.size() * sizeof(imgseek_match)));
+  if (block == nullptr) return IMGSEEK_OUT_OF_MEMORY;
+  for (std::size_t i = 0; i < survivors.size(); ++i) {
+    const ScaledCandidate& m = survivors[i];
+    block[i] = {m.x + rx, m.y + ry, m.width, m.height, m.score, m.scale};
+  }
+  *matches = block;
+  *count = static_cast<std::int32_t>(survivors.size());
+  return IMGSEEK_OK;
+}
+
+}  // namespace imgseek

@@ -1,0 +1,131 @@
+#include "api/plane_input.h"
+
+#include <limits>
+#include <utility>
+
+#include "decode/decode_colour.h"
+#include "decode/decode_limits.h"
+
+namespace imgseek {
+namespace {
+
+PlaneInput Failed(std::int32_t status, const char* reason = "") {
+  PlaneInput input;
+  input.status = status;
+  input.reason = reason;
+  return input;
+}
+
+std::int32_t StatusOf(DecodeFailure failure, ImageRole role) {
+  switch (failure) {
+    case DecodeFailure::None: return IMGSEEK_OK;
+    case DecodeFailure::TooLarge: return role == ImageRole::Source ? IMGSEEK_SOURCE_TOO_LARGE : IMGSEEK_TEMPLATE_TOO_LARGE;
+    case DecodeFailure::OutOfMemory: return IMGSEEK_OUT_OF_MEMORY;
+    case DecodeFailure::Undecodable: break;
+  }
+  return role == ImageRole::Source ? IMGSEEK_SOURCE_UNDECODABLE : IMGSEEK_TEMPLATE_UNDECODABLE;
+}
+
+// The decoder's planes of an encoded file; `keep` of them (3 or 4) become views.
+PlaneInput Decoded(const imgseek_image& image, ImageRole role, std::int64_t maxPixels, bool withAlpha) {
+  if (image.length <= 0 || image.length > std::numeric_limits<std::int32_t>::max())
+    return Failed(IMGSEEK_INVALID_ARGUMENT);
+  ColourDecodeOutcome outcome = DecodeColourWithin(static_cast<const unsigned char*>(image.data),
+                                                   static_cast<std::int32_t>(image.length), maxPixels, withAlpha);
+  if (outcome.failure != DecodeFailure::None) return Failed(StatusOf(outcome.failure, role), outcome.reason);
+  PlaneInput input;
+  for (int p = 0; p < 4; ++p) input.owned[p] = std::move(outcome.planes[p]);
+  if (withAlpha && outcome.hasAlpha) input.alpha = input.owned[3].View();
+  else input.owned[3].reset();
+  return input;
+}
+
+// A pixel buffer's description checked as ReadGray checks it: bytes per pixel, or 0 for a
+// bad description; the stride in bytes.
+int Describe(const imgseek_image& image, std::int64_t& stride) {
+  int bpp = 0;
+  switch (image.format) {
+    case IMGSEEK_GRAY8: bpp = 1; break;
+    case IMGSEEK_RGB24:
+    case IMGSEEK_BGR24: bpp = 3; break;
+    case IMGSEEK_RGBA32:
+    case IMGSEEK_BGRA32: bpp = 4; break;
+    default: return 0;
+  }
+  const std::int64_t width = image.width, height = image.height;
+  if (width <= 0 || height <= 0) return 0;
+  const std::int64_t rowBytes = width * bpp;
+  stride = image.stride == 0 ? rowBytes : image.stride;
+  const std::int64_t span = stride < 0 ? -stride : stride;
+  if (span < rowBytes) return 0;
+  if ((height - 1) * span + rowBytes > std::numeric_limits<std::ptrdiff_t>::max()) return 0;
+  return bpp;
+}
+
+// Byte `offset` of every pixel of a buffer with `bpp` bytes a pixel, as a packed plane.
+Image Channel(const std::uint8_t* top, std::int32_t w, std::int32_t h, std::ptrdiff_t stride, int bpp, int offset) {
+  Image plane(w, h);
+  for (std::int32_t y = 0; y < h; ++y) {
+    const std::uint8_t* row = top + static_cast<std::ptrdiff_t>(y) * stride + offset;
+    std::uint8_t* out = plane.data() + static_cast<std::ptrdiff_t>(y) * w;
+    for (std::int32_t x = 0; x < w; ++x) out[x] = row[static_cast<std::ptrdiff_t>(x) * bpp];
+  }
+  return plane;
+}
+
+}  // namespace
+
+PlaneInput ReadPlanes(const imgseek_image& image, ImageRole role, std::int64_t maxPixels, bool colour,
+                      bool withAlpha, std::int32_t threads) {
+  if (image.data == nullptr) return Failed(IMGSEEK_INVALID_ARGUMENT);
+  PlaneInput input;
+  if (!colour) {
+    input.gray = ReadGray(image, role, maxPixels, false, threads);
+    if (input.gray.status != IMGSEEK_OK) return Failed(input.gray.status, input.gray.reason);
+    input.planes[0] = input.gray.view;
+    if (!withAlpha) return input;
+    if (image.format == IMGSEEK_ENCODED) {
+      // The grey plane is the grey decoder's; the alpha comes from a second, colour decode.
+      PlaneInput decoded = Decoded(image, role, maxPixels, true);
+      if (decoded.status != IMGSEEK_OK) return Failed(decoded.status, decoded.reason);
+      input.owned[3] = std::move(decoded.owned[3]);
+      if (input.owned[3]) input.alpha = input.owned[3].View();
+      return input;
+    }
+  } else if (image.format == IMGSEEK_ENCODED) {
+    input = Decoded(image, role, maxPixels, withAlpha);
+    if (input.status != IMGSEEK_OK) return input;
+    input.channels = 3;
+    for (int c = 0; c < 3; ++c) input.planes[c] = input.owned[c].View();
+    return input;
+  }
+
+  std::int64_t stride = 0;
+  const int bpp = Describe(image, stride);
+  if (bpp == 0) return Failed(IMGSEEK_INVALID_ARGUMENT);
+  const std::int64_t budget = maxPixels > 0 && maxPixels < MaxDecodePixels ? maxPixels : MaxDecodePixels;
+  if (static_cast<std::int64_t>(image.width) * image.height > budget)
+    return Failed(role == ImageRole::Source ? IMGSEEK_SOURCE_TOO_LARGE : IMGSEEK_TEMPLATE_TOO_LARGE);
+  const auto* top = static_cast<const std::uint8_t*>(image.data);
+  const std::int32_t w = image.width, h = image.height;
+  if (colour) {
+    input.channels = 3;
+    if (bpp == 1) {
+      // R = G = B: the caller's bytes, three times.
+      for (int c = 0; c < 3; ++c) input.planes[c] = {top, w, h, static_cast<std::ptrdiff_t>(stride)};
+    } else {
+      const bool bgr = image.format == IMGSEEK_BGR24 || image.format == IMGSEEK_BGRA32;
+      for (int c = 0; c < 3; ++c) {
+        input.owned[c] = Channel(top, w, h, static_cast<std::ptrdiff_t>(stride), bpp, bgr ? 2 - c : c);
+        input.planes[c] = input.owned[c].View();
+      }
+    }
+  }
+  if (withAlpha && bpp == 4) {
+    input.owned[3] = Channel(top, w, h, static_cast<std::ptrdiff_t>(stride), bpp, 3);
+    input.alpha = input.owned[3].View();
+  }
+  return input;
+}
+
+}  // namespace imgseek

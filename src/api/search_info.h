@@ -1,0 +1,50 @@
+// What the grey search and the search with modes share: the region, the info written back.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "imgseek.h"
+#include "match/best_placement.h"
+
+namespace imgseek {
+
+// The region clipped to the source, as a rectangle inside it; false when nothing is left.
+inline bool ClipRegion(const imgseek_search_options& o, std::int32_t W, std::int32_t H, std::int32_t& x, std::int32_t& y,
+                       std::int32_t& w, std::int32_t& h) {
+  if (o.region_width == 0) {
+    x = y = 0, w = W, h = H;
+    return true;
+  }
+  const std::int64_t x0 = std::max<std::int64_t>(o.region_x, 0), y0 = std::max<std::int64_t>(o.region_y, 0);
+  const std::int64_t x1 = std::min<std::int64_t>(static_cast<std::int64_t>(o.region_x) + o.region_width, W);
+  const std::int64_t y1 = std::min<std::int64_t>(static_cast<std::int64_t>(o.region_y) + o.region_height, H);
+  if (x1 <= x0 || y1 <= y0) return false;
+  x = static_cast<std::int32_t>(x0), y = static_cast<std::int32_t>(y0);
+  w = static_cast<std::int32_t>(x1 - x0), h = static_cast<std::int32_t>(y1 - y0);
+  return true;
+}
+
+// The sizes of the images once they are read, for the caller's messages.
+struct Sizes {
+  std::int32_t sourceWidth = 0, sourceHeight = 0, templateWidth = 0, templateHeight = 0;
+};
+
+inline void WriteInfo(imgseek_search_info* info, const BestPlacement& best, std::int32_t dx, std::int32_t dy,
+                      const char* reason, const Sizes& sizes = {}) {
+  if (info == nullptr) return;
+  imgseek_search_info out{};
+  out.source_width = sizes.sourceWidth, out.source_height = sizes.sourceHeight;
+  out.template_width = sizes.templateWidth, out.template_height = sizes.templateHeight;
+  out.size = info->size;
+  out.best_score = best.any ? best.best.score : std::numeric_limits<double>::quiet_NaN();
+  out.best_x = best.any ? best.best.x + dx : -1;
+  out.best_y = best.any ? best.best.y + dy : -1;
+  std::strncpy(out.reason, reason, sizeof out.reason - 1);
+  // Only as many bytes as the caller's struct holds.
+  std::memcpy(info, &out, std::min<std::size_t>(info->size, sizeof out));
+}
+
+}  // namespace imgseek

@@ -1,0 +1,37 @@
+// The scan of a colour or masked search: every placement of a ModeTemplate in the source's
+// planes scored with ModeScore, those reaching the threshold collected.
+//
+// Cross terms are one integer correlation per channel with the masked template (zeros where
+// masked out): the grey scan's kernels across neighbouring placements where the template's
+// pixels fit their 32-bit lanes, else the per-window kernels. Window sums under the mask are
+// sums of row prefix sums over the mask's runs (two reads a run, across placements); without a
+// mask, sliding column sums as in the grey scan. Everything before the score is an exact
+// integer.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/image.h"
+#include "match/best_placement.h"
+#include "match/match_candidate.h"
+#include "match/match_kernels.h"
+#include "match/mode_stats.h"
+
+namespace imgseek {
+
+struct ModeScanInput {
+  ImageView planes[kMaxChannels];  // the source's channels, one size, any strides
+  ModeTemplate templ;              // no larger than the source; N > 0
+  ModeStats stats;
+  double threshold = 0.9;
+  const MatchKernels* kernels = nullptr;
+  std::int32_t threads = 0;        // 0: the OpenMP default
+  BestPlacement* best = nullptr;
+};
+
+// Appends every placement whose score is >= threshold, each thread's finds in increasing y then
+// x. False when working storage ran out.
+bool ScanModes(const ModeScanInput& input, std::vector<MatchCandidate>& candidates);
+
+}  // namespace imgseek

@@ -1,0 +1,141 @@
+#include "match/search_modes.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "match/resize_plane.h"
+#include "match/scan_correlation.h"
+#include "match/scan_modes.h"
+#include "match/suppress_overlaps.h"
+#include "match/template_stats.h"
+
+namespace imgseek {
+namespace {
+
+std::vector<std::uint8_t> Packed(const ImageView& view) {
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(view.width) * view.height);
+  for (std::int32_t y = 0; y < view.height; ++y)
+    std::memcpy(out.data() + static_cast<std::size_t>(y) * view.width, view.Row(y), static_cast<std::size_t>(view.width));
+  return out;
+}
+
+// The template at one scale: packed planes with zeros where masked out, the 0/1 mask (empty
+// when every pixel takes part).
+struct ScaledTemplate {
+  std::int32_t width = 0, height = 0;
+  std::vector<std::uint8_t> planes[kMaxChannels];
+  std::vector<std::uint8_t> mask;
+  std::int64_t taking = 0;  // pixels taking part
+};
+
+// False when the resizer ran out of storage.
+bool MakeScaled(const ModeTemplateInput& t, const std::vector<std::uint8_t>* packed,
+                const std::vector<std::uint8_t>& binaryMask, std::int32_t ow, std::int32_t oh,
+                ScaledTemplate& out) {
+  const std::int32_t w = t.planes[0].width, h = t.planes[0].height;
+  out.width = ow, out.height = oh;
+  for (std::int32_t c = 0; c < t.channels; ++c)
+    if (!ResizePlane(packed[c].data(), w, h, ow, oh, out.planes[c])) return false;
+  const std::size_t pixels = static_cast<std::size_t>(ow) * oh;
+  out.taking = static_cast<std::int64_t>(pixels);
+  if (binaryMask.empty()) return true;
+  if (!ResizePlane(binaryMask.data(), w, h, ow, oh, out.mask)) return false;
+  // The resized 0/255 mask taken again at 128.
+  out.taking = 0;
+  for (std::size_t i = 0; i < pixels; ++i) {
+    const bool in = out.mask[i] >= 128;
+    out.mask[i] = in ? 1 : 0;
+    out.taking += in;
+    if (!in)
+      for (std::int32_t c = 0; c < t.channels; ++c) out.planes[c][i] = 0;
+  }
+  // A mask where every pixel takes part is no mask: the unmasked scan gives the same sums.
+  if (out.taking == static_cast<std::int64_t>(pixels)) out.mask.clear();
+  return true;
+}
+
+bool ScanScale(const ImageView* sourcePlanes, std::int32_t channels, const ScaledTemplate& t,
+               const ModeSearchSettings& settings, const MatchKernels& kernels,
+               std::vector<MatchCandidate>& candidates) {
+  if (channels == 1 && t.mask.empty()) {
+    // The grey search's own scan (and its transform path for large templates).
+    ScanInput scan;
+    scan.source = sourcePlanes[0];
+    scan.templatePixels = t.planes[0].data();
+    scan.templateWidth = t.width;
+    scan.templateHeight = t.height;
+    scan.stats = ComputeTemplateStats(t.planes[0].data(), t.width, t.height);
+    scan.threshold = settings.threshold;
+    scan.kernels = &kernels;
+    scan.threads = settings.threads;
+    scan.best = settings.best;
+    return ScanCorrelation(scan, candidates);
+  }
+  ModeScanInput scan;
+  for (std::int32_t c = 0; c < channels; ++c) {
+    scan.planes[c] = sourcePlanes[c];
+    scan.templ.planes[c] = t.planes[c].data();
+  }
+  scan.templ.width = t.width, scan.templ.height = t.height, scan.templ.channels = channels;
+  scan.templ.mask = t.mask.empty() ? nullptr : t.mask.data();
+  scan.stats = ComputeModeStats(scan.templ);
+  scan.threshold = settings.threshold;
+  scan.kernels = &kernels;
+  scan.threads = settings.threads;
+  scan.best = settings.best;
+  return ScanModes(scan, candidates);
+}
+
+}  // namespace
+
+ModeSearchOutcome SearchModes(const ImageView* sourcePlanes, const ModeTemplateInput& templ,
+                              const ModeSearchSettings& settings, const MatchKernels& kernels,
+                              std::vector<ScaledCandidate>& survivors) {
+  const std::int32_t W = sourcePlanes[0].width, H = sourcePlanes[0].height;
+  const std::int32_t w = templ.planes[0].width, h = templ.planes[0].height;
+  // Smaller scales first: equal scores at one place go to the smaller, and so does the best
+  // placement, which keeps the first of equals.
+  std::vector<double> scales;
+  if (settings.scales == nullptr) scales.push_back(1.0);
+  else scales.assign(settings.scales, settings.scales + settings.scaleCount);
+  std::stable_sort(scales.begin(), scales.end());
+
+  std::vector<std::uint8_t> packed[kMaxChannels];
+  for (std::int32_t c = 0; c < templ.channels; ++c) packed[c] = Packed(templ.planes[c]);
+  std::vector<std::uint8_t> binaryMask;
+  if (templ.mask.pixels != nullptr) {
+    binaryMask = Packed(templ.mask);
+    for (std::uint8_t& m : binaryMask) m = m != 0 ? 255 : 0;
+  }
+
+  survivors.clear();
+  bool anyFits = false;
+  const bool oneScale = scales.size() == 1;
+  for (const double factor : scales) {
+    const std::int32_t ow = settings.scales == nullptr ? w : ScaledSide(w, factor);
+    const std::int32_t oh = settings.scales == nullptr ? h : ScaledSide(h, factor);
+    if (ow > W || oh > H) continue;
+    anyFits = true;
+    ScaledTemplate t;
+    if (!MakeScaled(templ, packed, binaryMask, ow, oh, t)) return ModeSearchOutcome::OutOfMemory;
+    // A mask shrunk until no pixel takes part can score nothing at this scale.
+    if (t.taking == 0) continue;
+    std::vector<MatchCandidate> candidates;
+    if (!ScanScale(sourcePlanes, templ.channels, t, settings, kernels, candidates))
+      return ModeSearchOutcome::OutOfMemory;
+    if (oneScale) {
+      // One size: the grey search's suppression, exactly.
+      SuppressOverlaps(candidates, ow, oh, settings.maxOverlap).swap(candidates);
+    }
+    survivors.reserve(survivors.size() + candidates.size());
+    for (const MatchCandidate& m : candidates) survivors.push_back({m.x, m.y, ow, oh, m.score, factor});
+  }
+  if (!anyFits) return ModeSearchOutcome::NoScaleFits;
+  if (!oneScale) {
+    SortScaled(survivors);
+    SuppressScaledInPlace(survivors, settings.maxOverlap);
+  }
+  return ModeSearchOutcome::Searched;
+}
+
+}  // namespace imgseek

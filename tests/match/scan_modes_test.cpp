@@ -1,0 +1,261 @@
+// The colour and masked scan, and the search over scales, against their plain definitions
+// (tests/reference/mode_search_reference): the same placements with the same score bits, for
+// every kernel table, one thread and three, template sizes inside and beyond the 32-bit lanes,
+// tiles of 512 columns crossed, and the images where exactness is at stake: random, flat, flat
+// in one channel, all 255, masks of one pixel and masks that cover everything.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "match/scan_modes.h"
+#include "match/search_modes.h"
+#include "reference/mode_search_reference.h"
+#include "support/kernel_tables.h"
+
+namespace imgseek {
+namespace {
+
+enum class Fill { Random, Flat, FlatInOneChannel, All255, Smooth };
+enum class Mask { None, OnePixel, Full, Disc, Stripes };
+
+std::vector<std::uint8_t> Plane(Fill fill, int w, int h, int channel, std::uint32_t seed) {
+  std::vector<std::uint8_t> p(static_cast<std::size_t>(w) * h);
+  std::mt19937 random(seed * 3 + channel);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t& v = p[static_cast<std::size_t>(y) * w + x];
+      switch (fill) {
+        case Fill::Random: v = static_cast<std::uint8_t>(random()); break;
+        case Fill::Flat: v = 77; break;
+        case Fill::FlatInOneChannel: v = channel == 1 ? 140 : static_cast<std::uint8_t>(random()); break;
+        case Fill::All255: v = 255; break;
+        case Fill::Smooth: v = static_cast<std::uint8_t>((x * 5 + y * 3 + channel * 40) % 256); break;
+      }
+    }
+  return p;
+}
+
+PlainPlanes Picture(Fill fill, int w, int h, int channels, std::uint32_t seed) {
+  PlainPlanes p;
+  p.width = w, p.height = h, p.channels = channels;
+  for (int c = 0; c < channels; ++c) p.planes[c] = Plane(fill, w, h, c, seed);
+  return p;
+}
+
+std::vector<std::uint8_t> MakeMask(Mask mask, int w, int h) {
+  std::vector<std::uint8_t> m;
+  if (mask == Mask::None) return m;
+  m.assign(static_cast<std::size_t>(w) * h, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const double dx = x - (w - 1) / 2.0, dy = y - (h - 1) / 2.0;
+      std::uint8_t& v = m[static_cast<std::size_t>(y) * w + x];
+      switch (mask) {
+        case Mask::None: break;
+        case Mask::OnePixel: v = x == w / 2 && y == h / 3 ? 9 : 0; break;
+        case Mask::Full: v = 200; break;
+        case Mask::Disc: v = dx * dx + dy * dy <= (w * w + h * h) / 10.0 ? 255 : 0; break;
+        case Mask::Stripes: v = (x + 2 * y) % 3 != 0 ? 1 : 0; break;
+      }
+    }
+  return m;
+}
+
+// The template cut from the source at (tx, ty), possibly of another fill.
+PlainPlanes Cut(const PlainPlanes& source, int tx, int ty, int w, int h) {
+  PlainPlanes t;
+  t.width = w, t.height = h, t.channels = source.channels;
+  for (int c = 0; c < source.channels; ++c) {
+    t.planes[c].resize(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+      std::memcpy(&t.planes[c][static_cast<std::size_t>(y) * w],
+                  &source.planes[c][static_cast<std::size_t>(ty + y) * source.width + tx], static_cast<std::size_t>(w));
+  }
+  return t;
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+struct Case {
+  const char* what;
+  Fill sourceFill, templateFill;  // Random template fill: cut from the source
+  int channels, W, H, w, h;
+  Mask mask;
+};
+
+const Case kCases[] = {
+    {"random colour", Fill::Random, Fill::Random, 3, 70, 40, 9, 7, Mask::None},
+    {"random grey masked disc", Fill::Random, Fill::Random, 1, 70, 40, 11, 8, Mask::Disc},
+    {"random colour masked stripes", Fill::Random, Fill::Random, 3, 61, 33, 12, 9, Mask::Stripes},
+    {"colour, one pixel in the mask", Fill::Random, Fill::Random, 3, 40, 30, 6, 5, Mask::OnePixel},
+    {"grey, one pixel in the mask", Fill::Smooth, Fill::Random, 1, 40, 30, 6, 5, Mask::OnePixel},
+    {"colour, full mask", Fill::Random, Fill::Random, 3, 50, 30, 8, 8, Mask::Full},
+    {"flat source, colour", Fill::Flat, Fill::Smooth, 3, 40, 30, 7, 6, Mask::None},
+    {"flat template, colour", Fill::Random, Fill::Flat, 3, 40, 30, 7, 6, Mask::None},
+    {"flat template, masked", Fill::Random, Fill::Flat, 3, 40, 30, 7, 6, Mask::Disc},
+    {"flat in one channel", Fill::FlatInOneChannel, Fill::Random, 3, 45, 30, 8, 6, Mask::None},
+    {"flat in one channel, masked", Fill::FlatInOneChannel, Fill::Random, 3, 45, 30, 8, 6, Mask::Disc},
+    {"all 255", Fill::All255, Fill::Random, 3, 40, 30, 7, 6, Mask::None},
+    {"all 255 template on a smooth source", Fill::Smooth, Fill::All255, 3, 40, 30, 7, 6, Mask::Stripes},
+    {"smooth colour crossing a tile", Fill::Smooth, Fill::Random, 3, 560, 12, 10, 4, Mask::Disc},
+    {"beyond the lanes (per-window kernels)", Fill::Random, Fill::Random, 3, 200, 184, 184, 181, Mask::Disc},
+    {"beyond the lanes, colour, no mask", Fill::Random, Fill::Random, 3, 190, 184, 184, 181, Mask::None},
+    {"one-pixel template", Fill::Random, Fill::Random, 3, 20, 10, 1, 1, Mask::None},
+};
+
+ModeScanInput ScanOf(const PlainPlanes& source, const PlainPlanes& templ, const MatchKernels& kernels, int threads) {
+  ModeScanInput in;
+  for (int c = 0; c < source.channels; ++c) {
+    in.planes[c] = {source.planes[c].data(), source.width, source.height, source.width};
+    in.templ.planes[c] = templ.planes[c].data();
+  }
+  in.templ.width = templ.width, in.templ.height = templ.height, in.templ.channels = templ.channels;
+  in.templ.mask = templ.mask.empty() ? nullptr : templ.mask.data();
+  in.stats = ComputeModeStats(in.templ);
+  in.threshold = -2;  // every placement with a score
+  in.kernels = &kernels;
+  in.threads = threads;
+  return in;
+}
+
+TEST(ScanModes, EveryPlacementAsThePlainDefinition) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const PlainPlanes source = Picture(c.sourceFill, c.W, c.H, c.channels, 5);
+    PlainPlanes templ = c.templateFill == Fill::Random ? Cut(source, c.W - c.w - 1 > 0 ? 1 : 0, c.H - c.h > 2 ? 2 : 0, c.w, c.h)
+                                                       : Picture(c.templateFill, c.w, c.h, c.channels, 8);
+    // The scan takes 0/1 masks and zeros where masked out, as the flow makes them.
+    const std::vector<std::uint8_t> mask = MakeMask(c.mask, c.w, c.h);
+    if (!mask.empty()) {
+      templ.mask.resize(mask.size());
+      for (std::size_t i = 0; i < mask.size(); ++i) {
+        templ.mask[i] = mask[i] != 0;
+        if (!templ.mask[i]) for (int ch = 0; ch < c.channels; ++ch) templ.planes[ch][i] = 0;
+      }
+    }
+    const auto expected = PlainModeScan(source, templ, -2, 1.0);
+    for (const MatchKernels* kernels : test::MatchKernelsHere())
+      for (int threads : {1, 3}) {
+        SCOPED_TRACE(std::string(kernels->name) + ", threads " + std::to_string(threads));
+        std::vector<MatchCandidate> found;
+        ASSERT_TRUE(ScanModes(ScanOf(source, templ, *kernels, threads), found));
+        std::sort(found.begin(), found.end(), [](const MatchCandidate& a, const MatchCandidate& b) {
+          return a.y != b.y ? a.y < b.y : a.x < b.x;
+        });
+        ASSERT_EQ(expected.size(), found.size());
+        for (std::size_t i = 0; i < found.size(); ++i)
+          ASSERT_TRUE(found[i].x == expected[i].x && found[i].y == expected[i].y &&
+                      SameBits(found[i].score, expected[i].score))
+              << "entry " << i << ": " << found[i].x << "," << found[i].y << " " << found[i].score << " expected "
+              << expected[i].x << "," << expected[i].y << " " << expected[i].score;
+      }
+  }
+}
+
+// A source's planes as views, and a template input of views with the caller's mask.
+struct Views {
+  ImageView planes[kMaxChannels];
+  ModeTemplateInput templ;
+};
+
+Views ViewsOf(const PlainPlanes& source, const PlainPlanes& templ) {
+  Views v;
+  for (int c = 0; c < source.channels; ++c) v.planes[c] = {source.planes[c].data(), source.width, source.height, source.width};
+  v.templ.channels = templ.channels;
+  for (int c = 0; c < templ.channels; ++c) v.templ.planes[c] = {templ.planes[c].data(), templ.width, templ.height, templ.width};
+  if (!templ.mask.empty()) v.templ.mask = {templ.mask.data(), templ.width, templ.height, templ.width};
+  return v;
+}
+
+struct ScaleCase {
+  const char* what;
+  int channels, W, H, w, h;
+  Mask mask;
+  std::vector<double> scales;
+  double threshold, overlap;
+};
+
+TEST(SearchModes, ScalesAsThePlainDefinition) {
+  const ScaleCase cases[] = {
+      {"grey, four scales", 1, 60, 45, 10, 8, Mask::None, {0.8, 1, 1.25, 1.5}, 0.3, 0.5},
+      {"colour, scales given out of order", 3, 60, 45, 10, 8, Mask::None, {1.5, 0.5, 1}, 0.2, 0.5},
+      {"masked colour with scales", 3, 60, 45, 12, 10, Mask::Disc, {0.7, 1, 1.3}, 0.2, 0.3},
+      {"scales that round to one pixel", 3, 30, 20, 6, 4, Mask::None, {0.1, 0.12, 1}, -1, 0.5},
+      {"a mask that vanishes when shrunk", 1, 30, 20, 9, 7, Mask::OnePixel, {0.2, 1}, -1, 0.5},
+      {"a scale too large for the source is skipped", 3, 30, 20, 9, 7, Mask::None, {1, 5}, 0.1, 0.5},
+      {"no overlap allowed at all", 1, 40, 30, 8, 6, Mask::Stripes, {0.9, 1.1}, -1, 0},
+      {"overlap ratio 1 keeps everything", 1, 30, 20, 8, 6, Mask::None, {1, 1.2}, 0.1, 1},
+      {"the same scale twice", 1, 30, 20, 8, 6, Mask::None, {1, 1}, 0.1, 0.5},
+  };
+  for (const ScaleCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const PlainPlanes source = Picture(Fill::Random, c.W, c.H, c.channels, 11);
+    PlainPlanes templ = Cut(source, 3, 2, c.w, c.h);
+    templ.mask = MakeMask(c.mask, c.w, c.h);
+    const auto expected = PlainModeSearch(source, templ, c.scales, c.threshold, c.overlap);
+    for (int threads : {1, 3}) {
+      const Views v = ViewsOf(source, templ);
+      ModeSearchSettings settings;
+      settings.threshold = c.threshold, settings.maxOverlap = c.overlap, settings.threads = threads;
+      settings.scales = c.scales.data(), settings.scaleCount = static_cast<std::int32_t>(c.scales.size());
+      std::vector<ScaledCandidate> found;
+      ASSERT_EQ(ModeSearchOutcome::Searched, SearchModes(v.planes, v.templ, settings, ActiveMatchKernels(), found));
+      ASSERT_EQ(expected.size(), found.size());
+      for (std::size_t i = 0; i < found.size(); ++i)
+        ASSERT_TRUE(found[i].x == expected[i].x && found[i].y == expected[i].y && found[i].width == expected[i].width &&
+                    found[i].height == expected[i].height && found[i].scale == expected[i].scale &&
+                    SameBits(found[i].score, expected[i].score))
+            << "entry " << i << ": " << found[i].x << "," << found[i].y << " " << found[i].width << "x" << found[i].height
+            << " @" << found[i].scale << " " << found[i].score << " expected " << expected[i].x << "," << expected[i].y
+            << " " << expected[i].width << "x" << expected[i].height << " @" << expected[i].scale << " " << expected[i].score;
+    }
+  }
+}
+
+TEST(SearchModes, NoScaleThatFitsIsSaid) {
+  const PlainPlanes source = Picture(Fill::Random, 20, 10, 1, 2);
+  const PlainPlanes templ = Cut(source, 0, 0, 8, 6);
+  const Views v = ViewsOf(source, templ);
+  const double scales[] = {2.0, 3.0};
+  ModeSearchSettings settings;
+  settings.scales = scales, settings.scaleCount = 2;
+  std::vector<ScaledCandidate> found;
+  EXPECT_EQ(ModeSearchOutcome::NoScaleFits, SearchModes(v.planes, v.templ, settings, ActiveMatchKernels(), found));
+  EXPECT_TRUE(found.empty());
+}
+
+// The suppression across sizes, on hand-made hits: the smaller area is the measure.
+TEST(SuppressScaled, SmallerAreaIsTheMeasure) {
+  struct Row {
+    const char* what;
+    std::vector<ScaledCandidate> hits;
+    double ratio;
+    std::vector<int> kept;  // indices into hits
+  };
+  const Row rows[] = {
+      // A 4x4 hit wholly inside a 20x20 better one shares all of its own area: dropped.
+      {"small inside large", {{0, 0, 20, 20, 0.9, 2}, {5, 5, 4, 4, 0.8, 0.4}}, 0.5, {0}},
+      // Sharing 8 of 16 pixels of the smaller one: exactly one half does not suppress.
+      {"exactly the ratio", {{0, 0, 20, 20, 0.9, 2}, {18, 0, 4, 4, 0.8, 0.4}}, 0.5, {0, 1}},
+      {"just above the ratio", {{0, 0, 20, 20, 0.9, 2}, {17, 0, 4, 4, 0.8, 0.4}}, 0.5, {0}},
+      {"touching shares nothing", {{0, 0, 20, 20, 0.9, 2}, {20, 0, 4, 4, 0.8, 0.4}}, 0, {0, 1}},
+      {"equal scores: the smaller scale first", {{0, 0, 20, 20, 0.9, 2}, {0, 0, 10, 10, 0.9, 1}}, 0.5, {1}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::vector<ScaledCandidate> sorted = r.hits;
+    SortScaled(sorted);
+    SuppressScaledInPlace(sorted, r.ratio);
+    ASSERT_EQ(r.kept.size(), sorted.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+      const ScaledCandidate& e = r.hits[static_cast<std::size_t>(r.kept[i])];
+      EXPECT_TRUE(sorted[i].x == e.x && sorted[i].y == e.y && sorted[i].scale == e.scale) << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace imgseek
