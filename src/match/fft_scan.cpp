@@ -1,11 +1,11 @@
 #include "match/fft_scan.h"
 
 #include <emmintrin.h>
-#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "base/parallel_for.h"
 #include "base/thread_team.h"
 #include "match/column_sums.h"
 #include "match/correlation_rows.h"
@@ -246,37 +246,36 @@ bool ScanCorrelationFft(const ScanInput& in, FftTiles tiles,
   FftCorrelator correlator;
   std::vector<std::vector<MatchCandidate>> found;  // per tile
   if (!Prepare(in, tiles, g, correlator, found)) return false;
-  bool failed = false;
-
-#pragma omp parallel num_threads(team)
-  {
-    // No exception leaves the region: each thread catches its own and reports it after the loop.
+  // One thread's scratch, made when it claims its first pair. No exception leaves an item: a
+  // thread that fails marks its slot and skips its later pairs.
+  struct Slot {
     std::vector<TileScratch> storage;  // one, once it could be allocated
-    BestPlacement localBest;
-    BestPlacement* best = in.best != nullptr ? &localBest : nullptr;
-    bool ok = true;
-    try {
-      storage.emplace_back(correlator, g);
-    } catch (...) {
-      ok = false;
-    }
-
-#pragma omp for schedule(dynamic, 1)
-    for (std::int32_t pair = 0; pair < g.pairs; ++pair) {
-      if (!ok) continue;
-      try {
-        ScanPair(in, g, correlator, scoreRow, pair, storage.front(), found, best);
-      } catch (...) {
-        ok = false;
-      }
-    }
-
-#pragma omp critical
-    {
-      failed = failed || !ok;
-      if (best != nullptr) in.best->Merge(localBest);
-    }
+    BestPlacement best;
+    bool failed = false;
+  };
+  std::vector<Slot> slots;
+  try {
+    slots.resize(static_cast<std::size_t>(team));
+  } catch (...) {
+    return false;
   }
+  auto scanPair = [&](std::int32_t pair, std::int32_t slot) {
+    Slot& s = slots[static_cast<std::size_t>(slot)];
+    if (s.failed) return;
+    try {
+      if (s.storage.empty()) s.storage.emplace_back(correlator, g);
+      ScanPair(in, g, correlator, scoreRow, pair, s.storage.front(), found, in.best != nullptr ? &s.best : nullptr);
+    } catch (...) {
+      s.failed = true;
+    }
+  };
+  ParallelFor(g.pairs, team, scanPair);
+  bool failed = false;
+  for (const Slot& s : slots) {
+    failed = failed || s.failed;
+    if (in.best != nullptr) in.best->Merge(s.best);
+  }
+  slots.clear();
   if (failed) return false;
 
   return AppendInOrder(g, found, candidates);

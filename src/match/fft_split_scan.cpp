@@ -1,12 +1,12 @@
 #include "match/fft_split_scan.h"
 
-#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <mutex>
 
+#include "base/parallel_for.h"
 #include "base/thread_team.h"
 #include "match/column_sums.h"
 #include "match/correlation_rows.h"
@@ -412,67 +412,59 @@ bool ScanCorrelationFftSplit(const ScanInput& in, FftSplit split,
   Shared s;
   if (!Prepare(in, p, s)) return false;
   const std::int32_t groups = p.x.groups * p.y.groups;
-  bool failed = false;
-
-#pragma omp parallel num_threads(team)
-  {
-    // No exception leaves the region: each thread catches its own and reports it after the
-    // loops, which every thread runs to the end (their barriers need the whole team).
+  // One thread's scratch, made when it claims its first item; each step below is one team call,
+  // so a step's items all end before the next step starts. No exception leaves an item: a
+  // thread that fails marks its slot and skips the rest of its work.
+  struct Slot {
     std::vector<ThreadScratch> storage;  // one, once it could be allocated
-    BestPlacement localBest;
-    BestPlacement* best = in.best != nullptr ? &localBest : nullptr;
-    bool ok = true;
-    try {
-      storage.emplace_back(s, p, in.templateWidth);
-    } catch (...) {
-      ok = false;
-    }
-    std::size_t next = 0;  // the first phase of the current group
-    for (std::int32_t g = 0; g < groups; ++g) {
-#pragma omp for schedule(static)
-      for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(s.acc.size()); i += 4096)
-        std::fill(s.acc.begin() + i,
-                  s.acc.begin() + std::min<std::ptrdiff_t>(i + 4096, static_cast<std::ptrdiff_t>(s.acc.size())),
-                  0);
-      for (; next < s.phases.size() && s.phases[next].group == g; ++next) {
-        const Phase& ph = s.phases[next];
-        const std::int32_t spectra = (ph.i.end - ph.i.begin) * (ph.j.end - ph.j.begin);
-#pragma omp for schedule(dynamic, 1)
-        for (std::int32_t k = 0; k < spectra; ++k) {
-          if (!ok) continue;
-          try {
-            MakeSpectrum(in, p, ph, k, s, storage.front().fft);
-          } catch (...) {
-            ok = false;
-          }
-        }
-#pragma omp for schedule(dynamic, 1)
-        for (std::size_t k = 0; k < ph.items.size(); ++k) {
-          if (!ok) continue;
-          try {
-            RunPair(in, p, ph, ph.items[k], s, storage.front().fft);
-          } catch (...) {
-            ok = false;
-          }
-        }
-      }
-#pragma omp for schedule(dynamic, 1)
-      for (std::int32_t item = 0; item < s.scoreItems; ++item) {
-        if (!ok) continue;
-        try {
-          ScoreRows(in, p, g, item, s, storage.front(), best);
-        } catch (...) {
-          ok = false;
-        }
-      }
-    }
-
-#pragma omp critical
-    {
-      failed = failed || !ok;
-      if (best != nullptr) in.best->Merge(localBest);
-    }
+    BestPlacement best;
+    bool failed = false;
+  };
+  std::vector<Slot> slots;
+  try {
+    slots.resize(static_cast<std::size_t>(team));
+  } catch (...) {
+    return false;
   }
+  // Runs work(item, scratch) for every item of one step on the team.
+  auto step = [&](std::int32_t items, auto work) {
+    auto item = [&](std::int32_t k, std::int32_t slot) {
+      Slot& t = slots[static_cast<std::size_t>(slot)];
+      if (t.failed) return;
+      try {
+        if (t.storage.empty()) t.storage.emplace_back(s, p, in.templateWidth);
+        work(k, t);
+      } catch (...) {
+        t.failed = true;
+      }
+    };
+    ParallelFor(items, team, item);
+  };
+  const std::ptrdiff_t accumulators = static_cast<std::ptrdiff_t>(s.acc.size());
+  std::size_t next = 0;  // the first phase of the current group
+  for (std::int32_t g = 0; g < groups; ++g) {
+    const std::int32_t chunks = static_cast<std::int32_t>((accumulators + 4095) / 4096);
+    step(chunks, [&](std::int32_t c, Slot&) {
+      const std::ptrdiff_t i = static_cast<std::ptrdiff_t>(c) * 4096;
+      std::fill(s.acc.begin() + i, s.acc.begin() + std::min<std::ptrdiff_t>(i + 4096, accumulators), 0);
+    });
+    for (; next < s.phases.size() && s.phases[next].group == g; ++next) {
+      const Phase& ph = s.phases[next];
+      const std::int32_t spectra = (ph.i.end - ph.i.begin) * (ph.j.end - ph.j.begin);
+      step(spectra, [&](std::int32_t k, Slot& t) { MakeSpectrum(in, p, ph, k, s, t.storage.front().fft); });
+      step(static_cast<std::int32_t>(ph.items.size()),
+           [&](std::int32_t k, Slot& t) { RunPair(in, p, ph, ph.items[static_cast<std::size_t>(k)], s, t.storage.front().fft); });
+    }
+    step(s.scoreItems, [&](std::int32_t item, Slot& t) {
+      ScoreRows(in, p, g, item, s, t.storage.front(), in.best != nullptr ? &t.best : nullptr);
+    });
+  }
+  bool failed = false;
+  for (const Slot& t : slots) {
+    failed = failed || t.failed;
+    if (in.best != nullptr) in.best->Merge(t.best);
+  }
+  slots.clear();
   if (failed) return false;
 
   return AppendInOrder(p, s, candidates);

@@ -1,11 +1,11 @@
 #include "match/scan_modes.h"
 
-#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "base/parallel_for.h"
 #include "base/thread_team.h"
 #include "match/candidate_chunks.h"
 #include "match/correlation_rows.h"
@@ -324,39 +324,40 @@ bool ScanModes(const ModeScanInput& in, std::vector<MatchCandidate>& candidates)
     return false;
   }
   const std::int32_t bands = (plan.rows + kBandRows - 1) / kBandRows;
-  bool failed = false;
-
-#pragma omp parallel num_threads(team)
-  {
-    // No exception leaves the region: each thread catches its own and reports it after the loop.
-    CandidateChunks local;
-    std::vector<MatchCandidate> bandFinds;
-    BestPlacement localBest;
-    BestPlacement* best = in.best != nullptr ? &localBest : nullptr;
+  // One thread's storage, made when it claims its first band; no exception leaves an item.
+  struct Slot {
     std::vector<Workspace> storage;
-    bool ok = true;
-    try {
-      bandFinds.reserve(100);
-      storage.emplace_back(plan);
-    } catch (...) {
-      ok = false;
-    }
-#pragma omp for schedule(dynamic, 1)
-    for (std::int32_t band = 0; band < bands; ++band) {
-      if (!ok) continue;
-      try {
-        ScanBand(in, plan, band, storage.front(), bandFinds, local, best);
-      } catch (...) {
-        ok = false;
-      }
-    }
-#pragma omp critical
-    {
-      if (best != nullptr) in.best->Merge(localBest);
-      if (!ok) failed = true;
-      else finds[static_cast<std::size_t>(omp_get_thread_num())] = std::move(local);
-    }
+    std::vector<MatchCandidate> bandFinds;
+    BestPlacement best;
+    bool failed = false;
+  };
+  std::vector<Slot> slots;
+  try {
+    slots.resize(static_cast<std::size_t>(team));
+  } catch (...) {
+    return false;
   }
+  auto scanBand = [&](std::int32_t band, std::int32_t slot) {
+    Slot& s = slots[static_cast<std::size_t>(slot)];
+    if (s.failed) return;
+    try {
+      if (s.storage.empty()) {
+        s.bandFinds.reserve(100);
+        s.storage.emplace_back(plan);
+      }
+      ScanBand(in, plan, band, s.storage.front(), s.bandFinds, finds[static_cast<std::size_t>(slot)],
+               in.best != nullptr ? &s.best : nullptr);
+    } catch (...) {
+      s.failed = true;
+    }
+  };
+  ParallelFor(bands, team, scanBand);
+  bool failed = false;
+  for (const Slot& s : slots) {
+    failed = failed || s.failed;
+    if (in.best != nullptr) in.best->Merge(s.best);
+  }
+  slots.clear();
   if (failed) return false;
   std::size_t total = candidates.size();
   for (const CandidateChunks& f : finds) total += f.size();
