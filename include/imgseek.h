@@ -138,7 +138,9 @@ typedef struct imgseek_image {
 } imgseek_image;
 
 typedef struct imgseek_search_options {
-  uint32_t size;      /* sizeof(imgseek_search_options), set by imgseek_search_options_init */
+  uint32_t size;      /* sizeof(imgseek_search_options), set by imgseek_search_options_init,
+                         which fills the whole struct of this header (1.1: 96 bytes, 88 on 32-bit
+                         Windows); fields added later come with an init that takes the size */
   double threshold;   /* 0.9: placements scoring at least this are kept */
   int32_t max_results;          /* 0 = all; N = the first N of the full list */
   double max_overlap;           /* 0.5: a hit sharing more than this share of the template's area

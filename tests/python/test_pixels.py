@@ -125,3 +125,54 @@ class ArrayTest(Reference):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+@unittest.skipIf(numpy is None or Image is None, "numpy and PIL are needed")
+class ModesTest(unittest.TestCase):
+    def test_colour_tells_hues_apart_that_grey_cannot(self):
+        # A yellow "button" on blue, and the same shape red on black in the source: grey
+        # correlation calls them equal, colour does not.
+        shape = numpy.zeros((12, 20), dtype=bool)
+        shape[3:9, 4:16] = True
+        def button(fg, bg):
+            out = numpy.empty((12, 20, 3), dtype=numpy.uint8)
+            out[:] = bg
+            out[shape] = fg
+            out[0, 0] = (bg[0] // 2, bg[1] // 2, bg[2] // 2)  # not flat in any channel
+            return out
+        template = button((230, 220, 20), (20, 40, 200))
+        source = numpy.zeros((40, 60, 3), dtype=numpy.uint8)
+        source[10:22, 30:50] = button((220, 30, 20), (0, 0, 0))
+        grey = imgseek.locate(template, source, confidence=-1.0)
+        colour = imgseek.locate(template, source, confidence=-1.0, grayscale=False)
+        self.assertEqual((grey.left, grey.top), (30, 10))
+        self.assertGreater(grey.score, colour.score + 0.1)
+
+    def test_alpha_mask_ignores_the_transparent_corners(self):
+        rgb = numpy.frombuffer(RGB, dtype=numpy.uint8).reshape(HEIGHT, WIDTH, 3)
+        x, y, w, h = TEMPLATE_BOX
+        sprite = numpy.zeros((h, w, 4), dtype=numpy.uint8)
+        sprite[:, :, :3] = rgb[y:y + h, x:x + w]
+        sprite[:, :, 3] = 255
+        sprite[:3, :3] = (0, 0, 0, 0)  # transparent corner stored black
+        unmasked = imgseek.locate(sprite, rgb, confidence=-1.0)
+        masked = imgseek.locate(sprite, rgb, confidence=-1.0, mask=True)
+        self.assertEqual((masked.left, masked.top, masked.score), (x, y, 1.0))
+        self.assertLess(unmasked.score, 1.0)
+        image_mask = (sprite[:, :, 3] >= 128).astype(numpy.uint8)
+        self.assertEqual(masked, imgseek.locate(sprite[:, :, :3], rgb, confidence=-1.0, mask=image_mask))
+
+    def test_scales_find_a_hidpi_copy(self):
+        big = Image.frombytes("RGB", (WIDTH, HEIGHT), RGB).resize((WIDTH * 5 // 4, HEIGHT * 5 // 4))
+        hit = imgseek.locate(TEMPLATE_PNG, big, confidence=0.7, scales=[1.0, 1.25, 1.5])
+        self.assertIsNotNone(hit)
+        self.assertEqual(hit.scale, 1.25)
+        self.assertEqual((hit.width, hit.height), (round(TEMPLATE_BOX[2] * 1.25), round(TEMPLATE_BOX[3] * 1.25)))
+
+    def test_bad_mode_arguments(self):
+        for keywords, error in (({"grayscale": "no"}, TypeError), ({"scales": [0.05]}, ValueError),
+                                ({"scales": []}, ValueError), ({"scales": "1.5"}, TypeError),
+                                ({"scales": [float("nan")]}, ValueError)):
+            with self.subTest(**{k: repr(v) for k, v in keywords.items()}):
+                with self.assertRaises(error):
+                    imgseek.locate(TEMPLATE_PNG, SOURCE_PNG, **keywords)

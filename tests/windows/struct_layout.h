@@ -1,5 +1,5 @@
-// The byte offsets of every field of the 1.1 structs, as the README and the examples in other
-// languages declare them by hand: the same on Linux x86-64 and in both Windows DLLs. Header-
+// The byte offsets of every field of the 1.1 structs, as the header's table, the README and the
+// examples in other languages declare them by hand: on Linux x86-64 and in both Windows DLLs. Header-
 // only, for the Linux tests and the Windows client alike.
 #pragma once
 
@@ -16,6 +16,10 @@ struct Field {
   std::size_t actual, expected;
 };
 
+// Pointers take 8 bytes on 64-bit builds and 4 on 32-bit Windows; the fields after the first
+// pointer move accordingly, as the header's table says.
+constexpr bool kWide = sizeof(void*) == 8;
+
 #define IMGSEEK_AT(type, field, offset) Field{#type "." #field, offsetof(type, field), offset}
 #define IMGSEEK_SIZE(type, size) Field{"sizeof " #type, sizeof(type), size}
 
@@ -29,6 +33,10 @@ inline std::vector<Field> Fields() {
       IMGSEEK_AT(imgseek_search_options, region_x, 32), IMGSEEK_AT(imgseek_search_options, region_y, 36),
       IMGSEEK_AT(imgseek_search_options, region_width, 40), IMGSEEK_AT(imgseek_search_options, region_height, 44),
       IMGSEEK_AT(imgseek_search_options, threads, 48), IMGSEEK_AT(imgseek_search_options, max_pixels, 56),
+      IMGSEEK_AT(imgseek_search_options, mode, 64), IMGSEEK_AT(imgseek_search_options, mask_kind, 68),
+      IMGSEEK_AT(imgseek_search_options, mask, 72), IMGSEEK_AT(imgseek_search_options, scales, kWide ? 80 : 76),
+      IMGSEEK_AT(imgseek_search_options, scale_count, kWide ? 88 : 80),
+      IMGSEEK_SIZE(imgseek_search_options, kWide ? 96 : 88),
       IMGSEEK_AT(imgseek_match, x, 0), IMGSEEK_AT(imgseek_match, y, 4), IMGSEEK_AT(imgseek_match, width, 8),
       IMGSEEK_AT(imgseek_match, height, 12), IMGSEEK_AT(imgseek_match, score, 16), IMGSEEK_AT(imgseek_match, scale, 24),
       IMGSEEK_SIZE(imgseek_match, 32),

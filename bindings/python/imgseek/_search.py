@@ -105,7 +105,7 @@ def _region(value):
     return left, top, _count(width, "region width", 1), _count(height, "region height", 1)
 
 
-def _search(lib, source, template, options):
+def _search(lib, source, template, options, keep=None):
     """The matches of imgseek_search; raises on every failing status."""
     info = _interface.SearchInfo()
     info.size = ctypes.sizeof(info)
@@ -124,7 +124,22 @@ def _search(lib, source, template, options):
         lib.FreeMemory(matches)
 
 
-def locate_all(template, source, confidence=0.9, limit=None, region=None, threads=0, channels=None):
+def _scales(value):
+    if value is None:
+        return None
+    try:
+        factors = [float(_number(f, "each scale", 0.1, 10.0)) for f in value]
+    except TypeError as error:
+        if isinstance(value, (str, bytes)) or not hasattr(value, "__iter__"):
+            raise TypeError("scales must be a list of numbers, not %r" % (value,)) from None
+        raise error
+    if not factors:
+        raise ValueError("scales must hold at least one factor")
+    return (ctypes.c_double * len(factors))(*factors)
+
+
+def locate_all(template, source, confidence=0.9, limit=None, region=None, threads=0, channels=None,
+               grayscale=True, mask=None, scales=None):
     """Every placement of `template` in `source` scoring at least `confidence`, best first, with
     placements that overlap a better one by more than half the template's area dropped; an empty
     list when nothing qualifies.
@@ -133,15 +148,32 @@ def locate_all(template, source, confidence=0.9, limit=None, region=None, thread
     names a colour array's order: "RGB" by default, "BGR" / "BGRA" for OpenCV arrays and BGRA
     screen grabs). `limit`: at most this many, the best. `region=(left, top, width, height)`:
     search only there (coordinates stay the source's). `threads`: cap the threads of this call
-    (0: all). Raises ImageError (UndecodableImageError, ImageTooLargeError, TemplateLargerError)
+    (0: all). `grayscale=False` compares colour (R, G and B each). `mask=True` lets only the
+    template's pixels with alpha of 128 or more take part (a PIL RGBA image, an H x W x 4 array,
+    or a PNG with alpha); an image or array of the template's size as `mask` lets its non-zero
+    pixels take part. `scales=[0.8, 1, 1.25, 1.5]` also tries the template resized by each
+    factor (for HiDPI screens); each match's `.scale` says which. Raises ImageError (UndecodableImageError, ImageTooLargeError, TemplateLargerError)
     for an input the library cannot use, TypeError / ValueError for a bad argument."""
     threshold = _number(confidence, "confidence", -1.0, 1.0)
     limit = 0 if limit is None else _count(limit, "limit", 1)
     area = _region(region)
     threads = _count(threads, "threads", 0)
+    if not isinstance(grayscale, bool):
+        raise TypeError("grayscale must be True or False, not %r" % (grayscale,))
+    factors = _scales(scales)
     lib = load_library()
     src = read_input(source, "source", channels)
     tpl = read_input(template, "template", channels)
+    mask_input = None
+    if mask is True:
+        mask_kind = _interface.MASK_ALPHA
+    elif mask is None or mask is False:
+        mask_kind = _interface.MASK_NONE
+    else:
+        mask_input = read_input(mask, "mask", None)
+        if mask_input.image.format not in (_interface.GRAY8, _interface.ENCODED):
+            raise TypeError("mask must be a grey image or array of the template's size (or True for its alpha)")
+        mask_kind = _interface.MASK_IMAGE
     options = _interface.SearchOptions()
     lib.imgseek_search_options_init(ctypes.byref(options))
     options.threshold = threshold
@@ -149,13 +181,22 @@ def locate_all(template, source, confidence=0.9, limit=None, region=None, thread
     options.threads = threads
     if area is not None:
         options.region_x, options.region_y, options.region_width, options.region_height = area
-    return _search(lib, src, tpl, options)
+    options.mode = _interface.GRAY if grayscale else _interface.COLOR
+    options.mask_kind = mask_kind
+    if mask_input is not None:
+        options.mask = ctypes.cast(ctypes.pointer(mask_input.image), ctypes.c_void_p)
+    if factors is not None:
+        options.scales = ctypes.cast(factors, ctypes.c_void_p)
+        options.scale_count = len(factors)
+    return _search(lib, src, tpl, options, keep=(mask_input, factors))
 
 
-def locate(template, source, confidence=0.9, region=None, threads=0, channels=None):
+def locate(template, source, confidence=0.9, region=None, threads=0, channels=None, grayscale=True, mask=None,
+           scales=None):
     """The best placement of `template` in `source` scoring at least `confidence`, or None; the
     arguments are locate_all's."""
-    matches = locate_all(template, source, confidence, limit=1, region=region, threads=threads, channels=channels)
+    matches = locate_all(template, source, confidence, limit=1, region=region, threads=threads, channels=channels,
+                         grayscale=grayscale, mask=mask, scales=scales)
     return matches[0] if matches else None
 
 
