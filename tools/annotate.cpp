@@ -77,9 +77,10 @@ struct Box {
 };
 
 // The outer edge of a hit's frame.
-Box FrameOf(const Hit& hit, int w, int h) { return {hit.x - 4, hit.y - 4, w + 8, h + 8}; }
+Box FrameOf(const Hit& hit) { return {hit.x - 4, hit.y - 4, hit.width + 8, hit.height + 8}; }
 
-void DrawFrame(Canvas& canvas, const Hit& hit, const Colour& colour, int w, int h) {
+void DrawFrame(Canvas& canvas, const Hit& hit, const Colour& colour) {
+  const int w = hit.width, h = hit.height;
   // The frame lies outside the placement so that the matched pixels stay visible: 2 pixels of
   // colour between 1-pixel black lines, readable on light and dark backgrounds alike.
   canvas.Frame(hit.x - 4, hit.y - 4, w + 8, h + 8, 1, kBlack);
@@ -91,8 +92,9 @@ void DrawFrame(Canvas& canvas, const Hit& hit, const Colour& colour, int w, int 
 // left, the first place that stays on the picture and covers no other hit's frame nor a label
 // placed before (better hits choose first); when none is free, the first that fits.
 Box PlaceLabel(const std::vector<Hit>& hits, std::size_t i, const std::vector<Box>& labels, int labelWidth,
-               int labelHeight, int w, int h, int canvasWidth, int canvasHeight) {
+               int labelHeight, int canvasWidth, int canvasHeight) {
   const Hit& hit = hits[i];
+  const int h = hit.height;
   auto clampLeft = [&](int left) { return std::max(0, std::min(left, canvasWidth - labelWidth)); };
   const Box options[] = {
       {clampLeft(hit.x - 4), hit.y - 4 - labelHeight, labelWidth, labelHeight},
@@ -101,7 +103,7 @@ Box PlaceLabel(const std::vector<Hit>& hits, std::size_t i, const std::vector<Bo
   };
   auto free = [&](const Box& box) {
     for (std::size_t j = 0; j < hits.size(); ++j)
-      if (j != i && box.Overlaps(FrameOf(hits[j], w, h))) return false;
+      if (j != i && box.Overlaps(FrameOf(hits[j]))) return false;
     for (const Box& label : labels)
       if (box.Overlaps(label)) return false;
     return true;
@@ -115,20 +117,19 @@ Box PlaceLabel(const std::vector<Hit>& hits, std::size_t i, const std::vector<Bo
 
 }  // namespace
 
-void DrawHits(Picture& picture, const std::vector<Hit>& hits, int templateWidth, int templateHeight) {
+void DrawHits(Picture& picture, const std::vector<Hit>& hits) {
   Canvas canvas(picture);
-  const int w = templateWidth, h = templateHeight;
   auto colourOf = [](std::size_t i) { return kRankColours[i % kRankColours.size()]; };
   // Frames first, the best on top; then the labels, each on a black outline so that its colour
   // reads on any background.
-  for (std::size_t i = hits.size(); i-- > 0;) DrawFrame(canvas, hits[i], colourOf(i), w, h);
+  for (std::size_t i = hits.size(); i-- > 0;) DrawFrame(canvas, hits[i], colourOf(i));
   std::vector<Box> labels;
   for (std::size_t i = 0; i < hits.size(); ++i) {
     const std::string text = std::to_string(i + 1) + " " + hits[i].score;
     const int labelWidth =
         static_cast<int>(text.size()) * (kGlyphWidth + 1) * kFontScale - kFontScale + 2 * kLabelPadding + 2;
     const int labelHeight = kGlyphHeight * kFontScale + 2 * kLabelPadding + 2;
-    const Box box = PlaceLabel(hits, i, labels, labelWidth, labelHeight, w, h, canvas.width(), canvas.height());
+    const Box box = PlaceLabel(hits, i, labels, labelWidth, labelHeight, canvas.width(), canvas.height());
     labels.push_back(box);
     canvas.Fill(box.left, box.top, box.width, box.height, kBlack);
     canvas.Fill(box.left + 1, box.top + 1, box.width - 2, box.height - 2, colourOf(i));

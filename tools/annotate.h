@@ -9,8 +9,8 @@
 
 namespace imgseek::tool {
 
-// `picture` must have 3 channels. Hits are in rank order (best first); the best is drawn last,
-// on top. Everything is clipped to the picture.
-void DrawHits(Picture& picture, const std::vector<Hit>& hits, int templateWidth, int templateHeight);
+// `picture` must have 3 channels. Hits are in rank order (best first), each with its own size;
+// the best is drawn last, on top. Everything is clipped to the picture.
+void DrawHits(Picture& picture, const std::vector<Hit>& hits);
 
 }  // namespace imgseek::tool

@@ -37,6 +37,17 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<Opt
     const std::string name = arg.substr(0, equals);
     const OptionSpec* known = FindSpec(specs, name);
     if (known == nullptr) throw UsageError("unknown option '" + name + "'");
+    if (known->optionalValue) {
+      if (equals != std::string::npos) {
+        parsed.values[known->name] = arg.substr(equals + 1);
+      } else if (i + 1 < args.size() && parsed.positional.size() >= known->positionalsBefore &&
+                 !args[i + 1].empty() && args[i + 1][0] != '-') {
+        parsed.values[known->name] = args[++i];
+      } else {
+        parsed.values[known->name] = "";
+      }
+      continue;
+    }
     if (!known->takesValue) {
       if (equals != std::string::npos) throw UsageError("option '" + name + "' takes no value");
       parsed.values[known->name] = "";

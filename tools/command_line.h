@@ -2,6 +2,7 @@
 // ("-" is positional: it names standard input or output).
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +13,10 @@ struct OptionSpec {
   std::string name;   // "--threshold"
   std::string alias;  // "-o", or empty
   bool takesValue;
+  // A value that may be left out ("--mask" or "--mask FILE"): "--name=value", or the next word
+  // when it is no option and the command's positional arguments are all given already.
+  bool optionalValue = false;
+  std::size_t positionalsBefore = 0;
 };
 
 struct ParsedArgs {

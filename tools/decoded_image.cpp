@@ -97,4 +97,13 @@ std::vector<unsigned char> EncodePng(const Picture& picture) {
   return out;
 }
 
+std::vector<unsigned char> DecodeGrey(const std::vector<unsigned char>& bytes) {
+  int width = 0, height = 0, channels = 0;
+  unsigned char* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 1);
+  if (pixels == nullptr) return {};
+  std::vector<unsigned char> grey(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  stbi_image_free(pixels);
+  return grey;
+}
+
 }  // namespace imgseek::tool

@@ -29,6 +29,10 @@ std::optional<ImageSize> DecodedSize(const std::vector<unsigned char>& bytes);
 // formats whose conversions are unsafe in this stb_image are read in their own channels.
 std::optional<Picture> DecodeForDrawing(const std::vector<unsigned char>& bytes);
 
+// The grey pixels of a file the library has already decoded (DecodedSize), as its decoder reduces
+// colour; empty if the decoder fails.
+std::vector<unsigned char> DecodeGrey(const std::vector<unsigned char>& bytes);
+
 // The pixels of a grey BMP that the library made.
 std::optional<Picture> DecodeEdgeMap(const std::vector<unsigned char>& bmp);
 

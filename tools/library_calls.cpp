@@ -35,6 +35,13 @@ SearchAnswer CallSearch(const std::vector<unsigned char>& source, const std::vec
     options.region_x = request.regionX, options.region_y = request.regionY;
     options.region_width = request.regionWidth, options.region_height = request.regionHeight;
   }
+  options.mode = request.colour ? IMGSEEK_COLOR : IMGSEEK_GRAY;
+  if (request.alphaMask) options.mask_kind = IMGSEEK_MASK_ALPHA;
+  if (request.maskImage != nullptr) options.mask_kind = IMGSEEK_MASK_IMAGE, options.mask = request.maskImage;
+  if (!request.scales.empty()) {
+    options.scales = request.scales.data();
+    options.scale_count = static_cast<std::int32_t>(request.scales.size());
+  }
   SearchAnswer answer;
   answer.info.size = sizeof answer.info;
   imgseek_match* matches = nullptr;

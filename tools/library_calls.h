@@ -23,6 +23,10 @@ struct SearchRequest {
   int threads = 0;  // 0: all
   bool region = false;
   int regionX = 0, regionY = 0, regionWidth = 0, regionHeight = 0;
+  bool colour = false;
+  bool alphaMask = false;
+  const imgseek_image* maskImage = nullptr;  // GRAY8 of the template's size
+  std::vector<double> scales;                // empty: scale 1 alone
 };
 
 // The search through the structured interface. Inputs of 2^31 bytes or more are handed over

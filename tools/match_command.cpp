@@ -33,6 +33,12 @@ constexpr const char* kHelp =
     "  --limit N           report at most the N best matches\n"
     "  --region X,Y,W,H    search only that rectangle of SOURCE (coordinates stay SOURCE's)\n"
     "  --threads N         use at most N threads (default: all processors)\n"
+    "  --color             compare colour (R, G and B each) rather than grey\n"
+    "  --mask [FILE]       let only some template pixels take part: those with alpha of 128 or\n"
+    "                      more, or with FILE (after SOURCE and TEMPLATE, or --mask=FILE), the\n"
+    "                      non-zero pixels of a grey image of the template's size\n"
+    "  --scales LIST       also try the template resized by each factor, e.g. 0.8,1,1.25,1.5\n"
+    "                      (0.1 to 10), for screens at another scale; JSON gives each hit's scale\n"
     "  --format text|json  text (default) or [{\"x\":..,\"y\":..,\"width\":..,\"height\":..,\"score\":..}]\n"
     "  --annotate OUT      also write a copy of SOURCE with each match framed and labelled\n"
     "                      with its rank and score; .png, .bmp or .jpg by OUT's extension\n"
@@ -50,7 +56,24 @@ struct MatchOptions {
   std::optional<std::string> annotatePath;
   std::optional<Region> region;
   int threads = 0;
+  bool colour = false;
+  bool mask = false;
+  std::string maskPath;  // empty: the template's alpha
+  std::vector<double> scales;
 };
+
+std::vector<double> ParseScales(const std::string& text) {
+  std::vector<double> scales;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    const double scale = ParseFiniteNumber("--scales", text.substr(start, comma - start));
+    if (scale < 0.1 || scale > 10) throw UsageError("--scales takes factors from 0.1 to 10, not '" + text + "'");
+    scales.push_back(scale);
+    if (comma == std::string::npos) return scales;
+    start = comma + 1;
+  }
+}
 
 MatchOptions ParseMatchOptions(const ParsedArgs& parsed) {
   MatchOptions options;
@@ -75,6 +98,10 @@ MatchOptions ParseMatchOptions(const ParsedArgs& parsed) {
   }
   if (parsed.Has("--region")) options.region = ParseRegion("--region", parsed.values.at("--region"));
   if (parsed.Has("--threads")) options.threads = ParsePositiveCount("--threads", parsed.values.at("--threads"));
+  options.colour = parsed.Has("--color");
+  options.mask = parsed.Has("--mask");
+  if (options.mask) options.maskPath = parsed.values.at("--mask");
+  if (parsed.Has("--scales")) options.scales = ParseScales(parsed.values.at("--scales"));
   if (parsed.Has("--annotate")) {
     const std::string& path = parsed.values.at("--annotate");
     // The match list goes to standard output; the picture there too would corrupt both.
@@ -88,36 +115,45 @@ MatchOptions ParseMatchOptions(const ParsedArgs& parsed) {
   return options;
 }
 
-void PrintJson(const std::vector<Hit>& hits, const ImageSize& templateSize) {
+void PrintJson(const std::vector<Hit>& hits, bool withScale) {
   std::string out = "[";
   for (std::size_t i = 0; i < hits.size(); ++i) {
     if (i > 0) out += ",";
     // The score keeps the library's four decimals, which is a valid JSON number.
     out += "{\"x\":" + std::to_string(hits[i].x) + ",\"y\":" + std::to_string(hits[i].y) +
-           ",\"width\":" + std::to_string(templateSize.width) + ",\"height\":" +
-           std::to_string(templateSize.height) + ",\"score\":" + hits[i].score + "}";
+           ",\"width\":" + std::to_string(hits[i].width) + ",\"height\":" + std::to_string(hits[i].height) +
+           ",\"score\":" + hits[i].score;
+    if (withScale) {
+      char scale[32];
+      std::snprintf(scale, sizeof scale, "%g", hits[i].scale);
+      out += std::string(",\"scale\":") + scale;
+    }
+    out += "}";
   }
   out += "]\n";
   std::fputs(out.c_str(), stdout);
 }
 
-void WriteAnnotated(const std::string& path, const InputFile& source, const std::vector<Hit>& hits,
-                    const ImageSize& templateSize) {
+void WriteAnnotated(const std::string& path, const InputFile& source, const std::vector<Hit>& hits) {
   std::optional<Picture> picture = DecodeForDrawing(source.bytes);
   if (!picture) throw InputError(source.label + " is not an image this library can decode");
-  DrawHits(*picture, hits, templateSize.width, templateSize.height);
+  DrawHits(*picture, hits);
   const std::vector<unsigned char> file = EncodePicture(*picture, FormatForPath("--annotate", path, PictureFormat::Png));
   if (file.empty()) throw InputError("cannot encode the annotated picture for '" + path + "'");
   WriteOutput(path, file);
 }
 
 // The message for a failing status, from what the library says: nothing is asked twice.
-void ExplainFailure(const SearchAnswer& answer, const InputFile& source, const InputFile& templ) {
+void ExplainFailure(const SearchAnswer& answer, const InputFile& source, const InputFile& templ, bool masked) {
   const imgseek_search_info& info = answer.info;
   switch (answer.status) {
     case IMGSEEK_OK:
     case IMGSEEK_NOT_FOUND: return;
     case IMGSEEK_INVALID_ARGUMENT:
+      if (masked)
+        throw InputError("the mask does not fit " + templ.label + ": a mask file must be a grey image of the " +
+                         "template's size with some pixel above 0, and --mask alone needs a template with alpha " +
+                         "(some of it at 128 or more)");
       throw InputError("the region lies outside " + source.label + " (" + std::to_string(info.source_width) + " x " +
                        std::to_string(info.source_height) + ")");
     case IMGSEEK_TEMPLATE_LARGER:
@@ -146,6 +182,9 @@ int RunMatch(const std::vector<std::string>& args) {
                                              {"--annotate", "", true},
                                              {"--region", "", true},
                                              {"--threads", "", true},
+                                             {"--color", "", false},
+                                             {"--mask", "", false, true, 2},
+                                             {"--scales", "", true},
                                              {"--help", "-h", false}});
   if (parsed.Has("--help")) {
     std::fputs(kHelp, stdout);
@@ -166,9 +205,20 @@ int RunMatch(const std::vector<std::string>& args) {
     request.regionX = options.region->x, request.regionY = options.region->y;
     request.regionWidth = options.region->width, request.regionHeight = options.region->height;
   }
+  request.colour = options.colour;
+  request.scales = options.scales;
+  std::vector<unsigned char> maskPixels;
+  imgseek_image maskImage{};
+  if (options.mask && options.maskPath.empty()) request.alphaMask = true;
+  if (options.mask && !options.maskPath.empty()) {
+    const InputFile maskFile = ReadInput(options.maskPath);
+    const ImageSize size = RequireDecodable(maskFile);  // the library's decoder vouches for it first
+    maskPixels = DecodeGrey(maskFile.bytes);
+    maskImage = {maskPixels.data(), 0, IMGSEEK_GRAY8, size.width, size.height, 0};
+    request.maskImage = &maskImage;
+  }
   const SearchAnswer answer = CallSearch(source.bytes, templ.bytes, request);
-  ExplainFailure(answer, source, templ);
-  const ImageSize templateSize{answer.info.template_width, answer.info.template_height};
+  ExplainFailure(answer, source, templ, options.mask);
   if (answer.status == IMGSEEK_NOT_FOUND) {
     if (options.json) std::fputs("[]\n", stdout);
     if (answer.info.best_score == 0.0 && options.threshold > 0.0) {
@@ -184,15 +234,15 @@ int RunMatch(const std::vector<std::string>& args) {
       std::fprintf(stderr, "imgseek: no placement of %s in %s scores %s or more (no placement could be scored: the source is flat)\n",
                    templ.label.c_str(), source.label.c_str(), options.thresholdText.c_str());
     }
-    if (options.annotatePath) WriteAnnotated(*options.annotatePath, source, {}, templateSize);
+    if (options.annotatePath) WriteAnnotated(*options.annotatePath, source, {});
     return kNothingFound;
   }
 
   const std::vector<Hit> hits = HitsOf(answer.matches);
   // The picture first: if it cannot be written, the run fails with nothing on standard output.
-  if (options.annotatePath) WriteAnnotated(*options.annotatePath, source, hits, templateSize);
+  if (options.annotatePath) WriteAnnotated(*options.annotatePath, source, hits);
   if (options.json) {
-    PrintJson(hits, templateSize);
+    PrintJson(hits, !options.scales.empty());
   } else {
     std::printf("%s\n", MatchListText(hits).c_str());
   }

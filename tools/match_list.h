@@ -13,6 +13,8 @@ struct Hit {
   int x;
   int y;
   std::string score;  // four decimals, '.' as the point, as MatchTemplateBytes writes it
+  int width, height;  // the template's at the hit's scale
+  double scale;
 };
 
 // The entries, best first, with their scores written as the original function writes them.

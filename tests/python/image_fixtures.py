@@ -24,8 +24,8 @@ def _chunk(kind, body):
 
 
 def png(pixels, width, height, channels=1):
-    """An 8-bit grey (1 channel) or RGB (3 channels) PNG file."""
-    colour_type = {1: 0, 3: 2}[channels]
+    """An 8-bit grey (1 channel), RGB (3 channels) or RGBA (4 channels) PNG file."""
+    colour_type = {1: 0, 3: 2, 4: 6}[channels]
     stride = width * channels
     raw = b"".join(b"\x00" + pixels[y * stride:(y + 1) * stride] for y in range(height))
     header = struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)

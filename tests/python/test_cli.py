@@ -212,6 +212,49 @@ class OutputTest(unittest.TestCase):
             self.assertIn("does not read run-length BMP (BMP RLE)", err)
 
 
+class ModesTest(unittest.TestCase):
+    """--color, --mask and --scales reach the library's search modes."""
+
+    def test_color_mask_and_scales(self):
+        w, h = 12, 10
+        grey_template = fx.crop(SOURCE_PIXELS, WIDTH, 17, 9, w, h)
+        with Files() as files:
+            # Colour: the grey source as RGB, the template with its colours swapped around.
+            rgb = b"".join(bytes((g, g, g)) for g in SOURCE_PIXELS)
+            files.write("rgb.png", fx.png(rgb, WIDTH, HEIGHT, 3))
+            tinted = b"".join(bytes((g, 255 - g, g // 2)) for g in grey_template)
+            files.write("tinted.png", fx.png(tinted, w, h, 3))
+            grey_code, grey_out, _ = run("match", "rgb.png", "tinted.png", "--threshold", "-1", "--limit", "1")
+            colour_code, colour_out, _ = run("match", "rgb.png", "tinted.png", "--threshold", "-1", "--limit", "1", "--color")
+            self.assertEqual((grey_code, colour_code), (0, 0))
+            self.assertNotEqual(grey_out, colour_out)
+            # A mask file: the template's top-left corner spoiled, the mask leaving it out.
+            spoiled = bytearray(grey_template)
+            for r in range(3):
+                spoiled[r * w:r * w + 3] = bytes(3)
+            files.write("spoiled.png", fx.png(bytes(spoiled), w, h))
+            mask = bytearray([255]) * (w * h)
+            for r in range(3):
+                mask[r * w:r * w + 3] = bytes(3)
+            files.write("mask.png", fx.png(bytes(mask), w, h))
+            self.assertEqual(run("match", "a.png", "spoiled.png", "--mask", "mask.png", "--threshold", "0.999")[:2],
+                             (0, b"17,9,1.0000\n"))
+            self.assertEqual(run("match", "a.png", "spoiled.png", "--threshold", "0.999")[0], 1)
+            # --mask alone: the template's alpha, here transparent exactly where it is spoiled.
+            rgba = b"".join(bytes((p, p, p, m)) for p, m in zip(spoiled, mask))
+            files.write("sprite.png", fx.png(rgba, w, h, 4))
+            self.assertEqual(run("match", "a.png", "sprite.png", "--mask", "--threshold", "0.999")[:2],
+                             (0, b"17,9,1.0000\n"))
+            code, _, err = run("match", "a.png", "b.png", "--mask")
+            self.assertEqual(code, 2)
+            self.assertIn("needs a template with alpha", err)
+            # Scales: each hit says its scale in JSON.
+            code, out, _ = run("match", "a.png", "b.png", "--scales", "0.5,1", "--format", "json", "--limit", "1")
+            self.assertEqual(code, 0)
+            self.assertEqual(json.loads(out)[0], {"x": 17, "y": 9, "width": 12, "height": 10, "score": 1.0, "scale": 1})
+            self.assertEqual(run("match", "a.png", "b.png", "--scales", "0.05")[0], 2)
+
+
 class MessageTest(unittest.TestCase):
     def test_errors_exit_2_naming_file_and_cause(self):
         cases = [
