@@ -22,6 +22,20 @@ echo
 echo "\$ imgseek match samples/desktop.png samples/icon.png --threshold 0.8 --annotate out/matches.png"
 "$tool" match samples/desktop.png samples/icon.png --threshold 0.8 --annotate "$out/matches.png"
 echo
+echo "Colour: four \"OK\" buttons whose grey pictures are alike; grey correlation finds all four,"
+echo "colour only the two yellow-on-blue ones at 1.0000."
+echo
+echo "\$ imgseek match samples/buttons.png samples/button.png --threshold 0.5"
+"$tool" match samples/buttons.png samples/button.png --threshold 0.5
+echo "\$ imgseek match samples/buttons.png samples/button.png --threshold 0.5 --color --annotate out/colour.png"
+"$tool" match samples/buttons.png samples/button.png --threshold 0.5 --color --annotate "$out/colour.png"
+echo
+echo "HiDPI: the icon captured at 100 % searched on the desktop as a 150 % screen shows it."
+echo
+echo "\$ imgseek match samples/desktop-150.png samples/icon.png --threshold 0.8 --scales 1,1.25,1.5 --format json --annotate out/hidpi.png"
+"$tool" match samples/desktop-150.png samples/icon.png --threshold 0.8 --scales 1,1.25,1.5 --format json \
+  --annotate "$out/hidpi.png"
+echo
 echo "\$ imgseek edges samples/desktop.png -o out/edges.bmp"
 "$tool" edges samples/desktop.png -o "$out/edges.bmp"
 "$tool" edges samples/desktop.png --png -o "$out/edges.png"
@@ -30,6 +44,8 @@ cat <<MSG
 
 Written:
   $out/matches.png   the desktop with each match framed and labelled "rank score"
+  $out/colour.png    the buttons, the colour search's matches framed
+  $out/hidpi.png     the 150 % desktop, the icon found at scale 1.5
   $out/edges.bmp     the Canny edge map as the library returns it (8-bit grey BMP)
   $out/edges.png     the same pixels as PNG
 The tool:    $PWD/$tool --help

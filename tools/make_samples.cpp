@@ -1,9 +1,13 @@
 // Draws the bundled sample images: a desktop-like scene (desktop.png, 640 x 400) and an icon
 // cut from it (icon.png). The same icon sits twice more in the scene on other backgrounds
 // (a window's toolbar and the taskbar), so a search finds one exact copy (score 1.0000) and
-// two near ones. Everything is computed from integer formulas and a fixed-seed generator,
-// so every run writes the same bytes.
+// two near ones. For the search modes: the desktop as a 150 % screen shows it
+// (desktop-150.png, 960 x 600), and a row of "OK" buttons in four colourings whose grey
+// pictures are alike (buttons.png) with the yellow-on-blue one cut out (button.png). Everything
+// is computed from integer formulas and a fixed-seed generator, so every run writes the same
+// bytes.
 //   imgseek_make_samples OUTPUT_DIR
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -167,6 +171,52 @@ void Taskbar(Scene& scene, Lcg& random, int width, int height) {
 
 }  // namespace
 
+// The picture enlarged by num / den, each pixel taken from the one it falls on (as a screen at
+// that scale shows pixel art).
+Picture Enlarged(const Picture& in, int num, int den) {
+  Picture out;
+  out.width = in.width * num / den;
+  out.height = in.height * num / den;
+  out.channels = 3;
+  out.pixels.resize(static_cast<std::size_t>(out.width) * out.height * 3);
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x) {
+      const unsigned char* p = &in.pixels[(static_cast<std::size_t>(y * den / num) * in.width + x * den / num) * 3];
+      std::copy(p, p + 3, &out.pixels[(static_cast<std::size_t>(y) * out.width + x) * 3]);
+    }
+  return out;
+}
+
+// One 64 x 32 button at (left, top): `face` with "OK" in `ink`, a one-pixel border of the ink
+// at half strength. The four colourings differ in hue while their grey pictures are the same
+// up to brightness and contrast, which grey correlation ignores.
+void Button(Scene& scene, int left, int top, Rgb face, Rgb ink) {
+  scene.Fill(left, top, 64, 32, face);
+  const Rgb edge{(face.r + ink.r) / 2, (face.g + ink.g) / 2, (face.b + ink.b) / 2};
+  scene.Fill(left, top, 64, 1, edge), scene.Fill(left, top + 31, 64, 1, edge);
+  scene.Fill(left, top, 1, 32, edge), scene.Fill(left + 63, top, 1, 32, edge);
+  // O: a ring of 3-pixel strokes.
+  scene.Fill(left + 14, top + 8, 14, 3, ink), scene.Fill(left + 14, top + 21, 14, 3, ink);
+  scene.Fill(left + 14, top + 8, 3, 16, ink), scene.Fill(left + 25, top + 8, 3, 16, ink);
+  // K: a stem and two diagonals.
+  scene.Fill(left + 34, top + 8, 3, 16, ink);
+  for (int i = 0; i < 8; ++i) {
+    scene.Fill(left + 37 + i, top + 15 - i, 3, 2, ink);
+    scene.Fill(left + 37 + i, top + 16 + i, 3, 2, ink);
+  }
+}
+
+Scene Buttons() {
+  // Room above the buttons for the tool's labels.
+  Scene scene(304, 72);
+  scene.Fill(0, 0, 304, 72, {200, 200, 200});
+  Button(scene, 8, 28, {30, 60, 190}, {240, 220, 40});    // yellow on blue: the template
+  Button(scene, 80, 28, {10, 10, 10}, {230, 40, 30});     // red on black
+  Button(scene, 152, 28, {30, 60, 190}, {40, 200, 60});   // green on blue
+  Button(scene, 224, 28, {30, 60, 190}, {240, 220, 40});  // yellow on blue again
+  return scene;
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fputs("Usage: imgseek_make_samples OUTPUT_DIR\n", stderr);
@@ -197,6 +247,10 @@ int main(int argc, char** argv) {
   GlobeIcon(scene, 120, kHeight - 34);
 
   try {
+    imgseek::tool::WriteOutput(dir + "/desktop-150.png", imgseek::tool::EncodePng(Enlarged(scene.picture(), 3, 2)));
+    const Scene buttons = Buttons();
+    imgseek::tool::WriteOutput(dir + "/buttons.png", imgseek::tool::EncodePng(buttons.picture()));
+    imgseek::tool::WriteOutput(dir + "/button.png", imgseek::tool::EncodePng(buttons.Crop(8, 28, 64, 32)));
     imgseek::tool::WriteOutput(dir + "/desktop.png", imgseek::tool::EncodePng(scene.picture()));
     imgseek::tool::WriteOutput(dir + "/icon.png", imgseek::tool::EncodePng(scene.Crop(kIconLeft, kIconTop, 32, 32)));
   } catch (const imgseek::tool::InputError& error) {

@@ -337,7 +337,8 @@ class SamplesTest(unittest.TestCase):
         samples = os.environ["IMGSEEK_SAMPLES"]
         with tempfile.TemporaryDirectory() as tmp:
             subprocess.run([os.environ["IMGSEEK_MAKE_SAMPLES"], tmp], check=True, timeout=120)
-            for name in ("desktop.png", "icon.png"):
+            self.assertEqual(sorted(os.listdir(tmp)), sorted(os.listdir(samples)))
+            for name in sorted(os.listdir(tmp)):
                 with self.subTest(name):
                     self.assertEqual(Files.read(os.path.join(tmp, name)), Files.read(os.path.join(samples, name)))
 
