@@ -30,16 +30,18 @@ struct Gated {
   std::int64_t leaked = 0;
 };
 
-// failAt < 0: no gate; 0: count only; n: fail the n-th allocation.
+// failAt -1: no gate; 0: count only; n: fail the n-th allocation; kFailOffThread: fail every one
+// off the calling thread.
 using Call = std::function<Answer(std::int64_t failAt, Gated& gated)>;
 
 // Arms the gate around exactly the export call, so that the test's own copying is not gated.
 template <typename Export>
 auto GatedExport(std::int64_t failAt, Gated& gated, Export call) {
   const std::int64_t liveBefore = LiveCppAllocations();
-  if (failAt >= 0) ArmAllocationGate(failAt);
+  const bool gate = failAt >= 0 || failAt == kFailOffThread;
+  if (gate) ArmAllocationGate(failAt);
   auto result = call();
-  if (failAt >= 0) gated.counts = DisarmAllocationGate();
+  if (gate) gated.counts = DisarmAllocationGate();
   gated.leaked = LiveCppAllocations() - liveBefore - (result != nullptr ? 1 : 0);
   return result;
 }
@@ -153,10 +155,7 @@ TEST(ExhaustedMemory, EveryAllocationOfEveryCallMayFail) {
   // Three threads a region keep the count small and still put allocations inside regions.
   omp_set_num_threads(3);
   std::int64_t injected = 0, injectedInParallel = 0;
-  // Which thread takes which work item varies from run to run (a worker that starts late leaves
-  // its items to the others); the whole pass is repeated until some injected failure landed on
-  // a thread other than the caller's, a few passes at most.
-  for (int pass = 0; pass < 5 && injectedInParallel == 0; ++pass) {
+  {  // one pass over the cases (which thread takes which item varies; see the next test)
     for (const Case& c : Cases()) {
       SCOPED_TRACE(c.what);
       Gated gated;
@@ -184,10 +183,36 @@ TEST(ExhaustedMemory, EveryAllocationOfEveryCallMayFail) {
   }
   omp_set_num_threads(omp_get_num_procs());
   EXPECT_GT(injected, 100);
-  // The template scan allocates inside its work items; failures on the other threads were
-  // caught there too.
-  EXPECT_GT(injectedInParallel, 0);
+  RecordProperty("failures injected on other threads", std::to_string(injectedInParallel));
 }
 
 }  // namespace
+TEST(ExhaustedMemory, AllocationsFailingOnTheTeamsThreadsGiveNull) {
+  // Every allocation off the calling thread fails: a worker that takes any item of the call
+  // cannot get its storage. Which items the workers take varies, so the call is repeated until
+  // some worker's allocation did fail; each answer must be null or the normal one, with nothing
+  // leaked.
+  omp_set_num_threads(4);
+  const int w = 640, h = 480;
+  const auto pixels = TexturedGray(w, h, 31);
+  const Bytes source = EncodePng(pixels, w, h, 1);
+  const Bytes templ = EncodePng(CropGray(pixels, w, 300, 200, 24, 24), 24, 24, 1);
+  const Case cases[] = {{"search", MatchCall(source, templ, 0.5)}, {"edge map", CannyCall(source, 20, 60)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Gated gated;
+    const Answer normal = c.call(-1, gated);
+    std::int64_t offThread = 0;
+    for (int attempt = 0; attempt < 200 && offThread == 0; ++attempt) {
+      const Answer answer = c.call(kFailOffThread, gated);
+      EXPECT_EQ(0, gated.leaked) << "attempt " << attempt;
+      EXPECT_TRUE(answer.null || answer == normal) << "attempt " << attempt;
+      offThread += gated.counts.failedInParallel;
+    }
+    EXPECT_GT(offThread, 0) << "no worker ever took an item";
+    EXPECT_EQ(normal, c.call(-1, gated)) << "the call after";
+  }
+  omp_set_num_threads(omp_get_num_procs());
+}
+
 }  // namespace imgseek::test

@@ -20,8 +20,16 @@ std::atomic<std::int64_t> failedInParallel{0};
 std::thread::id armingThread;
 std::atomic<std::int64_t> live{0};
 
+std::atomic<bool> offThreadOnly{false};
+
 bool GateAdmits() {
   if (!armed.load(std::memory_order_acquire)) return true;
+  if (offThreadOnly.load(std::memory_order_relaxed)) {
+    if (std::this_thread::get_id() == armingThread) return true;
+    failed.fetch_add(1);
+    failedInParallel.fetch_add(1);
+    return false;
+  }
   const std::int64_t n = counted.fetch_add(1) + 1;
   if (n != failAt.load()) return true;
   failed.fetch_add(1);
@@ -66,6 +74,7 @@ void ArmAllocationGate(std::int64_t failAtAllocation) {
   failed = 0;
   failedInParallel = 0;
   armingThread = std::this_thread::get_id();
+  offThreadOnly = failAtAllocation == kFailOffThread;
   failAt = failAtAllocation;
   SetDecoderAllocationFilter(DecoderGate);
   armed.store(true, std::memory_order_release);

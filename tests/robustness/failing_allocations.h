@@ -14,6 +14,10 @@ struct AllocationCounts {
   std::int64_t failedInParallel = 0; // the failed one came from another thread than the arming one
 };
 
+// With this failAt every allocation made on another thread than the arming one fails, and every
+// one on the arming thread succeeds.
+constexpr std::int64_t kFailOffThread = -2;
+
 // Arms the gate (failAt 0 only counts) and routes the decoder's allocations through it.
 void ArmAllocationGate(std::int64_t failAt);
 AllocationCounts DisarmAllocationGate();
