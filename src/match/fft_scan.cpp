@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/parallel_for.h"
 #include "base/thread_team.h"
 #include "match/column_sums.h"
 #include "match/correlation_rows.h"
 #include "match/fft_correlation.h"
 #include "match/score_window.h"
+#include "match/team_slots.h"
 
 namespace imgseek {
 namespace {
@@ -246,37 +246,13 @@ bool ScanCorrelationFft(const ScanInput& in, FftTiles tiles,
   FftCorrelator correlator;
   std::vector<std::vector<MatchCandidate>> found;  // per tile
   if (!Prepare(in, tiles, g, correlator, found)) return false;
-  // One thread's scratch, made when it claims its first pair. No exception leaves an item: a
-  // thread that fails marks its slot and skips its later pairs.
-  struct Slot {
-    std::vector<TileScratch> storage;  // one, once it could be allocated
-    BestPlacement best;
-    bool failed = false;
-  };
-  std::vector<Slot> slots;
-  try {
-    slots.resize(static_cast<std::size_t>(team));
-  } catch (...) {
-    return false;
-  }
-  auto scanPair = [&](std::int32_t pair, std::int32_t slot) {
-    Slot& s = slots[static_cast<std::size_t>(slot)];
-    if (s.failed) return;
-    try {
-      if (s.storage.empty()) s.storage.emplace_back(correlator, g);
-      ScanPair(in, g, correlator, scoreRow, pair, s.storage.front(), found, in.best != nullptr ? &s.best : nullptr);
-    } catch (...) {
-      s.failed = true;
-    }
-  };
-  ParallelFor(g.pairs, team, scanPair);
-  bool failed = false;
-  for (const Slot& s : slots) {
-    failed = failed || s.failed;
-    if (in.best != nullptr) in.best->Merge(s.best);
-  }
-  slots.clear();
-  if (failed) return false;
+  TeamSlots<TileScratch> slots;
+  if (!slots.Open(team)) return false;
+  slots.Run(g.pairs, [&] { return TileScratch(correlator, g); },
+            [&](std::int32_t pair, std::int32_t, TileScratch& scratch, BestPlacement& best) {
+              ScanPair(in, g, correlator, scoreRow, pair, scratch, found, in.best != nullptr ? &best : nullptr);
+            });
+  if (!slots.Close(in.best)) return false;
 
   return AppendInOrder(g, found, candidates);
 }

@@ -6,7 +6,6 @@
 #include <memory>
 #include <mutex>
 
-#include "base/parallel_for.h"
 #include "base/thread_team.h"
 #include "match/column_sums.h"
 #include "match/correlation_rows.h"
@@ -14,6 +13,7 @@
 #include "match/fft_scan.h"
 #include "match/fft_split_correlation.h"
 #include "match/score_window.h"
+#include "match/team_slots.h"
 
 namespace imgseek {
 namespace {
@@ -412,60 +412,35 @@ bool ScanCorrelationFftSplit(const ScanInput& in, FftSplit split,
   Shared s;
   if (!Prepare(in, p, s)) return false;
   const std::int32_t groups = p.x.groups * p.y.groups;
-  // One thread's scratch, made when it claims its first item; each step below is one team call,
-  // so a step's items all end before the next step starts. No exception leaves an item: a
-  // thread that fails marks its slot and skips the rest of its work.
-  struct Slot {
-    std::vector<ThreadScratch> storage;  // one, once it could be allocated
-    BestPlacement best;
-    bool failed = false;
-  };
-  std::vector<Slot> slots;
-  try {
-    slots.resize(static_cast<std::size_t>(team));
-  } catch (...) {
-    return false;
-  }
-  // Runs work(item, scratch) for every item of one step on the team.
+  // Each step below is one team call, so a step's items all end before the next step starts;
+  // a thread's scratch, made on its first item, serves it through every step.
+  TeamSlots<ThreadScratch> slots;
+  if (!slots.Open(team)) return false;
   auto step = [&](std::int32_t items, auto work) {
-    auto item = [&](std::int32_t k, std::int32_t slot) {
-      Slot& t = slots[static_cast<std::size_t>(slot)];
-      if (t.failed) return;
-      try {
-        if (t.storage.empty()) t.storage.emplace_back(s, p, in.templateWidth);
-        work(k, t);
-      } catch (...) {
-        t.failed = true;
-      }
-    };
-    ParallelFor(items, team, item);
+    slots.Run(items, [&] { return ThreadScratch(s, p, in.templateWidth); },
+              [&](std::int32_t k, std::int32_t, ThreadScratch& scratch, BestPlacement& best) { work(k, scratch, best); });
   };
   const std::ptrdiff_t accumulators = static_cast<std::ptrdiff_t>(s.acc.size());
   std::size_t next = 0;  // the first phase of the current group
   for (std::int32_t g = 0; g < groups; ++g) {
     const std::int32_t chunks = static_cast<std::int32_t>((accumulators + 4095) / 4096);
-    step(chunks, [&](std::int32_t c, Slot&) {
+    step(chunks, [&](std::int32_t c, ThreadScratch&, BestPlacement&) {
       const std::ptrdiff_t i = static_cast<std::ptrdiff_t>(c) * 4096;
       std::fill(s.acc.begin() + i, s.acc.begin() + std::min<std::ptrdiff_t>(i + 4096, accumulators), 0);
     });
     for (; next < s.phases.size() && s.phases[next].group == g; ++next) {
       const Phase& ph = s.phases[next];
       const std::int32_t spectra = (ph.i.end - ph.i.begin) * (ph.j.end - ph.j.begin);
-      step(spectra, [&](std::int32_t k, Slot& t) { MakeSpectrum(in, p, ph, k, s, t.storage.front().fft); });
-      step(static_cast<std::int32_t>(ph.items.size()),
-           [&](std::int32_t k, Slot& t) { RunPair(in, p, ph, ph.items[static_cast<std::size_t>(k)], s, t.storage.front().fft); });
+      step(spectra, [&](std::int32_t k, ThreadScratch& t, BestPlacement&) { MakeSpectrum(in, p, ph, k, s, t.fft); });
+      step(static_cast<std::int32_t>(ph.items.size()), [&](std::int32_t k, ThreadScratch& t, BestPlacement&) {
+        RunPair(in, p, ph, ph.items[static_cast<std::size_t>(k)], s, t.fft);
+      });
     }
-    step(s.scoreItems, [&](std::int32_t item, Slot& t) {
-      ScoreRows(in, p, g, item, s, t.storage.front(), in.best != nullptr ? &t.best : nullptr);
+    step(s.scoreItems, [&](std::int32_t item, ThreadScratch& t, BestPlacement& best) {
+      ScoreRows(in, p, g, item, s, t, in.best != nullptr ? &best : nullptr);
     });
   }
-  bool failed = false;
-  for (const Slot& t : slots) {
-    failed = failed || t.failed;
-    if (in.best != nullptr) in.best->Merge(t.best);
-  }
-  slots.clear();
-  if (failed) return false;
+  if (!slots.Close(in.best)) return false;
 
   return AppendInOrder(p, s, candidates);
 }

@@ -1,13 +1,11 @@
 #include "match/scan_correlation.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "base/parallel_for.h"
 #include "base/thread_team.h"
-#include "match/candidate_chunks.h"
+#include "match/band_scan.h"
 #include "match/column_sums.h"
 #include "match/correlation_rows.h"
 #include "match/fft_scan.h"
@@ -189,21 +187,6 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
   }
 }
 
-// Scores the band into `bandFinds` (reused scratch) and appends them to the thread's finds.
-void ScanBand(const ScanInput& in, const ScanPlan& plan, std::int32_t band, Workspace& ws,
-              std::vector<MatchCandidate>& bandFinds, CandidateChunks& local, BestPlacement* best) {
-  const std::int32_t y0 = band * kBandRows;
-  const std::int32_t bandRows = std::min(kBandRows, plan.rows - y0);
-  bandFinds.clear();
-  for (std::int32_t x0 = 0; x0 < plan.columns; x0 += kTileOutputs)
-    ScanTile(in, plan, y0, bandRows, x0, ws, bandFinds, best);
-  // Tiles leave the band's finds ordered by tile; restore increasing y, then x.
-  if (plan.columns > kTileOutputs)
-    std::stable_sort(bandFinds.begin(), bandFinds.end(),
-                     [](const MatchCandidate& a, const MatchCandidate& b) { return a.y < b.y; });
-  local.Append(bandFinds.begin(), bandFinds.end());
-}
-
 }  // namespace
 
 bool ScanCorrelation(const ScanInput& in, std::vector<MatchCandidate>& candidates) {
@@ -225,62 +208,14 @@ bool ScanCorrelation(const ScanInput& in, std::vector<MatchCandidate>& candidate
     return false;
   }
   const std::int32_t bands = (plan.rows + kBandRows - 1) / kBandRows;
-  bool failed = false;
-  // Each thread's finds, handed over at the end of its loop and merged after the region.
-  std::vector<CandidateChunks> finds;
-  try {
-    finds.resize(static_cast<std::size_t>(team));
-  } catch (...) {
-    return false;
-  }
-
-  // One thread's storage for the call, made when that thread claims its first band.
-  struct Slot {
-    std::vector<Workspace> storage;  // one, once it could be allocated
-    std::vector<MatchCandidate> bandFinds;
-    BestPlacement best;
-    bool failed = false;
-  };
-  std::vector<Slot> slots;
-  try {
-    slots.resize(static_cast<std::size_t>(team));
-  } catch (...) {
-    return false;
-  }
-  // Bands are claimed one at a time because their cost varies (flat blocks are skipped). No
-  // exception leaves an item: a thread that fails marks its slot and skips its later bands.
-  auto scanBand = [&](std::int32_t band, std::int32_t slot) {
-    Slot& s = slots[static_cast<std::size_t>(slot)];
-    if (s.failed) return;
-    try {
-      if (s.storage.empty()) {
-        s.bandFinds.reserve(100);
-        s.storage.emplace_back(plan);
-      }
-      ScanBand(in, plan, band, s.storage.front(), s.bandFinds, finds[static_cast<std::size_t>(slot)],
-               in.best != nullptr ? &s.best : nullptr);
-    } catch (...) {
-      s.failed = true;
-    }
-  };
-  ParallelFor(bands, team, scanBand);
-  for (Slot& s : slots) {
-    failed = failed || s.failed;
-    if (in.best != nullptr) in.best->Merge(s.best);
-  }
-  slots.clear();
-  if (failed) return false;
-  // Room for every find at once, then each thread's blocks copied and freed in turn: the finds
-  // are held about once, never in a doubling vector.
-  std::size_t total = candidates.size();
-  for (const CandidateChunks& f : finds) total += f.size();
-  try {
-    candidates.reserve(total);
-  } catch (...) {
-    return false;
-  }
-  for (CandidateChunks& f : finds) f.MoveInto(candidates);
-  return true;
+  return ScanBandsOnTeam<Workspace>(
+      bands, team, plan.columns > kTileOutputs, [&] { return Workspace(plan); },
+      [&](std::int32_t band, Workspace& ws, std::vector<MatchCandidate>& bandFinds, BestPlacement* best) {
+        const std::int32_t y0 = band * kBandRows, bandRows = std::min(kBandRows, plan.rows - y0);
+        for (std::int32_t x0 = 0; x0 < plan.columns; x0 += kTileOutputs)
+          ScanTile(in, plan, y0, bandRows, x0, ws, bandFinds, best);
+      },
+      in.best, candidates);
 }
 
 }  // namespace imgseek

@@ -5,9 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "base/parallel_for.h"
 #include "base/thread_team.h"
-#include "match/candidate_chunks.h"
+#include "match/band_scan.h"
 #include "match/correlation_rows.h"
 
 namespace imgseek {
@@ -297,77 +296,26 @@ class TileScan {
   const std::int32_t y0_, bandRows_, x0_, tileColumns_, blocks_, span_;
 };
 
-void ScanBand(const ModeScanInput& in, const Plan& p, std::int32_t band, Workspace& ws,
-              std::vector<MatchCandidate>& bandFinds, CandidateChunks& local, BestPlacement* best) {
-  const std::int32_t y0 = band * kBandRows;
-  const std::int32_t bandRows = std::min(kBandRows, p.rows - y0);
-  bandFinds.clear();
-  for (std::int32_t x0 = 0; x0 < p.columns; x0 += kTileOutputs)
-    TileScan(in, p, ws, y0, bandRows, x0).Run(bandFinds, best);
-  if (p.columns > kTileOutputs)
-    std::stable_sort(bandFinds.begin(), bandFinds.end(),
-                     [](const MatchCandidate& a, const MatchCandidate& b) { return a.y < b.y; });
-  local.Append(bandFinds.begin(), bandFinds.end());
-}
-
 }  // namespace
 
 bool ScanModes(const ModeScanInput& in, std::vector<MatchCandidate>& candidates) {
   if (std::isnan(in.threshold) && in.best == nullptr) return true;
   const int team = TeamSize(in.threads);
   Plan plan;
-  std::vector<CandidateChunks> finds;
   try {
     plan = MakePlan(in);
-    finds.resize(static_cast<std::size_t>(team));
   } catch (...) {
     return false;
   }
   const std::int32_t bands = (plan.rows + kBandRows - 1) / kBandRows;
-  // One thread's storage, made when it claims its first band; no exception leaves an item.
-  struct Slot {
-    std::vector<Workspace> storage;
-    std::vector<MatchCandidate> bandFinds;
-    BestPlacement best;
-    bool failed = false;
-  };
-  std::vector<Slot> slots;
-  try {
-    slots.resize(static_cast<std::size_t>(team));
-  } catch (...) {
-    return false;
-  }
-  auto scanBand = [&](std::int32_t band, std::int32_t slot) {
-    Slot& s = slots[static_cast<std::size_t>(slot)];
-    if (s.failed) return;
-    try {
-      if (s.storage.empty()) {
-        s.bandFinds.reserve(100);
-        s.storage.emplace_back(plan);
-      }
-      ScanBand(in, plan, band, s.storage.front(), s.bandFinds, finds[static_cast<std::size_t>(slot)],
-               in.best != nullptr ? &s.best : nullptr);
-    } catch (...) {
-      s.failed = true;
-    }
-  };
-  ParallelFor(bands, team, scanBand);
-  bool failed = false;
-  for (const Slot& s : slots) {
-    failed = failed || s.failed;
-    if (in.best != nullptr) in.best->Merge(s.best);
-  }
-  slots.clear();
-  if (failed) return false;
-  std::size_t total = candidates.size();
-  for (const CandidateChunks& f : finds) total += f.size();
-  try {
-    candidates.reserve(total);
-  } catch (...) {
-    return false;
-  }
-  for (CandidateChunks& f : finds) f.MoveInto(candidates);
-  return true;
+  return ScanBandsOnTeam<Workspace>(
+      bands, team, plan.columns > kTileOutputs, [&] { return Workspace(plan); },
+      [&](std::int32_t band, Workspace& ws, std::vector<MatchCandidate>& bandFinds, BestPlacement* best) {
+        const std::int32_t y0 = band * kBandRows, bandRows = std::min(kBandRows, plan.rows - y0);
+        for (std::int32_t x0 = 0; x0 < plan.columns; x0 += kTileOutputs)
+          TileScan(in, plan, ws, y0, bandRows, x0).Run(bandFinds, best);
+      },
+      in.best, candidates);
 }
 
 }  // namespace imgseek
