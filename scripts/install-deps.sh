@@ -4,6 +4,10 @@
 #   scripts/install-deps.sh test      build + GoogleTest, clang 14 sanitizers, Python, Mono C#, and
 #                                     zlib and libjpeg-turbo for fixtures (zlib licence; IJG/BSD-style)
 #   scripts/install-deps.sh windows   the i686 mingw-w64 cross compiler and wine
+#   scripts/install-deps.sh arm64     the aarch64 cross compiler (GPL with the GCC runtime
+#                                     exception; its libgomp and libstdc++ come with it), qemu-user
+#                                     (GPL-2) to run its programs, and the arm64 builds of
+#                                     GoogleTest (BSD-3), zlib and libjpeg-turbo for the tests
 #   scripts/install-deps.sh bench     OpenCV, the benchmark's peer
 set -euo pipefail
 
@@ -14,8 +18,10 @@ for group in "$@"; do
     test) packages+=(g++ cmake make pkg-config libstb-dev libgtest-dev clang-14 libclang-rt-14-dev
                      libomp-14-dev python3 mono-mcs mono-runtime zlib1g-dev libjpeg62-turbo-dev) ;;
     windows) packages+=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386) ;;
+    arm64) packages+=(g++-aarch64-linux-gnu libgomp1-arm64-cross qemu-user libgtest-dev:arm64
+                      zlib1g-dev:arm64 libjpeg62-turbo-dev:arm64) ;;
     bench) packages+=(libopencv-dev) ;;
-    *) echo "install-deps.sh: unknown group '$group' (build, test, windows, bench)" >&2; exit 2 ;;
+    *) echo "install-deps.sh: unknown group '$group' (build, test, windows, arm64, bench)" >&2; exit 2 ;;
   esac
 done
 
@@ -31,7 +37,10 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo=sudo
 fi
 for p in "${missing[@]}"; do
-  case "$p" in *:i386) dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386 ;; esac
+  case "$p" in
+    *:i386) dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386 ;;
+    *:arm64) dpkg --print-foreign-architectures | grep -qx arm64 || $sudo dpkg --add-architecture arm64 ;;
+  esac
 done
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive

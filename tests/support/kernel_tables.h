@@ -1,17 +1,36 @@
 // The kernel tables this processor can run, for tests that compare every table with the plain
-// definitions.
+// definitions: the portable tables everywhere, SSE2 (and AVX2 where present) on x86, NEON on
+// aarch64.
 #pragma once
 
 #include <vector>
 
 #include "base/cpu_features.h"
+#include "edges/edge_rows.h"
 #include "match/match_kernels.h"
 
 namespace imgseek::test {
 
 inline std::vector<const MatchKernels*> MatchKernelsHere() {
-  std::vector<const MatchKernels*> tables = {&Sse2MatchKernels()};
+  std::vector<const MatchKernels*> tables = {&PortableMatchKernels()};
+#if defined(IMGSEEK_SIMD_X86)
+  tables.push_back(&Sse2MatchKernels());
   if (HasAvx2()) tables.push_back(&Avx2MatchKernels());
+#endif
+#if defined(IMGSEEK_SIMD_NEON)
+  tables.push_back(&NeonMatchKernels());
+#endif
+  return tables;
+}
+
+inline std::vector<const EdgeRowKernels*> EdgeRowKernelsHere() {
+  std::vector<const EdgeRowKernels*> tables = {&PortableEdgeRows()};
+#if defined(IMGSEEK_SIMD_X86)
+  tables.push_back(&Sse2EdgeRows());
+#endif
+#if defined(IMGSEEK_SIMD_NEON)
+  tables.push_back(&NeonEdgeRows());
+#endif
   return tables;
 }
 
