@@ -6,8 +6,10 @@
 #   scripts/install-deps.sh windows   the i686 mingw-w64 cross compiler and wine
 #   scripts/install-deps.sh arm64     the aarch64 cross compiler (GPL with the GCC runtime
 #                                     exception; its libgomp and libstdc++ come with it), qemu-user
-#                                     (GPL-2) to run its programs, and the arm64 builds of
-#                                     GoogleTest (BSD-3), zlib and libjpeg-turbo for the tests
+#                                     (GPL-2) to run its programs, the arm64 builds of GoogleTest
+#                                     (BSD-3), zlib and libjpeg-turbo for the tests, and Debian's
+#                                     arm64 runtime (glibc LGPL; libstdc++, libgomp as above) for
+#                                     the emulated programs to load as on an arm64 machine
 #   scripts/install-deps.sh bench     OpenCV, the benchmark's peer
 set -euo pipefail
 
@@ -19,7 +21,8 @@ for group in "$@"; do
                      libomp-14-dev python3 mono-mcs mono-runtime zlib1g-dev libjpeg62-turbo-dev) ;;
     windows) packages+=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386) ;;
     arm64) packages+=(g++-aarch64-linux-gnu libgomp1-arm64-cross qemu-user libgtest-dev:arm64
-                      zlib1g-dev:arm64 libjpeg62-turbo-dev:arm64) ;;
+                      zlib1g-dev:arm64 libjpeg62-turbo-dev:arm64 libc6:arm64 libstdc++6:arm64
+                      libgomp1:arm64) ;;
     bench) packages+=(libopencv-dev) ;;
     *) echo "install-deps.sh: unknown group '$group' (build, test, windows, arm64, bench)" >&2; exit 2 ;;
   esac

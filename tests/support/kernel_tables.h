@@ -3,6 +3,7 @@
 // aarch64.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "base/cpu_features.h"
@@ -21,6 +22,14 @@ inline std::vector<const MatchKernels*> MatchKernelsHere() {
   tables.push_back(&NeonMatchKernels());
 #endif
   return tables;
+}
+
+// A table as the transform path's cost model sees it, which reads nothing but the vector width:
+// its choices for 16- and 32-byte vectors can be tested on every processor.
+inline MatchKernels CostModelKernels(std::int32_t vectorBytes) {
+  MatchKernels table = PortableMatchKernels();
+  table.vectorBytes = vectorBytes;
+  return table;
 }
 
 inline std::vector<const EdgeRowKernels*> EdgeRowKernelsHere() {
