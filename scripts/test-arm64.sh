@@ -28,6 +28,7 @@ ctest --test-dir "$arm_build" -j "$jobs" --output-on-failure
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/fixtures"
 "$x86_build/tests/windows/imgseek_write_windows_fixtures" "$work/fixtures" tests/hostile-inputs
 echo "== fixture replay under qemu-aarch64 against the x86-64 answers"
 # -L /: Debian's arm64 loader and runtime (see the toolchain file).
