@@ -2,7 +2,7 @@
 # The aarch64 build: cross-builds the library and its unit tests with Debian's aarch64 compiler
 # (cmake/toolchain-aarch64-linux.cmake), runs every unit test under qemu-user, and replays the
 # fixture cases that the x86-64 build writes with its own answers: the NEON kernels must give the
-# x86-64 bytes. The whole suite takes about four minutes of emulation on two cores.
+# x86-64 bytes. Build and run take two to four minutes on two cores (every unit test: no subset).
 #   scripts/test-arm64.sh [x86-64 build dir] [aarch64 build dir]
 # Defaults: build/release and build/arm64.
 set -euo pipefail
