@@ -3,16 +3,33 @@
 add_library(imgseek_flags INTERFACE)
 target_compile_features(imgseek_flags INTERFACE cxx_std_17)
 
-# Scores must have the same bits on every build: no fused multiply-add contraction, no
-# fast-math, and SSE2 arithmetic (not x87) on 32-bit x86.
+# Scores must have the same bits on every build: no fused multiply-add contraction (aarch64
+# compilers contract by default), no fast-math, and SSE2 arithmetic (not x87) on 32-bit x86.
 target_compile_options(imgseek_flags INTERFACE
   $<$<COMPILE_LANG_AND_ID:CXX,GNU,Clang>:-ffp-contract=off -Wall -Wextra>
   $<$<COMPILE_LANG_AND_ID:C,GNU,Clang>:-ffp-contract=off>)
-# The kernels are written for x86 (SSE2 everywhere, AVX2 where the processor has it).
-if(NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86|x86_64|AMD64|amd64)$")
-  message(FATAL_ERROR "imgseek: the kernels of this version serve x86 processors only (SSE2, and "
-    "AVX2 where present); the target processor '${CMAKE_SYSTEM_PROCESSOR}' is not served.")
+# The kernels' instruction set, chosen by the target processor: x86 builds get the SSE2 table and
+# the AVX2 one (taken where the processor has AVX2), aarch64 builds the NEON table, and every
+# other processor the portable one, which every build also carries. All give the same bytes.
+# IMGSEEK_PORTABLE_KERNELS builds the portable table alone on any processor (to test it as the
+# only one). IMGSEEK_SIMD_X86 or IMGSEEK_SIMD_NEON tells the code which vector units it has.
+option(IMGSEEK_PORTABLE_KERNELS "Build only the portable (plain C++) kernels" OFF)
+if(IMGSEEK_PORTABLE_KERNELS)
+  set(IMGSEEK_SIMD portable)
+  message(STATUS "imgseek: portable kernels only (IMGSEEK_PORTABLE_KERNELS)")
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86|x86_64|AMD64|amd64)$")
+  set(IMGSEEK_SIMD x86)
+  target_compile_definitions(imgseek_flags INTERFACE IMGSEEK_SIMD_X86)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+  set(IMGSEEK_SIMD neon)
+  target_compile_definitions(imgseek_flags INTERFACE IMGSEEK_SIMD_NEON)
+else()
+  set(IMGSEEK_SIMD portable)
+  message(STATUS "imgseek: no vector kernels for the processor '${CMAKE_SYSTEM_PROCESSOR}'; "
+    "building the portable (plain C++) kernels, which give the same answers more slowly")
 endif()
+# 32-bit x86 computes doubles in SSE2 registers, not x87 ones with their wider exponent, in
+# every build (the portable one too).
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
   target_compile_options(imgseek_flags INTERFACE -msse2 -mfpmath=sse -mstackrealign)
 endif()

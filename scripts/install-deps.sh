@@ -6,6 +6,12 @@
 #   scripts/install-deps.sh windows   the i686 and x86_64 mingw-w64 cross compilers (GPL-3; the GCC
 #                                     runtimes linked into the DLLs fall under its Runtime Library
 #                                     Exception) and wine, 32- and 64-bit (LGPL-2.1+)
+#   scripts/install-deps.sh arm64     the aarch64 cross compiler (GPL with the GCC runtime
+#                                     exception; its libgomp and libstdc++ come with it), qemu-user
+#                                     (GPL-2) to run its programs, the arm64 builds of GoogleTest
+#                                     (BSD-3), zlib and libjpeg-turbo for the tests, and Debian's
+#                                     arm64 runtime (glibc LGPL; libstdc++, libgomp as above) for
+#                                     the emulated programs to load as on an arm64 machine
 #   scripts/install-deps.sh bench     OpenCV, the benchmark's peer
 set -euo pipefail
 
@@ -18,8 +24,11 @@ for group in "$@"; do
                      libomp-14-dev python3 mono-mcs mono-runtime zlib1g-dev libjpeg62-turbo-dev) ;;
     windows) packages+=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 g++-mingw-w64-x86-64-posix
                         binutils-mingw-w64-x86-64 wine wine32:i386 wine64) ;;
+    arm64) packages+=(g++-aarch64-linux-gnu libgomp1-arm64-cross qemu-user libgtest-dev:arm64
+                      zlib1g-dev:arm64 libjpeg62-turbo-dev:arm64 libc6:arm64 libstdc++6:arm64
+                      libgomp1:arm64) ;;
     bench) packages+=(libopencv-dev) ;;
-    *) echo "install-deps.sh: unknown group '$group' (build, test, windows, bench)" >&2; exit 2 ;;
+    *) echo "install-deps.sh: unknown group '$group' (build, test, windows, arm64, bench)" >&2; exit 2 ;;
   esac
 done
 
@@ -35,7 +44,10 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo=sudo
 fi
 for p in "${missing[@]}"; do
-  case "$p" in *:i386) dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386 ;; esac
+  case "$p" in
+    *:i386) dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386 ;;
+    *:arm64) dpkg --print-foreign-architectures | grep -qx arm64 || $sudo dpkg --add-architecture arm64 ;;
+  esac
 done
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive

@@ -7,6 +7,7 @@
 #endif
 
 namespace imgseek {
+#if defined(__i386__) || defined(__x86_64__)
 namespace {
 
 constexpr std::uint32_t kEflagsId = 1u << 21;
@@ -47,12 +48,11 @@ bool CpuidSupported() {
       : "i"(kEflagsId)
       : "cc");
   return ((before ^ after) & kEflagsId) != 0;
-#else
-  return false;
 #endif
 }
 
 }  // namespace
+#endif
 
 bool ProbeAvx2() {
 #if defined(__i386__) || defined(__x86_64__)

@@ -7,6 +7,7 @@
 #include "decode/decode_guards.h"
 #include "decode/decoder_allocator.h"
 #include "decode/native_channel_gray.h"
+#include "decode/psd_matte_gray.h"
 
 namespace imgseek {
 namespace {
@@ -42,6 +43,8 @@ DecodeOutcome DecodeGrayWithin(const unsigned char* data, std::int32_t length, s
     outcome.image = DecodePicGray(data, length);
   else if (format == ImageFormat::Pnm && stbi_is_16_bit_from_memory(data, length) != 0)
     outcome.image = DecodePnm16Gray(data, length);
+  else if (format == ImageFormat::Psd && PsdHasAlphaMatte(data, length))
+    outcome.image = DecodePsdMatteGray(data, length);
   else
     outcome.image = DecodeOneChannel(data, length);
   if (outcome.image) return outcome;

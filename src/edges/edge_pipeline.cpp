@@ -127,7 +127,7 @@ class StripeWorker {
         const std::uint8_t* up = Smoothed(r - 1);
         const std::uint8_t* centre = Smoothed(r);
         const std::uint8_t* down = Smoothed(r + 1);
-        GradientRow(up, centre, down, w_, s_.gx[r % 2], s_.gy[r % 2], s_.squared[r % 3]);
+        kernels_.gradient(up, centre, down, w_, s_.gx[r % 2], s_.gy[r % 2], s_.squared[r % 3]);
         if (replicate_)
           GradientRingColumnsClamped(up, centre, down, w_, s_.gx[r % 2], s_.gy[r % 2], s_.squared[r % 3]);
         squares[r % 3] = s_.squared[r % 3];
@@ -135,8 +135,8 @@ class StripeWorker {
       const std::int32_t y = r - 1;
       if (y < stripe.first) continue;
       const std::size_t at = layout.Row(y);
-      ClassifyRow(s_.gx[y % 2], s_.gy[y % 2], squares[(y + 2) % 3], squares[y % 3], squares[r % 3], w_, t,
-                  classes + at, edges + at, static_cast<std::int32_t>(at), seeds);
+      kernels_.classify(s_.gx[y % 2], s_.gy[y % 2], squares[(y + 2) % 3], squares[y % 3], squares[r % 3], w_,
+                        t, classes + at, edges + at, static_cast<std::int32_t>(at), seeds);
       if (layout.stride > w) {
         std::memset(classes + at + w, 0, layout.stride - w);
         std::memset(edges + at + w, 0, layout.stride - w);
@@ -157,12 +157,13 @@ class StripeWorker {
       if (!replicate_ && (k < 2 || k > h_ - 3)) continue;
       const std::uint8_t* rows[5];
       for (int i = 0; i < 5; ++i) rows[i] = in_.Row(replicate_ ? ClampIndex(k - 2 + i, h_) : k - 2 + i);
-      SmoothRow(rows, w_, s_.columnSums, s_.smoothed[k % 3]);
+      kernels_.smooth(rows, w_, s_.columnSums, s_.smoothed[k % 3]);
       if (replicate_) SmoothFrameColumnsClamped(rows, w_, s_.smoothed[k % 3]);
     }
     return s_.smoothed[j % 3];
   }
 
+  const EdgeRowKernels& kernels_ = ActiveEdgeRows();
   const ImageView in_;
   bool smooth_;
   bool replicate_;

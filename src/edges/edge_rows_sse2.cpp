@@ -1,8 +1,9 @@
+// The SSE2 edge rows of x86 builds.
 #include <emmintrin.h>
 
 #include "edges/edge_class.h"
 #include "edges/edge_rows.h"
-#include "edges/edge_sector.h"
+#include "edges/edge_rows_scalar.h"
 
 namespace imgseek {
 namespace {
@@ -10,10 +11,8 @@ namespace {
 inline __m128i Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
 inline void Store(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
 
-}  // namespace
-
-void SmoothRow(const std::uint8_t* const rows[5], std::int32_t width, std::uint16_t* columnSums,
-               std::uint8_t* out) {
+void SmoothRowSse2(const std::uint8_t* const rows[5], std::int32_t width, std::uint16_t* columnSums,
+                   std::uint8_t* out) {
   if (width < 5) return;
   // Vertical 2 4 5 4 2 first: at most 17 x 255 = 4,335, a 16-bit lane.
   const __m128i zero = _mm_setzero_si128();
@@ -33,9 +32,7 @@ void SmoothRow(const std::uint8_t* const rows[5], std::int32_t width, std::uint1
             _mm_add_epi16(_mm_slli_epi16(_mm_add_epi16(t, c), 1), _mm_add_epi16(_mm_slli_epi16(c, 1), c)));
     }
   }
-  for (; x < width; ++x)
-    columnSums[x] = static_cast<std::uint16_t>(2 * rows[0][x] + 4 * rows[1][x] + 5 * rows[2][x] +
-                                               4 * rows[3][x] + 2 * rows[4][x]);
+  SmoothColumnsFrom(rows, x, width, columnSums);
 
   // Horizontal: t = (v-2 + v+2) + 2 (v-1 + v+1) <= 6 x 4,335 = 26,010 fits a signed 16-bit
   // lane, and one multiply-add of the pairs (t, v0) by (2, 5) gives S = 2 t + 5 v0 <= 73,695
@@ -56,15 +53,11 @@ void SmoothRow(const std::uint8_t* const rows[5], std::int32_t width, std::uint1
     const __m128i q = _mm_packs_epi32(qLo, qHi);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(q, q));
   }
-  for (; x < width - 2; ++x) {
-    const std::uint16_t* v = columnSums + x;
-    const std::int32_t s = 2 * v[-2] + 4 * v[-1] + 5 * v[0] + 4 * v[1] + 2 * v[2];
-    out[x] = static_cast<std::uint8_t>(DivideBy289(s));
-  }
+  SmoothPixelsFrom(columnSums, x, width - 2, out);
 }
 
-void GradientRow(const std::uint8_t* up, const std::uint8_t* centre, const std::uint8_t* down,
-                 std::int32_t width, std::int16_t* gx, std::int16_t* gy, std::int32_t* squared) {
+void GradientRowSse2(const std::uint8_t* up, const std::uint8_t* centre, const std::uint8_t* down,
+                     std::int32_t width, std::int16_t* gx, std::int16_t* gy, std::int32_t* squared) {
   const __m128i zero = _mm_setzero_si128();
   std::int32_t x = 1;
   for (; x + 16 <= width - 1; x += 16) {  // 16 columns: three 16-byte loads a row
@@ -91,32 +84,7 @@ void GradientRow(const std::uint8_t* up, const std::uint8_t* centre, const std::
       Store(squared + i + 4, _mm_madd_epi16(hi, hi));
     }
   }
-  for (; x < width - 1; ++x) {
-    const int h = (up[x + 1] + 2 * centre[x + 1] + down[x + 1]) - (up[x - 1] + 2 * centre[x - 1] + down[x - 1]);
-    const int v = (down[x - 1] + 2 * down[x] + down[x + 1]) - (up[x - 1] + 2 * up[x] + up[x + 1]);
-    gx[x] = static_cast<std::int16_t>(h);
-    gy[x] = static_cast<std::int16_t>(v);
-    squared[x] = h * h + v * v;
-  }
-}
-
-namespace {
-
-// The plain rule on squares, for the columns that the vector loop leaves.
-inline std::uint8_t ClassifyPixel(std::int32_t gx, std::int32_t gy, const std::int32_t* above,
-                                  const std::int32_t* centre, const std::int32_t* below,
-                                  std::int32_t x, SquaredThresholds t) {
-  const std::int32_t s = centre[x];
-  if (s < t.lowSquared) return EdgeNone;
-  std::int32_t a, b;
-  switch (ChooseSector(gx, gy)) {
-    case EdgeSector::Horizontal: a = centre[x - 1], b = centre[x + 1]; break;
-    case EdgeSector::Vertical: a = above[x], b = below[x]; break;
-    case EdgeSector::Diagonal: a = above[x - 1], b = below[x + 1]; break;
-    default: a = above[x + 1], b = below[x - 1]; break;
-  }
-  if (s < a || s < b) return EdgeNone;
-  return s >= t.highSquared ? EdgeStrong : EdgeWeak;
+  GradientPixelsFrom(up, centre, down, x, width - 1, gx, gy, squared);
 }
 
 inline __m128i Select4(__m128i mH, __m128i mV, __m128i mD, __m128i mA, __m128i h, __m128i v,
@@ -125,12 +93,10 @@ inline __m128i Select4(__m128i mH, __m128i mV, __m128i mD, __m128i mA, __m128i h
                       _mm_or_si128(_mm_and_si128(mD, d), _mm_and_si128(mA, a)));
 }
 
-}  // namespace
-
-void ClassifyRow(const std::int16_t* gx, const std::int16_t* gy, const std::int32_t* above,
-                 const std::int32_t* centre, const std::int32_t* below, std::int32_t width,
-                 SquaredThresholds thresholds, std::uint8_t* classes, std::uint8_t* edges,
-                 std::int32_t rowStart, std::vector<std::int32_t>& seeds) {
+void ClassifyRowSse2(const std::int16_t* gx, const std::int16_t* gy, const std::int32_t* above,
+                     const std::int32_t* centre, const std::int32_t* below, std::int32_t width,
+                     SquaredThresholds thresholds, std::uint8_t* classes, std::uint8_t* edges,
+                     std::int32_t rowStart, std::vector<std::int32_t>& seeds) {
   if (width <= 0) return;
   classes[0] = EdgeNone, edges[0] = 0;
   classes[width - 1] = EdgeNone, edges[width - 1] = 0;
@@ -188,12 +154,14 @@ void ClassifyRow(const std::int16_t* gx, const std::int16_t* gy, const std::int3
       seeds.push_back(rowStart + x + __builtin_ctz(bits));
     }
   }
-  for (; x < width - 1; ++x) {
-    const std::uint8_t c = ClassifyPixel(gx[x], gy[x], above, centre, below, x, thresholds);
-    classes[x] = c == EdgeWeak ? EdgeWeak : EdgeNone;
-    edges[x] = c == EdgeStrong ? 255 : 0;
-    if (c == EdgeStrong) seeds.push_back(rowStart + x);
-  }
+  ClassifyPixelsFrom(gx, gy, above, centre, below, x, width - 1, thresholds, classes, edges, rowStart, seeds);
+}
+
+}  // namespace
+
+const EdgeRowKernels& Sse2EdgeRows() {
+  static const EdgeRowKernels table = {"sse2", SmoothRowSse2, GradientRowSse2, ClassifyRowSse2};
+  return table;
 }
 
 }  // namespace imgseek

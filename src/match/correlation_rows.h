@@ -24,8 +24,19 @@ constexpr std::int32_t kMaxLanePixels = 33025;
 
 // pairs[c] = row[c] | row[c + 1] << 16 for c < count, where bytes at or after `available`
 // count as 0; reads row[0 .. min(count + 1, available) - 1] only.
-void PairRow(const std::uint8_t* row, std::int32_t available, std::int32_t count,
-             std::int32_t* pairs);
+using PairRowFn = void (*)(const std::uint8_t* row, std::int32_t available, std::int32_t count,
+                           std::int32_t* pairs);
+
+// The plain form of PairRowFn from entry `first` on: the portable kernel, and the tail of the
+// vector ones. Static, as the AVX2 unit sees it too (score_window.h says why).
+static inline void PairRowFrom(const std::uint8_t* row, std::int32_t available, std::int32_t first,
+                        std::int32_t count, std::int32_t* pairs) {
+  for (std::int32_t c = first; c < count; ++c) {
+    const std::int32_t low = c < available ? row[c] : 0;
+    const std::int32_t high = c + 1 < available ? row[c + 1] : 0;
+    pairs[c] = low | high << 16;
+  }
+}
 
 // For each block b < blocks with active[b] != 0, placements x = 32 b .. 32 b + 31 of `rows`
 // (1 or 2) neighbouring placement rows i: dots[i * dotStride + x] = the sum over template rows

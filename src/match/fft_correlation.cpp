@@ -1,9 +1,9 @@
 #include "match/fft_correlation.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cmath>
+
+#include "match/double_pairs.h"
 
 namespace imgseek {
 namespace {
@@ -92,10 +92,10 @@ void CorrelateTilePair(const FftCorrelator& c, const ImageView& source, FftTile 
   double* xi = ws.transposedIm.data();
   const std::size_t size = ws.transposedRe.size();
   for (std::size_t i = 0; i < size; i += 2) {
-    const __m128d ar = _mm_loadu_pd(xr + i), ai = _mm_loadu_pd(xi + i);
-    const __m128d sr = _mm_loadu_pd(c.re.data() + i), si = _mm_loadu_pd(c.im.data() + i);
-    _mm_storeu_pd(xr + i, _mm_sub_pd(_mm_mul_pd(ar, sr), _mm_mul_pd(ai, si)));
-    _mm_storeu_pd(xi + i, _mm_add_pd(_mm_mul_pd(ar, si), _mm_mul_pd(ai, sr)));
+    const DoublePair ar = LoadPair(xr + i), ai = LoadPair(xi + i);
+    const DoublePair sr = LoadPair(c.re.data() + i), si = LoadPair(c.im.data() + i);
+    StorePair(xr + i, SubPair(MulPair(ar, sr), MulPair(ai, si)));
+    StorePair(xi + i, AddPair(MulPair(ar, si), MulPair(ai, sr)));
   }
 
   FftColumnsInverse(xr, xi, c.transposedStride, c.ny, c.alongColumns);

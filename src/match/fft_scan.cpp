@@ -1,6 +1,5 @@
 #include "match/fft_scan.h"
 
-#include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -101,7 +100,6 @@ void ScoreTile(const ScanInput& in, const Grid& g, std::ptrdiff_t stride, FftTil
   StartColumnSums(top, in.source.stride, span, h, colSum, colSq);
   // Beyond kMaxLanePixels a cross term may pass 2^31: those go through 64 bits, one by one.
   const bool narrow = static_cast<std::int64_t>(w) * h <= kMaxLanePixels;
-  const __m128d half = _mm_set1_pd(0.5);
   for (std::int32_t yi = 0; yi < rows; ++yi) {
     if (yi > 0) SlideColumnSums(top, in.source.stride, span, h, yi, colSum, colSq);
     // Exact integers below 2^53, as in the integer scan.
@@ -120,10 +118,9 @@ void ScoreTile(const ScanInput& in, const Grid& g, std::ptrdiff_t stride, FftTil
     const double* dRow = d + yi * stride;
     const std::int32_t y = tile.y0 + yi;
     if (narrow) {
+      // D < 2^31 here, so the conversion never leaves the int32 range (the compiler vectorises
+      // the loop where it can).
       std::int32_t x = 0;
-      for (; x + 2 <= columns; x += 2)
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(s.dots.data() + x),
-                         _mm_cvttpd_epi32(_mm_add_pd(_mm_loadu_pd(dRow + x), half)));
       for (; x < columns; ++x) s.dots[x] = static_cast<std::int32_t>(dRow[x] + 0.5);
       scoreRow(s.sums.data(), s.squareSums.data(), s.dots.data(), columns, in.stats,
                s.scores.data());

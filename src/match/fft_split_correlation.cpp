@@ -1,9 +1,10 @@
 #include "match/fft_split_correlation.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
+#include "match/double_pairs.h"
 #include "match/fft_correlation.h"
 
 namespace imgseek {
@@ -99,10 +100,10 @@ void CorrelateFftSplitPair(const FftSplitShape& s, const FftSubSpectrum& sub, st
       double* pr = ws.stripRe.data() + r * kFftSplitStripStride;
       double* pi = ws.stripIm.data() + r * kFftSplitStripStride;
       for (std::int32_t c = 0; c < stripColumns; c += 2) {
-        const __m128d ar = _mm_loadu_pd(xr + c), ai = _mm_loadu_pd(xi + c);
-        const __m128d br = _mm_loadu_pd(sr + c), bi = _mm_loadu_pd(si + c);
-        _mm_storeu_pd(pr + c, _mm_sub_pd(_mm_mul_pd(ar, br), _mm_mul_pd(ai, bi)));
-        _mm_storeu_pd(pi + c, _mm_add_pd(_mm_mul_pd(ar, bi), _mm_mul_pd(ai, br)));
+        const DoublePair ar = LoadPair(xr + c), ai = LoadPair(xi + c);
+        const DoublePair br = LoadPair(sr + c), bi = LoadPair(si + c);
+        StorePair(pr + c, SubPair(MulPair(ar, br), MulPair(ai, bi)));
+        StorePair(pi + c, AddPair(MulPair(ar, bi), MulPair(ai, br)));
       }
     }
     FftColumnsInverse(ws.stripRe.data(), ws.stripIm.data(), kFftSplitStripStride, stripColumns,
@@ -122,26 +123,18 @@ void AddRoundedFftSplit(const FftSplitShape& s, const double* values, std::int32
   // its 43 bits) lies in [2^41, 2^42), where doubles are multiples of 2^-11: whatever the
   // rounding mode, the sum lands in (D + 3 x 2^40, D + 3 x 2^40 + 1), so its integer part is
   // D + 3 x 2^40 = 2^41 + (mantissa >> 11), and D = (mantissa >> 11) - 2^40. Integer
-  // operations only after the one addition, two values a step, in SSE2.
-  const __m128d bias = _mm_set1_pd(3.0 * 1099511627776.0 + 0.5);
-  const __m128i mantissa = _mm_set1_epi64x((std::int64_t{1} << 52) - 1);
-  const __m128i offset = _mm_set1_epi64x(std::int64_t{1} << 40);
+  // operations only after the one addition, so every processor gives the same integers.
+  const double bias = 3.0 * 1099511627776.0 + 0.5;
+  constexpr std::uint64_t kMantissa = (std::uint64_t{1} << 52) - 1;
+  constexpr std::int64_t kOffset = std::int64_t{1} << 40;
   for (std::int32_t r = 0; r < rows; ++r) {
     const double* v = values + r * s.stride;
     std::int64_t* a = acc + r * accStride;
-    std::int32_t c = 0;
-    for (; c + 2 <= columns; c += 2) {
-      const __m128i bits = _mm_castpd_si128(_mm_add_pd(_mm_loadu_pd(v + c), bias));
-      const __m128i d = _mm_sub_epi64(_mm_srli_epi64(_mm_and_si128(bits, mantissa), 11), offset);
-      __m128i* to = reinterpret_cast<__m128i*>(a + c);
-      _mm_storeu_si128(to, _mm_add_epi64(_mm_loadu_si128(to), d));
-    }
-    for (; c < columns; ++c) {
-      const __m128i bits = _mm_castpd_si128(_mm_add_sd(_mm_load_sd(v + c), bias));
-      const __m128i d = _mm_sub_epi64(_mm_srli_epi64(_mm_and_si128(bits, mantissa), 11), offset);
-      std::int64_t one;
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(&one), d);
-      a[c] += one;
+    for (std::int32_t c = 0; c < columns; ++c) {
+      const double biased = v[c] + bias;
+      std::uint64_t bits;
+      std::memcpy(&bits, &biased, sizeof bits);
+      a[c] += static_cast<std::int64_t>((bits & kMantissa) >> 11) - kOffset;
     }
   }
 }

@@ -1,9 +1,9 @@
 #include "match/fft_transform.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cmath>
+
+#include "match/double_pairs.h"
 
 namespace imgseek {
 namespace {
@@ -28,23 +28,23 @@ void CosSin(std::int32_t k, std::int32_t n, double& c, double& s) {
 
 // The complex product (xr + i xi)(wr + i wi), lane by lane, with the same IEEE operations in
 // every build.
-inline void Multiply(__m128d xr, __m128d xi, __m128d wr, __m128d wi, __m128d& pr, __m128d& pi) {
-  pr = _mm_sub_pd(_mm_mul_pd(xr, wr), _mm_mul_pd(xi, wi));
-  pi = _mm_add_pd(_mm_mul_pd(xr, wi), _mm_mul_pd(xi, wr));
+inline void Multiply(DoublePair xr, DoublePair xi, DoublePair wr, DoublePair wi, DoublePair& pr, DoublePair& pi) {
+  pr = SubPair(MulPair(xr, wr), MulPair(xi, wi));
+  pi = AddPair(MulPair(xr, wi), MulPair(xi, wr));
 }
 
 // Butterfly (a, c) of a stage, in place: forward (a, c) -> (a + c, (a - c) w); inverse, the
 // adjoint, (a, c) -> (a + conj(w) c, a - conj(w) c) (the caller passes conj(w)).
 template <bool kInverse>
-inline void Butterfly(__m128d& ar, __m128d& ai, __m128d& cr, __m128d& ci, __m128d wr, __m128d wi) {
-  __m128d pr, pi;
+inline void Butterfly(DoublePair& ar, DoublePair& ai, DoublePair& cr, DoublePair& ci, DoublePair wr, DoublePair wi) {
+  DoublePair pr, pi;
   if (!kInverse) {
-    Multiply(_mm_sub_pd(ar, cr), _mm_sub_pd(ai, ci), wr, wi, pr, pi);
-    ar = _mm_add_pd(ar, cr), ai = _mm_add_pd(ai, ci);
+    Multiply(SubPair(ar, cr), SubPair(ai, ci), wr, wi, pr, pi);
+    ar = AddPair(ar, cr), ai = AddPair(ai, ci);
   } else {
     Multiply(cr, ci, wr, wi, pr, pi);
-    cr = _mm_sub_pd(ar, pr), ci = _mm_sub_pd(ai, pi);
-    ar = _mm_add_pd(ar, pr), ai = _mm_add_pd(ai, pi);
+    cr = SubPair(ar, pr), ci = SubPair(ai, pi);
+    ar = AddPair(ar, pr), ai = AddPair(ai, pi);
     return;
   }
   cr = pr, ci = pi;
@@ -59,9 +59,9 @@ struct StripPass {
   const FftTwiddles& tw;
 
   // exp(-2 pi i k / n), conjugated for the inverse, in both lanes.
-  void Factor(std::int32_t k, __m128d& wr, __m128d& wi) const {
-    wr = _mm_set1_pd(tw.re[static_cast<std::size_t>(k)]);
-    wi = _mm_set1_pd(kInverse ? -tw.im[static_cast<std::size_t>(k)]
+  void Factor(std::int32_t k, DoublePair& wr, DoublePair& wi) const {
+    wr = SplatPair(tw.re[static_cast<std::size_t>(k)]);
+    wi = SplatPair(kInverse ? -tw.im[static_cast<std::size_t>(k)]
                               : tw.im[static_cast<std::size_t>(k)]);
   }
 
@@ -70,18 +70,18 @@ struct StripPass {
     const std::int32_t step = tw.n / (2 * m);
     for (std::int32_t b = 0; b < tw.n; b += 2 * m) {
       for (std::int32_t j = 0; j < m; ++j) {
-        __m128d wr, wi;
+        DoublePair wr, wi;
         Factor(j * step, wr, wi);
         double* ar = re + (b + j) * stride;
         double* ai = im + (b + j) * stride;
         double* cr = ar + m * stride;
         double* ci = ai + m * stride;
         for (std::int32_t x = 0; x < width; x += 2) {
-          __m128d a0 = _mm_loadu_pd(ar + x), a1 = _mm_loadu_pd(ai + x);
-          __m128d c0 = _mm_loadu_pd(cr + x), c1 = _mm_loadu_pd(ci + x);
+          DoublePair a0 = LoadPair(ar + x), a1 = LoadPair(ai + x);
+          DoublePair c0 = LoadPair(cr + x), c1 = LoadPair(ci + x);
           Butterfly<kInverse>(a0, a1, c0, c1, wr, wi);
-          _mm_storeu_pd(ar + x, a0), _mm_storeu_pd(ai + x, a1);
-          _mm_storeu_pd(cr + x, c0), _mm_storeu_pd(ci + x, c1);
+          StorePair(ar + x, a0), StorePair(ai + x, a1);
+          StorePair(cr + x, c0), StorePair(ci + x, c1);
         }
       }
     }
@@ -94,7 +94,7 @@ struct StripPass {
     const std::int32_t step = tw.n / (2 * m), q = m / 2;
     for (std::int32_t b = 0; b < tw.n; b += 2 * m) {
       for (std::int32_t j = 0; j < q; ++j) {
-        __m128d w1r, w1i, w2r, w2i, w3r, w3i;
+        DoublePair w1r, w1i, w2r, w2i, w3r, w3i;
         Factor(j * step, w1r, w1i);        // stage m, rows j and j + m
         Factor((j + q) * step, w2r, w2i);  // stage m, rows j + q and j + q + m
         Factor(j * 2 * step, w3r, w3i);    // stage m / 2, both pairs
@@ -107,10 +107,10 @@ struct StripPass {
         double* r3 = r2 + q * stride;
         double* i3 = i2 + q * stride;
         for (std::int32_t x = 0; x < width; x += 2) {
-          __m128d a0 = _mm_loadu_pd(r0 + x), a1 = _mm_loadu_pd(i0 + x);
-          __m128d b0 = _mm_loadu_pd(r1 + x), b1 = _mm_loadu_pd(i1 + x);
-          __m128d c0 = _mm_loadu_pd(r2 + x), c1 = _mm_loadu_pd(i2 + x);
-          __m128d d0 = _mm_loadu_pd(r3 + x), d1 = _mm_loadu_pd(i3 + x);
+          DoublePair a0 = LoadPair(r0 + x), a1 = LoadPair(i0 + x);
+          DoublePair b0 = LoadPair(r1 + x), b1 = LoadPair(i1 + x);
+          DoublePair c0 = LoadPair(r2 + x), c1 = LoadPair(i2 + x);
+          DoublePair d0 = LoadPair(r3 + x), d1 = LoadPair(i3 + x);
           if (!kInverse) {
             Butterfly<false>(a0, a1, c0, c1, w1r, w1i);
             Butterfly<false>(b0, b1, d0, d1, w2r, w2i);
@@ -122,10 +122,10 @@ struct StripPass {
             Butterfly<true>(a0, a1, c0, c1, w1r, w1i);
             Butterfly<true>(b0, b1, d0, d1, w2r, w2i);
           }
-          _mm_storeu_pd(r0 + x, a0), _mm_storeu_pd(i0 + x, a1);
-          _mm_storeu_pd(r1 + x, b0), _mm_storeu_pd(i1 + x, b1);
-          _mm_storeu_pd(r2 + x, c0), _mm_storeu_pd(i2 + x, c1);
-          _mm_storeu_pd(r3 + x, d0), _mm_storeu_pd(i3 + x, d1);
+          StorePair(r0 + x, a0), StorePair(i0 + x, a1);
+          StorePair(r1 + x, b0), StorePair(i1 + x, b1);
+          StorePair(r2 + x, c0), StorePair(i2 + x, c1);
+          StorePair(r3 + x, d0), StorePair(i3 + x, d1);
         }
       }
     }

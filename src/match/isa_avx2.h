@@ -15,15 +15,32 @@ struct Avx2 {
   static Vec Zero() { return _mm256_setzero_si256(); }
   static Vec Set1(std::int32_t v) { return _mm256_set1_epi32(v); }
   static Vec Load(const std::int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-  static Vec LoadBytes(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+  using Bytes = __m256i;
+  static Bytes LoadBytes(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
   // The low and high 8 bytes of each 128-bit half, zero-extended to 16 bits. Source and
   // template are widened alike, so the columns still meet their own.
-  static Vec WidenLow(Vec v) { return _mm256_unpacklo_epi8(v, _mm256_setzero_si256()); }
-  static Vec WidenHigh(Vec v) { return _mm256_unpackhi_epi8(v, _mm256_setzero_si256()); }
+  static Vec WidenLow(Bytes v) { return _mm256_unpacklo_epi8(v, _mm256_setzero_si256()); }
+  static Vec WidenHigh(Bytes v) { return _mm256_unpackhi_epi8(v, _mm256_setzero_si256()); }
   // Lanes of (low, high) 16-bit pairs, both halves at most 255: a pair sum of at most 130,050.
   static Vec MultiplyAdd(Vec a, Vec b) { return _mm256_madd_epi16(a, b); }
   static Vec Add(Vec a, Vec b) { return _mm256_add_epi32(a, b); }
   static void Store(std::int32_t* p, Vec v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+  // The multiply-add folds a load into its operand; an empty asm with a register operand keeps
+  // one load for the two rows that share it.
+  static void Pin(Vec& v) { __asm__("" : "+x"(v)); }
+
+  using Acc = Vec;
+  static Acc AccZero() { return Zero(); }
+  static Acc MulAcc(Acc acc, Vec pairs, Vec taps) { return Add(acc, MultiplyAdd(pairs, taps)); }
+  static void StoreAcc(std::int32_t* p, Acc acc) { Store(p, acc); }
+
+  // Widened to 16 bits alike, so each product pairs bytes of the same column; each is at most
+  // 65,025 and each pair sum at most 130,050: the signed multiply-add is exact.
+  static Vec AddByteProducts(Vec acc, Bytes s, Bytes t) {
+    const Vec lo = MultiplyAdd(WidenLow(s), WidenLow(t));
+    const Vec hi = MultiplyAdd(WidenHigh(s), WidenHigh(t));
+    return Add(acc, Add(lo, hi));
+  }
   static std::int64_t SumLanes(Vec v) {
     alignas(32) std::int32_t lanes[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), v);

@@ -15,14 +15,31 @@ struct Sse2 {
   static Vec Zero() { return _mm_setzero_si128(); }
   static Vec Set1(std::int32_t v) { return _mm_set1_epi32(v); }
   static Vec Load(const std::int32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-  static Vec LoadBytes(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  using Bytes = __m128i;
+  static Bytes LoadBytes(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
   // The low and high 8 bytes, zero-extended to 16 bits.
-  static Vec WidenLow(Vec v) { return _mm_unpacklo_epi8(v, _mm_setzero_si128()); }
-  static Vec WidenHigh(Vec v) { return _mm_unpackhi_epi8(v, _mm_setzero_si128()); }
+  static Vec WidenLow(Bytes v) { return _mm_unpacklo_epi8(v, _mm_setzero_si128()); }
+  static Vec WidenHigh(Bytes v) { return _mm_unpackhi_epi8(v, _mm_setzero_si128()); }
   // Lanes of (low, high) 16-bit pairs, both halves at most 255: a pair sum of at most 130,050.
   static Vec MultiplyAdd(Vec a, Vec b) { return _mm_madd_epi16(a, b); }
   static Vec Add(Vec a, Vec b) { return _mm_add_epi32(a, b); }
   static void Store(std::int32_t* p, Vec v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+  // The multiply-add folds a load into its operand; an empty asm with a register operand keeps
+  // one load for the two rows that share it.
+  static void Pin(Vec& v) { __asm__("" : "+x"(v)); }
+
+  using Acc = Vec;
+  static Acc AccZero() { return Zero(); }
+  static Acc MulAcc(Acc acc, Vec pairs, Vec taps) { return Add(acc, MultiplyAdd(pairs, taps)); }
+  static void StoreAcc(std::int32_t* p, Acc acc) { Store(p, acc); }
+
+  // Widened to 16 bits alike, so each product pairs bytes of the same column; each is at most
+  // 65,025 and each pair sum at most 130,050: the signed multiply-add is exact.
+  static Vec AddByteProducts(Vec acc, Bytes s, Bytes t) {
+    const Vec lo = MultiplyAdd(WidenLow(s), WidenLow(t));
+    const Vec hi = MultiplyAdd(WidenHigh(s), WidenHigh(t));
+    return Add(acc, Add(lo, hi));
+  }
   static std::int64_t SumLanes(Vec v) {
     alignas(16) std::int32_t lanes[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);

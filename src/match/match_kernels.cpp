@@ -5,8 +5,14 @@
 namespace imgseek {
 
 const MatchKernels& ActiveMatchKernels() {
+#if defined(IMGSEEK_SIMD_X86)
   static const MatchKernels& active = HasAvx2() ? Avx2MatchKernels() : Sse2MatchKernels();
   return active;
+#elif defined(IMGSEEK_SIMD_NEON)
+  return NeonMatchKernels();
+#else
+  return PortableMatchKernels();
+#endif
 }
 
 }  // namespace imgseek

@@ -1,6 +1,10 @@
 // The search's kernels, chosen once: one table per instruction set, each entry giving exactly
 // the integers and score bits of the others. The scan and the transform path's cost model take
 // the table they are given; the exports pass ActiveMatchKernels().
+//
+// Every build has the portable table (plain C++, the only one on processors without a vector
+// unit of ours); x86 builds add SSE2 and AVX2, aarch64 builds NEON. The build defines
+// IMGSEEK_SIMD_X86 or IMGSEEK_SIMD_NEON (cmake/ImgseekFlags.cmake), or neither.
 #pragma once
 
 #include <cstdint>
@@ -11,20 +15,32 @@
 namespace imgseek {
 
 struct MatchKernels {
-  const char* name;             // "sse2", "avx2"
-  std::int32_t vectorBytes;     // 16 or 32: the cost model scales its multiply-add rate by it
+  const char* name;             // "portable", "sse2", "avx2", "neon"
+  std::int32_t vectorBytes;     // 4, 16 or 32: the cost model scales its multiply-add rate by it
   DotProductKernel dot;         // per window, for templates beyond the 32-bit lanes
   CorrelateBlocksFn correlate;  // across neighbouring placements
   ScoreRowFn score;
+  PairRowFn pair;               // source rows as the 16-bit pairs that `correlate` reads
 };
 
+// Plain C++ in 32-bit integers and doubles: the fallback, and built everywhere.
+const MatchKernels& PortableMatchKernels();
+
+#if defined(IMGSEEK_SIMD_X86)
 // 128-bit vectors: the baseline of every x86 build.
 const MatchKernels& Sse2MatchKernels();
 
 // 256-bit vectors; use only where HasAvx2() holds.
 const MatchKernels& Avx2MatchKernels();
+#endif
 
-// The AVX2 table where the processor and operating system allow it, else the SSE2 one.
+#if defined(IMGSEEK_SIMD_NEON)
+// 128-bit Advanced SIMD vectors, present on every aarch64 processor.
+const MatchKernels& NeonMatchKernels();
+#endif
+
+// x86: the AVX2 table where the processor and operating system allow it, else the SSE2 one;
+// aarch64: NEON; elsewhere the portable table.
 const MatchKernels& ActiveMatchKernels();
 
 }  // namespace imgseek

@@ -3,12 +3,13 @@
 #include "match/isa_avx2.h"
 #include "match/match_kernels.h"
 #include "match/match_kernels_impl.h"
+#include "match/pair_rows.h"
 
 namespace imgseek {
 
 const MatchKernels& Avx2MatchKernels() {
   static const MatchKernels table = {"avx2", Avx2::kBytes, DotProductWith<Avx2>,
-                                     CorrelateBlocksWith<Avx2>, ScoreRowWith<Avx2>};
+                                     CorrelateBlocksWith<Avx2>, ScoreRowWith<Avx2>, PairRowSse2};
   return table;
 }
 

@@ -1,9 +1,15 @@
 // The bodies of the search kernels, written once over an instruction set's traits: each kernel
-// unit includes this with its own Isa (integer lanes: Vec, kLanes, kBytes, Zero, Set1, Load,
-// LoadBytes, WidenLow, WidenHigh, MultiplyAdd, Add, Store, SumLanes; doubles: VecD,
-// kDoubleLanes, LoadD, StoreD, Set1D, Sub, Mul, Div, Sqrt, Int32ToDouble, Equal, LessOrEqual,
-// ZeroWhere, Select). Static, like everything an AVX2 unit includes, so that no copy built for
-// AVX2 can stand in for a baseline one at link time.
+// unit includes this with its own Isa.
+//   integer lanes: Vec, kLanes, Zero, Set1, Load, Add, Store, SumLanes, and Pin (keeps a loaded
+//     vector in a register: a no-op where loads cannot fold into arithmetic);
+//   across placements: Acc (kLanes 32-bit sums, in whatever form the multiply-adds leave them),
+//     AccZero, MulAcc (adds both 16-bit products of each lane's pair), StoreAcc;
+//   bytes: Bytes, kBytes, LoadBytes, AddByteProducts (the products of kBytes byte pairs into
+//     the lanes, at most four a lane);
+//   doubles: VecD, kDoubleLanes, LoadD, StoreD, Set1D, Sub, Mul, Div, Sqrt, Int32ToDouble,
+//     Equal, LessOrEqual, ZeroWhere, Select.
+// Static, like everything an AVX2 unit includes, so that no copy built for AVX2 can stand in
+// for a baseline one at link time.
 #pragma once
 
 #include <cstddef>
@@ -18,8 +24,8 @@ namespace imgseek {
 
 // V vectors per placement row: enough accumulators to hide the multiply-add latency, few
 // enough for the registers (two rows of V plus two taps and a load: 11 of 16 on x86-64, 7 of
-// 8 with V = 2 on 32-bit x86).
-#if defined(__x86_64__) || defined(_M_X64)
+// 8 with V = 2 on 32-bit x86; NEON keeps each Acc in two registers, 16 + 2 + 1 of 32).
+#if defined(__x86_64__) || defined(_M_X64) || defined(__aarch64__)
 constexpr int kVectorsPerRow = 4;
 #else
 constexpr int kVectorsPerRow = 2;
@@ -31,16 +37,17 @@ static inline void CorrelateSpan(const std::int32_t* pairs, std::ptrdiff_t pairS
                           std::int32_t rows, std::int32_t x, std::int32_t* dots,
                           std::ptrdiff_t dotStride) {
   using Vec = typename Isa::Vec;
+  using Acc = typename Isa::Acc;
   constexpr int V = kVectorsPerRow, L = Isa::kLanes;
-  Vec first[V], second[V];
+  Acc first[V], second[V];
 #pragma GCC unroll 4
-  for (int v = 0; v < V; ++v) first[v] = second[v] = Isa::Zero();
+  for (int v = 0; v < V; ++v) first[v] = second[v] = Isa::AccZero();
   // Adds template row `t` of tap pairs against paired row `p` into `acc`.
-  auto one = [&](Vec* acc, const std::int32_t* p, const std::int32_t* t) {
+  auto one = [&](Acc* acc, const std::int32_t* p, const std::int32_t* t) {
     for (std::int32_t k = 0; k < tapsPerRow; ++k, p += 2) {
       const Vec tap = Isa::Set1(t[k]);
 #pragma GCC unroll 4
-      for (int v = 0; v < V; ++v) acc[v] = Isa::Add(acc[v], Isa::MultiplyAdd(Isa::Load(p + v * L), tap));
+      for (int v = 0; v < V; ++v) acc[v] = Isa::MulAcc(acc[v], Isa::Load(p + v * L), tap);
     }
   };
   if (rows == 1) {
@@ -58,9 +65,9 @@ static inline void CorrelateSpan(const std::int32_t* pairs, std::ptrdiff_t pairS
         for (int v = 0; v < V; ++v) {
           Vec q = Isa::Load(p + v * L);
           // One load for both multiply-adds: keeps the compiler from folding it into each.
-          __asm__("" : "+x"(q));
-          first[v] = Isa::Add(first[v], Isa::MultiplyAdd(q, tapA));
-          second[v] = Isa::Add(second[v], Isa::MultiplyAdd(q, tapB));
+          Isa::Pin(q);
+          first[v] = Isa::MulAcc(first[v], q, tapA);
+          second[v] = Isa::MulAcc(second[v], q, tapB);
         }
       }
     }
@@ -68,8 +75,8 @@ static inline void CorrelateSpan(const std::int32_t* pairs, std::ptrdiff_t pairS
   }
 #pragma GCC unroll 4
   for (int v = 0; v < V; ++v) {
-    Isa::Store(dots + x + v * L, first[v]);
-    if (rows == 2) Isa::Store(dots + dotStride + x + v * L, second[v]);
+    Isa::StoreAcc(dots + x + v * L, first[v]);
+    if (rows == 2) Isa::StoreAcc(dots + dotStride + x + v * L, second[v]);
   }
 }
 
@@ -101,14 +108,8 @@ static std::int64_t DotProductWith(const std::uint8_t* sourceRow, const std::uin
     std::int32_t j = 0;
     while (j + B <= w) {
       Vec acc = Isa::Zero();
-      for (std::int32_t step = 0; step < kStepsPerLaneFlush && j + B <= w; ++step, j += B) {
-        const Vec s = Isa::LoadBytes(p + j), k = Isa::LoadBytes(t + j);
-        // Widened to 16 bits alike, so each product pairs bytes of the same column; each is
-        // at most 65,025 and each pair sum at most 130,050: the signed multiply-add is exact.
-        const Vec lo = Isa::MultiplyAdd(Isa::WidenLow(s), Isa::WidenLow(k));
-        const Vec hi = Isa::MultiplyAdd(Isa::WidenHigh(s), Isa::WidenHigh(k));
-        acc = Isa::Add(acc, Isa::Add(lo, hi));
-      }
+      for (std::int32_t step = 0; step < kStepsPerLaneFlush && j + B <= w; ++step, j += B)
+        acc = Isa::AddByteProducts(acc, Isa::LoadBytes(p + j), Isa::LoadBytes(t + j));
       total += Isa::SumLanes(acc);
     }
     for (; j < w; ++j) total += static_cast<std::int32_t>(p[j]) * t[j];

@@ -2,12 +2,13 @@
 #include "match/isa_sse2.h"
 #include "match/match_kernels.h"
 #include "match/match_kernels_impl.h"
+#include "match/pair_rows.h"
 
 namespace imgseek {
 
 const MatchKernels& Sse2MatchKernels() {
   static const MatchKernels table = {"sse2", Sse2::kBytes, DotProductWith<Sse2>,
-                                     CorrelateBlocksWith<Sse2>, ScoreRowWith<Sse2>};
+                                     CorrelateBlocksWith<Sse2>, ScoreRowWith<Sse2>, PairRowSse2};
   return table;
 }
 

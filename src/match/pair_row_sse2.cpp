@@ -1,13 +1,14 @@
 // Source rows as 16-bit pairs for the across-placements kernels; SSE2, the baseline, serves
-// every table.
+// both x86 tables.
 #include <emmintrin.h>
 
 #include "match/correlation_rows.h"
+#include "match/pair_rows.h"
 
 namespace imgseek {
 
-void PairRow(const std::uint8_t* row, std::int32_t available, std::int32_t count,
-             std::int32_t* pairs) {
+void PairRowSse2(const std::uint8_t* row, std::int32_t available, std::int32_t count,
+                 std::int32_t* pairs) {
   const __m128i zero = _mm_setzero_si128();
   std::int32_t c = 0;
   // A step reads row[c .. c + 16], so it runs while c + 16 < available.
@@ -22,11 +23,7 @@ void PairRow(const std::uint8_t* row, std::int32_t available, std::int32_t count
     _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(low1, high1));
     _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(low1, high1));
   }
-  for (; c < count; ++c) {
-    const std::int32_t low = c < available ? row[c] : 0;
-    const std::int32_t high = c + 1 < available ? row[c + 1] : 0;
-    pairs[c] = low | high << 16;
-  }
+  PairRowFrom(row, available, c, count, pairs);
 }
 
 }  // namespace imgseek

@@ -104,8 +104,8 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
   StartColumnSums(top, stride, span, h, colSum, colSq);
   if (plan.lanes)
     for (std::int32_t i = 0; i < bandRows + h - 1; ++i)
-      PairRow(top + static_cast<std::ptrdiff_t>(i) * stride, W - x0, plan.pairCount,
-              ws.pairs.data() + i * plan.pairStride);
+      kernels.pair(top + static_cast<std::ptrdiff_t>(i) * stride, W - x0, plan.pairCount,
+                   ws.pairs.data() + i * plan.pairStride);
 
   const std::int64_t n = static_cast<std::int64_t>(w) * h;
   // Slides the column sums down to placement row yi and fills that row's window sums (row

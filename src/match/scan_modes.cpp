@@ -117,7 +117,7 @@ class TileScan {
     }
     for (std::int32_t c = 0; c < p_.C; ++c)
       for (std::int32_t i = 0; i < bandRows_ + p_.h - 1; ++i)
-        PairRow(in_.planes[c].Row(y0_ + i) + x0_, p_.W - x0_, p_.pairCount, PairsOf(c, i));
+        in_.kernels->pair(in_.planes[c].Row(y0_ + i) + x0_, p_.W - x0_, p_.pairCount, PairsOf(c, i));
     for (std::int32_t yi = 0; yi < bandRows_; yi += 2) {
       const std::int32_t rows = std::min(2, bandRows_ - yi);
       for (std::int32_t i = 0; i < rows; ++i) PrepareRow(yi + i, i);

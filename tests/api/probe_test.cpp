@@ -21,7 +21,14 @@ TEST(Probe, RacingFirstCallsAgreeWithTheRawProbeAndChooseTheTable) {
     });
   for (auto& t : threads) t.join();
   EXPECT_EQ(16, agreeing.load());
+#if defined(IMGSEEK_SIMD_X86)
   EXPECT_EQ(raw ? &Avx2MatchKernels() : &Sse2MatchKernels(), &ActiveMatchKernels());
+#elif defined(IMGSEEK_SIMD_NEON)
+  EXPECT_FALSE(raw) << "AVX2 on an aarch64 processor";
+  EXPECT_EQ(&NeonMatchKernels(), &ActiveMatchKernels());
+#else
+  EXPECT_EQ(&PortableMatchKernels(), &ActiveMatchKernels());
+#endif
 }
 
 }  // namespace

@@ -106,6 +106,11 @@ std::vector<Named> ValidFiles() {
 TEST(EveryFormat, DecodesExactlyAsTheBareCall) {
   for (const Named& v : ValidFiles()) {
     SCOPED_TRACE(v.what);
+#if !defined(__x86_64__) && !defined(__i386__)
+    // A PSD with alpha: off x86 the bare call converts the matte's negative floats to other bytes
+    // (decode/psd_matte_gray.h); psd_matte_test.cpp holds such files to the x86 bytes.
+    if (std::string(v.what) == "PackBits PSD") continue;
+#endif
     const auto bare = BareDecoded(v.file);
     ASSERT_FALSE(bare.empty());
     int w = 0, h = 0;

@@ -22,18 +22,21 @@ std::unique_ptr<T[]> Exact(std::size_t n) {
   return std::unique_ptr<T[]>(new T[n]);
 }
 
-TEST(PairRow, PairsNeighboursAndReadsOnlyWhatIsAvailable) {
+TEST(PairRow, EveryTablePairsNeighboursAndReadsOnlyWhatIsAvailable) {
   std::uint32_t seed = 5;
-  for (int available = 1; available <= 40; ++available) {
-    for (int count : {1, 2, 15, 16, 17, 31, 32, 33, 47}) {
-      auto row = Exact<std::uint8_t>(static_cast<std::size_t>(available));
-      for (int c = 0; c < available; ++c) row[c] = static_cast<std::uint8_t>(Next(seed) >> 24);
-      std::vector<std::int32_t> pairs(static_cast<std::size_t>(count), -1);
-      PairRow(row.get(), available, count, pairs.data());
-      for (int c = 0; c < count; ++c) {
-        const std::int32_t low = c < available ? row[c] : 0;
-        const std::int32_t high = c + 1 < available ? row[c + 1] : 0;
-        ASSERT_EQ(low | high << 16, pairs[c]) << "available " << available << ", count " << count << ", c " << c;
+  for (const MatchKernels* kernels : test::MatchKernelsHere()) {
+    for (int available = 1; available <= 40; ++available) {
+      for (int count : {1, 2, 15, 16, 17, 31, 32, 33, 47}) {
+        auto row = Exact<std::uint8_t>(static_cast<std::size_t>(available));
+        for (int c = 0; c < available; ++c) row[c] = static_cast<std::uint8_t>(Next(seed) >> 24);
+        std::vector<std::int32_t> pairs(static_cast<std::size_t>(count), -1);
+        kernels->pair(row.get(), available, count, pairs.data());
+        for (int c = 0; c < count; ++c) {
+          const std::int32_t low = c < available ? row[c] : 0;
+          const std::int32_t high = c + 1 < available ? row[c + 1] : 0;
+          ASSERT_EQ(low | high << 16, pairs[c])
+              << kernels->name << ": available " << available << ", count " << count << ", c " << c;
+        }
       }
     }
   }

@@ -176,10 +176,10 @@ TEST(FftScan, EqualsThePlainScanBitForBitInTheSameOrder) {
     auto templ = test::CropGray(source, c.W, c.W - c.w - 1 > 0 ? 1 : 0, c.H - c.h, c.w, c.h);
     if (c.fill == Fill::Checkerboard) templ[0] = 77;
     FftTiles tiles{c.nx, c.ny};
-    if (c.nx == 0) tiles = ChooseFftTiles(c.W, c.H, c.w, c.h, 1, Avx2MatchKernels());
+    if (c.nx == 0) tiles = ChooseFftTiles(c.W, c.H, c.w, c.h, 1, test::CostModelKernels(32));
     ASSERT_GT(tiles.nx, 0);
     ScanInput in{ImageView{source.data(), c.W, c.H, c.W}, templ.data(), c.w, c.h,
-                 ComputeTemplateStats(templ.data(), c.w, c.h), 0.0, &Sse2MatchKernels()};
+                 ComputeTemplateStats(templ.data(), c.w, c.h), 0.0, &PortableMatchKernels()};
     for (double threshold : {-1.0, 0.5, 0.97, std::numeric_limits<double>::quiet_NaN()}) {
       in.threshold = threshold;
       std::vector<MatchCandidate> expected;
@@ -209,14 +209,14 @@ TEST(FftScan, EqualsThePlainScanBitForBitInTheSameOrder) {
 }
 
 TEST(FftScan, ChosenOnlyForLargeTemplatesAndWithinTheBound) {
-  EXPECT_EQ(0, ChooseFftTiles(1920, 1080, 8, 8, 1, Avx2MatchKernels()).nx);
-  EXPECT_EQ(0, ChooseFftTiles(1920, 1080, 8, 8, 15, Avx2MatchKernels()).nx);
-  const FftTiles large = ChooseFftTiles(1920, 1080, 128, 128, 1, Avx2MatchKernels());
+  EXPECT_EQ(0, ChooseFftTiles(1920, 1080, 8, 8, 1, test::CostModelKernels(32)).nx);
+  EXPECT_EQ(0, ChooseFftTiles(1920, 1080, 8, 8, 15, test::CostModelKernels(32)).nx);
+  const FftTiles large = ChooseFftTiles(1920, 1080, 128, 128, 1, test::CostModelKernels(32));
   ASSERT_GT(large.nx, 0);
   EXPECT_LE(FftErrorBound(large.nx, large.ny, 128 * 128), kFftMaxError);
   for (int side : {48, 64, 96, 128, 200, 400, 1000}) {
     for (int threads : {1, 15}) {
-      const FftTiles t = ChooseFftTiles(3840, 2160, side, side, threads, Sse2MatchKernels());
+      const FftTiles t = ChooseFftTiles(3840, 2160, side, side, threads, test::CostModelKernels(16));
       if (t.nx == 0) continue;
       EXPECT_LE(FftErrorBound(t.nx, t.ny, static_cast<std::int64_t>(side) * side), kFftMaxError);
       EXPECT_GE(t.nx, side);

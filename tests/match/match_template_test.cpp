@@ -109,7 +109,7 @@ TEST(MatchTemplate, SameTextForAnyThreadCountAndKernel) {
     return copy;
   };
   omp_set_num_threads(1);
-  const auto reference = matchWith(Sse2MatchKernels());
+  const auto reference = matchWith(PortableMatchKernels());
   ASSERT_TRUE(reference.has_value());
   for (int threads : {1, 2, 7, omp_get_num_procs()}) {
     omp_set_num_threads(threads);

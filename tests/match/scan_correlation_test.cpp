@@ -63,7 +63,7 @@ void CheckCase(const Case& c, const std::vector<double>& thresholds) {
   const auto source = MakeSource(c.scene, c.W, c.H, static_cast<std::uint32_t>(c.w * 131 + c.h));
   const auto templ = test::CropGray(source, c.W, c.tx, c.ty, c.w, c.h);
   ScanInput in{ImageView{source.data(), c.W, c.H, c.W}, templ.data(), c.w, c.h,
-               ComputeTemplateStats(templ.data(), c.w, c.h), 0.0, &Sse2MatchKernels()};
+               ComputeTemplateStats(templ.data(), c.w, c.h), 0.0, &PortableMatchKernels()};
   // The same pixels with padded rows, and stored bottom-up (a negative stride).
   const std::ptrdiff_t padded = c.W + 13;
   std::vector<std::uint8_t> paddedRows(static_cast<std::size_t>(padded) * c.H, 0xEE);

@@ -28,7 +28,7 @@ void SmoothGaussian(const ImageView& source, std::uint8_t* target) {
     for (std::int32_t y = 2; y < height - 2; ++y) {
       const std::uint8_t* rows[5];
       for (int i = 0; i < 5; ++i) rows[i] = source.Row(y - 2 + i);
-      SmoothRow(rows, width, mine, q + static_cast<std::size_t>(y) * w);
+      ActiveEdgeRows().smooth(rows, width, mine, q + static_cast<std::size_t>(y) * w);
     }
   }
 }

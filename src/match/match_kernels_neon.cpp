@@ -1,0 +1,16 @@
+// The NEON table of aarch64 builds: Advanced SIMD is part of every aarch64 processor, so no
+// probe is needed.
+#include "match/isa_neon.h"
+#include "match/match_kernels.h"
+#include "match/match_kernels_impl.h"
+#include "match/pair_rows.h"
+
+namespace imgseek {
+
+const MatchKernels& NeonMatchKernels() {
+  static const MatchKernels table = {"neon", Neon::kBytes, DotProductWith<Neon>, CorrelateBlocksWith<Neon>,
+                                     ScoreRowWith<Neon>, PairRowNeon};
+  return table;
+}
+
+}  // namespace imgseek
