@@ -122,7 +122,7 @@ void ExpectSameAsReference(const SplitCase& c) {
   ASSERT_EQ(c.subsY, FftSplitCount(c.h, c.split.ny, c.split.stepY));
   ASSERT_TRUE(FftSplitFits(c.w, c.h, c.split));
   ScanInput in{ImageView{source.data(), c.W, c.H, c.W}, templ.data(), c.w, c.h,
-               ComputeTemplateStats(templ.data(), c.w, c.h), 0.0, &Sse2MatchKernels()};
+               ComputeTemplateStats(templ.data(), c.w, c.h), 0.0, &PortableMatchKernels()};
   // The same pixels stored bottom-up, with padded rows.
   const std::ptrdiff_t padded = c.W + 5;
   std::vector<std::uint8_t> bottomUp(static_cast<std::size_t>(padded) * c.H, 0xEE);
@@ -215,7 +215,8 @@ TEST(FftSplitScan, ChosenForTemplatesBeyondOneTransformAndWithinTheBound) {
   };
   for (const Search& s : large) {
     for (int threads : {1, 15}) {
-      for (const MatchKernels* kernels : {&Sse2MatchKernels(), &Avx2MatchKernels()}) {
+      const MatchKernels narrow = test::CostModelKernels(16), wide = test::CostModelKernels(32);
+      for (const MatchKernels* kernels : {&narrow, &wide}) {
         SCOPED_TRACE(testing::Message() << s.W << "x" << s.H << " " << s.w << "x" << s.h
                                         << " threads " << threads << " " << kernels->name);
         EXPECT_EQ(0, ChooseFftTiles(s.W, s.H, s.w, s.h, threads, *kernels).nx);
@@ -226,11 +227,11 @@ TEST(FftSplitScan, ChosenForTemplatesBeyondOneTransformAndWithinTheBound) {
     }
   }
   // Few placements: the integer scan.
-  EXPECT_EQ(0, ChooseFftSplit(1001, 1001, 1000, 1000, 15, Avx2MatchKernels()).nx);
+  EXPECT_EQ(0, ChooseFftSplit(1001, 1001, 1000, 1000, 15, test::CostModelKernels(32)).nx);
   // Templates one transform holds are left to ChooseFftTiles.
-  EXPECT_EQ(0, ChooseFftSplit(1920, 1080, 128, 128, 1, Avx2MatchKernels()).nx);
-  EXPECT_EQ(0, ChooseFftSplit(1920, 1080, 8, 8, 15, Avx2MatchKernels()).nx);
-  EXPECT_EQ(0, ChooseFftSplit(1920, 1080, 16, 16, 1, Sse2MatchKernels()).nx);
+  EXPECT_EQ(0, ChooseFftSplit(1920, 1080, 128, 128, 1, test::CostModelKernels(32)).nx);
+  EXPECT_EQ(0, ChooseFftSplit(1920, 1080, 8, 8, 15, test::CostModelKernels(32)).nx);
+  EXPECT_EQ(0, ChooseFftSplit(1920, 1080, 16, 16, 1, test::CostModelKernels(16)).nx);
   // A split whose sub-templates are beyond the bound, or whose steps leave no room, is refused.
   EXPECT_FALSE(FftSplitFits(2000, 2000, {1024, 1024, 512, 512}));
   EXPECT_FALSE(FftSplitFits(40, 40, {16, 16, 9, 8}));

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "api_table.h"
 #include "imgseek.h"
 
 struct DllExport {
@@ -28,24 +29,6 @@ constexpr DllExport kDllExports[] = {
     {"imgseek_edges", 10, 20},
 };
 constexpr int kDllExportCount = static_cast<int>(sizeof kDllExports / sizeof kDllExports[0]);
-
-struct Api {
-  decltype(&MatchTemplateBytes) match = nullptr;
-  decltype(&GetCannyBmp) canny = nullptr;
-  decltype(&FreeMemory) free = nullptr;
-  decltype(&imgseek_version) version = nullptr;
-  decltype(&imgseek_version_string) versionString = nullptr;
-  decltype(&imgseek_status_text) statusText = nullptr;
-  decltype(&imgseek_search_options_init) searchOptionsInit = nullptr;
-  decltype(&imgseek_edge_options_init) edgeOptionsInit = nullptr;
-  decltype(&imgseek_search) search = nullptr;
-  decltype(&imgseek_edges) edges = nullptr;
-
-  bool Complete() const {
-    return match && canny && free && version && versionString && statusText && searchOptionsInit &&
-           edgeOptionsInit && search && edges;
-  }
-};
 
 // GetProcAddress answers with a generic function pointer; going through void (*)() is the cast
 // that the compiler accepts between function types.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "case_arguments.h"
-#include "dll_api.h"
+#include "api_table.h"
 #include "fixture_manifest.h"
 
 using Bytes = std::vector<unsigned char>;

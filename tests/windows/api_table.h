@@ -1,0 +1,40 @@
+// The exports as a table of function pointers, typed from the header's own declarations (which
+// carry __stdcall on 32-bit x86): filled by GetProcAddress in the Windows client, by the linked
+// functions themselves in the Linux replay.
+#pragma once
+
+#include "imgseek.h"
+
+struct Api {
+  decltype(&MatchTemplateBytes) match = nullptr;
+  decltype(&GetCannyBmp) canny = nullptr;
+  decltype(&FreeMemory) free = nullptr;
+  decltype(&imgseek_version) version = nullptr;
+  decltype(&imgseek_version_string) versionString = nullptr;
+  decltype(&imgseek_status_text) statusText = nullptr;
+  decltype(&imgseek_search_options_init) searchOptionsInit = nullptr;
+  decltype(&imgseek_edge_options_init) edgeOptionsInit = nullptr;
+  decltype(&imgseek_search) search = nullptr;
+  decltype(&imgseek_edges) edges = nullptr;
+
+  bool Complete() const {
+    return match && canny && free && version && versionString && statusText && searchOptionsInit &&
+           edgeOptionsInit && search && edges;
+  }
+};
+
+// The table of the library this program is linked with.
+inline Api LinkedApi() {
+  Api api;
+  api.match = &MatchTemplateBytes;
+  api.canny = &GetCannyBmp;
+  api.free = &FreeMemory;
+  api.version = &imgseek_version;
+  api.versionString = &imgseek_version_string;
+  api.statusText = &imgseek_status_text;
+  api.searchOptionsInit = &imgseek_search_options_init;
+  api.edgeOptionsInit = &imgseek_edge_options_init;
+  api.search = &imgseek_search;
+  api.edges = &imgseek_edges;
+  return api;
+}
