@@ -127,6 +127,26 @@ class Runner {
     }
   }
 
+  // The direct path's rate on one thread: exact multiply-adds (placements x template pixels) per
+  // second, for the templates it serves (8 to 24 pixels a side), next to the processor's 16-bit
+  // multiply-add peak.
+  void Throughput() {
+    if (allThreadsOnly_) return;
+    if (!options_.only.empty() && std::string("throughput").find(options_.only) == std::string::npos) return;
+    const Gray scene = MakeScene(SceneKind::Photo, k1080p.width, k1080p.height, 1);
+    for (int t : {8, 16, 24}) {
+      int x, y;
+      TemplateSpot(SceneKind::Photo, k1080p.width, k1080p.height, t, x, y);
+      const Gray templ = Crop(scene, x, y, t);
+      Ours().setThreads(1);
+      const Timed timed = TimeRounds(rounds_, [&] { return Ours().searchPixels(scene, templ, 0.8); }, nullptr);
+      const double macs = static_cast<double>(k1080p.width - t + 1) * (k1080p.height - t + 1) * t * t;
+      std::printf("| %-7s | 1   | %-9s | pixels  | direct path %dx%d: %5.1f billion exact multiply-adds a second (%.2f ms) |\n",
+                  policy_, k1080p.name, t, t, macs / (timed.oursMs * 1e6), timed.oursMs);
+    }
+    Ours().setThreads(0);
+  }
+
   void WorstCase() {
     const Gray scene = MakeScene(SceneKind::Photo, k1080p.width, k1080p.height, 1);
     int x, y;
@@ -257,6 +277,7 @@ class Runner {
            {{true, 0.95}, {false, 0.95}});
     Search(k4K, SceneKind::Photo, options_.quick ? std::vector<int>{48} : all, {{true, 0.8}});
     WorstCase();
+    Throughput();
     if (!allThreadsOnly_) Suppression();
     Edges(k1080p, true);
     Edges(k4K, !options_.quick);
