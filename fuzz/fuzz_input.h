@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -36,6 +37,13 @@ inline double CorrelationThreshold(std::uint8_t raw) { return (static_cast<int>(
 // An answer that breaks the interface is a finding: abort so that the fuzzer keeps the input.
 inline void Require(bool condition) {
   if (!condition) std::abort();
+}
+
+// The same, naming the broken rule on standard error first.
+inline void Require(bool condition, const char* rule) {
+  if (condition) return;
+  std::fprintf(stderr, "broken: %s\n", rule);
+  std::abort();
 }
 
 }  // namespace imgseek::fuzz

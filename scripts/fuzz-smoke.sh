@@ -17,16 +17,16 @@ build=${FUZZ_BUILD:-build/fuzz}
 
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DIMGSEEK_BUILD_FUZZ=ON -DIMGSEEK_SANITIZE=ON -DIMGSEEK_BUILD_TOOLS=OFF -DIMGSEEK_BUILD_BENCH=OFF
-cmake --build "$build" -j "$(nproc)" --target fuzz_decode_gray fuzz_canny_bmp fuzz_match_template make_seed_corpus
+cmake --build "$build" -j "$(nproc)" --target fuzz_decode_gray fuzz_canny_bmp fuzz_match_template fuzz_search_interface make_seed_corpus
 
 rm -rf "$build/seeds" "$build/artifacts"
 "$build/fuzz/make_seed_corpus" "$build/seeds"
 export UBSAN_OPTIONS=print_stacktrace=1
 
 found=0
-for target in decode_gray canny_bmp match_template; do
+for target in decode_gray canny_bmp match_template search_interface; do
   corpus="$build/corpus/$target" artifacts="$build/artifacts/$target"
-  mkdir -p "$corpus" "$artifacts"
+  mkdir -p "$corpus" "$artifacts" "$build/seeds/$target"
   "$build/fuzz/fuzz_$target" -fork="$forks" -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1 \
     -max_total_time="$seconds" -rss_limit_mb=2560 -timeout=25 -dict=fuzz/image_signatures.dict \
     -artifact_prefix="$artifacts/" "$corpus" "$build/seeds/$target" > "$build/fuzz_$target.log" 2>&1 || true
