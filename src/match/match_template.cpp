@@ -1,5 +1,6 @@
 #include "match/match_template.h"
 
+#include "base/thread_team.h"
 #include "decode/decode_gray.h"
 #include "match/format_match_list.h"
 #include "match/scan_correlation.h"
@@ -44,7 +45,7 @@ bool SearchPixels(const ImageView& source, const ImageView& templ, const SearchS
 
   std::vector<MatchCandidate> candidates;
   if (!ScanCorrelation(scan, candidates)) return false;
-  survivors = SuppressOverlaps(candidates, w, h, settings.maxOverlap);
+  survivors = SuppressOverlaps(candidates, w, h, settings.maxOverlap, TeamSize(settings.threads));
   return true;
 }
 

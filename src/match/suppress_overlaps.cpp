@@ -104,15 +104,6 @@ class KeptGrid {
 
 }  // namespace
 
-void SortByScore(std::vector<MatchCandidate>& candidates) {
-  // Equal scores are ordered by row, then column: the scan's threads merge in no fixed order,
-  // and without a tie-break two calls could keep different copies of a repeated template.
-  std::sort(candidates.begin(), candidates.end(), [](const MatchCandidate& a, const MatchCandidate& b) {
-    if (a.score != b.score) return a.score > b.score;
-    return a.y != b.y ? a.y < b.y : a.x < b.x;
-  });
-}
-
 std::vector<MatchCandidate> SuppressSortedGrid(const std::vector<MatchCandidate>& sorted,
                                                std::int32_t w, std::int32_t h,
                                                double overlapRatio) {
@@ -142,8 +133,8 @@ void SuppressSortedInPlace(std::vector<MatchCandidate>& sorted, std::int32_t w, 
 }
 
 std::vector<MatchCandidate> SuppressOverlaps(std::vector<MatchCandidate>& candidates, std::int32_t w,
-                                             std::int32_t h, double overlapRatio) {
-  SortByScore(candidates);
+                                             std::int32_t h, double overlapRatio, std::int32_t team) {
+  SortByScore(candidates, team);
   SuppressSortedInPlace(candidates, w, h, overlapRatio);
   return std::move(candidates);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "match/match_candidate.h"
+#include "match/sort_by_score.h"
 
 namespace imgseek {
 
@@ -12,12 +13,11 @@ namespace imgseek {
 // no kept candidate overlaps by more than `overlapRatio` of the w x h template's area.
 // Returns the kept candidates, best first, in the candidates' own storage (which it takes).
 std::vector<MatchCandidate> SuppressOverlaps(std::vector<MatchCandidate>& candidates, std::int32_t w,
-                                             std::int32_t h, double overlapRatio);
+                                             std::int32_t h, double overlapRatio, std::int32_t team = 1);
 
-// The two steps of SuppressOverlaps: the sort (higher score first; equal scores by row, then
-// column), and the greedy walk over the sorted list through a grid of kept candidates (close to
-// linear; it keeps exactly what the pairwise walk keeps).
-void SortByScore(std::vector<MatchCandidate>& candidates);
+// The second step of SuppressOverlaps (the first is SortByScore): the greedy walk over the
+// sorted list through a grid of kept candidates (close to linear; it keeps exactly what the
+// pairwise walk keeps).
 std::vector<MatchCandidate> SuppressSortedGrid(const std::vector<MatchCandidate>& sorted,
                                                std::int32_t w, std::int32_t h, double overlapRatio);
 

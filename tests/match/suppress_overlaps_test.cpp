@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -116,4 +117,27 @@ TEST(SuppressOverlaps, GridWalkOnEveryPlacementWithEqualScores) {
 }
 
 }  // namespace
+TEST(SortByScore, EveryTeamGivesTheOneOrder) {
+  // Scores in steps of 1/1000 (many ties, broken by row then column), lists on both sides of
+  // the size from which the team sorts.
+  std::mt19937 random(3);
+  for (std::size_t n : {std::size_t{1000}, std::size_t{65535}, std::size_t{65536}, std::size_t{300000}}) {
+    std::vector<MatchCandidate> candidates;
+    for (std::size_t i = 0; i < n; ++i)
+      candidates.push_back({static_cast<std::int32_t>(i % 1913), static_cast<std::int32_t>(i / 1913),
+                            static_cast<int>(random() % 2001) / 1000.0 - 1.0});
+    std::shuffle(candidates.begin(), candidates.end(), random);
+    std::vector<MatchCandidate> expected = candidates;
+    std::sort(expected.begin(), expected.end(), [](const MatchCandidate& a, const MatchCandidate& b) {
+      if (a.score != b.score) return a.score > b.score;
+      return a.y != b.y ? a.y < b.y : a.x < b.x;
+    });
+    for (std::int32_t team : {1, 2, 3, 8, 15}) {
+      std::vector<MatchCandidate> sorted = candidates;
+      SortByScore(sorted, team);
+      ASSERT_TRUE(SameCandidates(expected, sorted)) << n << " candidates, team of " << team;
+    }
+  }
+}
+
 }  // namespace imgseek
