@@ -23,4 +23,12 @@ void SkipEntropyData(EncodedBytes& in) {
   }
 }
 
+void SkipSegment(EncodedBytes& in, unsigned marker) {
+  const std::int64_t segmentStart = in.pos;
+  const unsigned segmentLength = in.Get16Be();
+  in.pos = segmentStart;
+  in.Skip(segmentLength < 2 ? 2 : segmentLength);
+  if (marker == 0xDA) SkipEntropyData(in);  // start of scan
+}
+
 }  // namespace imgseek

@@ -17,4 +17,8 @@ inline bool IsStandaloneJpegMarker(unsigned marker) {
 // in.pos at that marker's first 0xFF, or at the end of the file.
 void SkipEntropyData(EncodedBytes& in);
 
+// Skips the segment of `marker` whose length field starts at in.pos (the length counts its own
+// two bytes; a length below 2 counts as 2), and after a scan header the scan's entropy-coded data.
+void SkipSegment(EncodedBytes& in, unsigned marker);
+
 }  // namespace imgseek

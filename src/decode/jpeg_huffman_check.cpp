@@ -6,7 +6,7 @@
 namespace imgseek {
 namespace {
 
-constexpr unsigned kDht = 0xC4, kSos = 0xDA, kEoi = 0xD9;
+constexpr unsigned kDht = 0xC4, kEoi = 0xD9;
 
 // The tables of one DHT segment, read with the decoder's loop: it takes tables while the
 // declared length lasts, also past the end of the file (where every byte reads as 0).
@@ -41,12 +41,7 @@ bool JpegHuffmanTablesFit(const unsigned char* data, std::int32_t length) {
       if (!TablesFit(in)) return false;
       continue;
     }
-    // Any other segment is skipped by its length, which counts its own two bytes.
-    const std::int64_t segmentStart = in.pos;
-    const unsigned segmentLength = in.Get16Be();
-    in.pos = segmentStart;
-    in.Skip(segmentLength < 2 ? 2 : segmentLength);
-    if (marker == kSos) SkipEntropyData(in);
+    SkipSegment(in, marker);
   }
   return true;
 }

@@ -115,12 +115,9 @@ bool JpegScansAdvance(const unsigned char* data, std::int32_t length) {
       Scan scan;
       if (ReadScan(in, frame, scan) && !Advances(frame, scan, history)) return false;
     }
-    // Every segment is skipped by its length, which counts its own two bytes.
+    // Every segment is skipped by its length, read or not.
     in.pos = segmentStart;
-    const unsigned segmentLength = in.Get16Be();
-    in.pos = segmentStart;
-    in.Skip(segmentLength < 2 ? 2 : segmentLength);
-    if (marker == kSos) SkipEntropyData(in);
+    SkipSegment(in, marker);
   }
   return true;
 }

@@ -9,6 +9,7 @@
 #include "decode/decoder_allocator.h"
 #include "decode/encoded_bytes.h"
 #include "decode/native_channel_gray.h"
+#include "decode/psd_sections.h"
 
 namespace imgseek {
 namespace {
@@ -25,13 +26,8 @@ bool CopyWithThreeChannels(const unsigned char* data, std::int32_t length, std::
   in.pos = 12;
   const std::int64_t channels = in.Get16Be();
   const std::int64_t height = in.Get32Be();
-  // Colour-mode data, image resources, layers and masks: each a 32-bit length and its bytes.
-  std::int64_t offset = 26;
-  for (int section = 0; section < 3; ++section) {
-    in.pos = offset;
-    offset += 4 + static_cast<std::int64_t>(in.Get32Be());
-    if (offset > length) return false;
-  }
+  std::int64_t offset = 0;
+  if (!FindPsdImageData(data, length, offset)) return false;
   in.pos = offset;
   const unsigned compression = in.Get16Be();
   offset += 2;

@@ -1,5 +1,6 @@
 #include "decode/encoded_bytes.h"
 #include "decode/payload_checks.h"
+#include "decode/psd_sections.h"
 
 namespace imgseek {
 
@@ -10,13 +11,8 @@ bool PsdCanHoldPixels(const unsigned char* data, std::int32_t length, std::int64
   in.Skip(8);  // height and width
   const std::int64_t depth = in.Get16Be();
   in.Skip(2);  // colour mode
-  // Colour-mode data, image resources, layers and masks: each a 32-bit length and its bytes.
-  std::int64_t offset = 26;
-  for (int section = 0; section < 3; ++section) {
-    in.pos = offset;
-    offset += 4 + static_cast<std::int64_t>(in.Get32Be());
-    if (offset > length) return false;
-  }
+  std::int64_t offset = 0;
+  if (!FindPsdImageData(data, length, offset)) return false;
   in.pos = offset;
   const unsigned compression = in.Get16Be();
   offset += 2;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "support/decoded_gray.h"
 #include "support/image_files.h"
 
 namespace imgseek::test {
@@ -23,14 +24,6 @@ std::vector<std::uint8_t> LumaOf(const std::vector<std::uint8_t>& rgb) {
   std::vector<std::uint8_t> gray;
   for (std::size_t i = 0; i < rgb.size(); i += 3) gray.push_back(Luma(rgb[i], rgb[i + 1], rgb[i + 2]));
   return gray;
-}
-
-std::vector<std::uint8_t> Decoded(const Bytes& file, int& w, int& h) {
-  Image image = DecodeGray(file.data(), static_cast<std::int32_t>(file.size()));
-  if (!image) return {};
-  w = image.width();
-  h = image.height();
-  return std::vector<std::uint8_t>(image.data(), image.data() + image.size());
 }
 
 TEST(DecodeGray, EveryInputArrivesAsOneGreyChannel) {
@@ -63,7 +56,7 @@ TEST(DecodeGray, EveryInputArrivesAsOneGreyChannel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     int w = 0, h = 0;
-    EXPECT_EQ(c.expected, Decoded(c.file, w, h));
+    EXPECT_EQ(c.expected, DecodedGray(c.file, w, h));
     EXPECT_EQ(kW, w);
     EXPECT_EQ(kH, h);
   }
@@ -73,9 +66,9 @@ TEST(DecodeGray, BytesOfNoKnownFormatFail) {
   const std::string sentence = "A short English sentence is not an image.";
   const Bytes bytes(sentence.begin(), sentence.end());
   int w = 0, h = 0;
-  EXPECT_TRUE(Decoded(bytes, w, h).empty());
+  EXPECT_TRUE(DecodedGray(bytes, w, h).empty());
   const Bytes png = EncodePng(TexturedGray(kW, kH, 4), kW, kH, 1);
-  EXPECT_TRUE(Decoded(Bytes(png.begin(), png.begin() + 40), w, h).empty()) << "truncated PNG";
+  EXPECT_TRUE(DecodedGray(Bytes(png.begin(), png.begin() + 40), w, h).empty()) << "truncated PNG";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "decode/decode_gray.h"
+#include "support/decoded_gray.h"
 #include "support/image_files.h"
 #include "support/other_formats.h"
 
@@ -29,24 +30,6 @@ std::vector<std::uint8_t> Rgba() {
   for (std::size_t i = 0; i < rgb.size(); i += 3)
     rgba.insert(rgba.end(), {rgb[i], rgb[i + 1], rgb[i + 2], static_cast<std::uint8_t>(255 - i)});
   return rgba;
-}
-
-std::vector<std::uint8_t> Decoded(const Bytes& file, int& w, int& h) {
-  const Image image = DecodeGray(file.data(), static_cast<std::int32_t>(file.size()));
-  if (!image) return {};
-  w = image.width();
-  h = image.height();
-  return std::vector<std::uint8_t>(image.data(), image.data() + image.size());
-}
-
-// The library's decoding before the guards: one bare call asking for one channel.
-std::vector<std::uint8_t> BareDecoded(const Bytes& file) {
-  int w = 0, h = 0, n = 0;
-  unsigned char* p = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &n, 1);
-  if (p == nullptr) return {};
-  std::vector<std::uint8_t> pixels(p, p + w * h);
-  stbi_image_free(p);
-  return pixels;
 }
 
 struct Named {
@@ -111,10 +94,10 @@ TEST(EveryFormat, DecodesExactlyAsTheBareCall) {
     // (decode/psd_matte_gray.h); psd_matte_test.cpp holds such files to the x86 bytes.
     if (std::string(v.what) == "PackBits PSD") continue;
 #endif
-    const auto bare = BareDecoded(v.file);
+    const auto bare = BareDecodedGray(v.file);
     ASSERT_FALSE(bare.empty());
     int w = 0, h = 0;
-    EXPECT_EQ(bare, Decoded(v.file, w, h));
+    EXPECT_EQ(bare, DecodedGray(v.file, w, h));
   }
 }
 
@@ -123,7 +106,7 @@ TEST(EveryFormat, PicColourIsStbLuminance) {
   std::vector<std::uint8_t> luma;
   for (std::size_t i = 0; i < rgba.size(); i += 4) luma.push_back(Luma(rgba[i], rgba[i + 1], rgba[i + 2]));
   int w = 0, h = 0;
-  EXPECT_EQ(luma, Decoded(EncodePic(rgba, kW, kH, 4, true), w, h));
+  EXPECT_EQ(luma, DecodedGray(EncodePic(rgba, kW, kH, 4, true), w, h));
   EXPECT_EQ(kW, w);
   EXPECT_EQ(kH, h);
 }
@@ -140,7 +123,7 @@ TEST(EveryFormat, SixteenBitPpmIsReducedLikeEvery16BitImage) {
     expected.push_back(static_cast<std::uint8_t>(((77 * swapped(i) + 150 * swapped(i + 1) + 29 * swapped(i + 2)) >> 8) >> 8));
   }
   int w = 0, h = 0;
-  EXPECT_EQ(expected, Decoded(EncodePnm16(rgb16, kW, kH, 3), w, h));
+  EXPECT_EQ(expected, DecodedGray(EncodePnm16(rgb16, kW, kH, 3), w, h));
   EXPECT_EQ(kW, w);
   EXPECT_EQ(kH, h);
 }
@@ -191,7 +174,7 @@ TEST(EveryFormat, FilesThatCannotHoldTheirPixelsDecodeToNothing) {
   for (const Named& c : cases) {
     SCOPED_TRACE(c.what);
     int w = 0, h = 0;
-    EXPECT_TRUE(Decoded(c.file, w, h).empty());
+    EXPECT_TRUE(DecodedGray(c.file, w, h).empty());
   }
 }
 

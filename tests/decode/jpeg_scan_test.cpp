@@ -9,26 +9,12 @@
 #include <utility>
 
 #include "decode/decode_gray.h"
+#include "support/decoded_gray.h"
 #include "support/image_files.h"
 #include "support/jpeg_scans.h"
 
 namespace imgseek::test {
 namespace {
-
-std::vector<std::uint8_t> Decoded(const Bytes& file) {
-  const Image image = DecodeGray(file.data(), static_cast<std::int32_t>(file.size()));
-  if (!image) return {};
-  return std::vector<std::uint8_t>(image.data(), image.data() + image.size());
-}
-
-std::vector<std::uint8_t> BareDecoded(const Bytes& file) {
-  int w = 0, h = 0, n = 0;
-  unsigned char* p = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &n, 1);
-  if (p == nullptr) return {};
-  std::vector<std::uint8_t> pixels(p, p + w * h);
-  stbi_image_free(p);
-  return pixels;
-}
 
 std::vector<std::uint8_t> Rgb(int width, int height) {
   const auto g = TexturedGray(width, height, 9);
@@ -92,9 +78,9 @@ TEST(JpegScans, ValidFilesOfAnyScanCountDecodeAsTheBareCall) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(c.scans, ScanSpans(c.file).size());
-    const auto bare = BareDecoded(c.file);
+    const auto bare = BareDecodedGray(c.file);
     ASSERT_FALSE(bare.empty());
-    EXPECT_EQ(bare, Decoded(c.file));
+    EXPECT_EQ(bare, DecodedGray(c.file));
   }
 }
 
@@ -147,7 +133,7 @@ TEST(JpegScans, ScansThatRepeatWorkAreRefused) {
   };
   for (const Named& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_TRUE(Decoded(c.file).empty());
+    EXPECT_TRUE(DecodedGray(c.file).empty());
   }
 }
 

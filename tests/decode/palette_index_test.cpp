@@ -9,6 +9,7 @@
 
 #include "decode/decode_gray.h"
 #include "decode/palette_fill.h"
+#include "support/decoded_gray.h"
 #include "support/image_files.h"
 #include "support/png_parts.h"
 
@@ -23,21 +24,6 @@ constexpr int kW = 13, kH = 5;  // odd width: packed and padded rows
 [[gnu::noinline]] void DirtyStack(unsigned char value) {
   volatile unsigned char junk[1 << 16];
   for (auto& b : junk) b = value;
-}
-
-std::vector<std::uint8_t> Decoded(const Bytes& file) {
-  const Image image = DecodeGray(file.data(), static_cast<std::int32_t>(file.size()));
-  if (!image) return {};
-  return std::vector<std::uint8_t>(image.data(), image.data() + image.size());
-}
-
-std::vector<std::uint8_t> BareDecoded(const Bytes& file) {
-  int w = 0, h = 0, n = 0;
-  unsigned char* p = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &n, 1);
-  if (p == nullptr) return {};
-  std::vector<std::uint8_t> pixels(p, p + w * h);
-  stbi_image_free(p);
-  return pixels;
 }
 
 std::vector<Rgb> Colours(int count) {
@@ -189,7 +175,7 @@ TEST(PaletteIndex, IndicesPastAShortPaletteReadBlackWhateverTheStackHeld) {
     SCOPED_TRACE(c.what);
     for (unsigned char junk : {0xAB, 0x5C}) {
       DirtyStack(junk);
-      EXPECT_EQ(c.expected, Decoded(c.file)) << "stack filled with " << int{junk};
+      EXPECT_EQ(c.expected, DecodedGray(c.file)) << "stack filled with " << int{junk};
     }
   }
 }
@@ -208,8 +194,8 @@ TEST(PaletteIndex, IndicesInsideAShortPaletteDecodeAsTheBareCall) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(c.expected, BareDecoded(c.file));
-    EXPECT_EQ(c.expected, Decoded(c.file));
+    EXPECT_EQ(c.expected, BareDecodedGray(c.file));
+    EXPECT_EQ(c.expected, DecodedGray(c.file));
   }
 }
 
