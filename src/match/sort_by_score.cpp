@@ -28,13 +28,15 @@ bool SortOnTeam(std::vector<MatchCandidate>& candidates, std::int32_t team) {
   const std::size_t n = candidates.size();
   const std::size_t buckets = static_cast<std::size_t>(team);
   std::vector<MatchCandidate> sample, sorted;
-  std::vector<std::size_t> counts;
+  std::vector<std::size_t> counts, starts, bucketStart;
   try {
     constexpr std::size_t kSamplesPerBucket = 64;
     for (std::size_t i = 0; i < buckets * kSamplesPerBucket; ++i)
       sample.push_back(candidates[i * n / (buckets * kSamplesPerBucket)]);
     sorted.resize(n);
     counts.assign(buckets * buckets, 0);
+    starts.assign(buckets * buckets, 0);
+    bucketStart.assign(buckets + 1, 0);
     std::sort(sample.begin(), sample.end(), Before);
     std::vector<MatchCandidate> splitters;
     for (std::size_t b = 1; b < buckets; ++b) splitters.push_back(sample[b * kSamplesPerBucket]);
@@ -52,7 +54,6 @@ bool SortOnTeam(std::vector<MatchCandidate>& candidates, std::int32_t team) {
   };
   ParallelFor(team, team, count);
   // Where each slice's share of each bucket goes: buckets in order, slices in order within one.
-  std::vector<std::size_t> starts(buckets * buckets + 1, 0), bucketStart(buckets + 1, 0);
   std::size_t at = 0;
   for (std::size_t b = 0; b < buckets; ++b) {
     bucketStart[b] = at;
