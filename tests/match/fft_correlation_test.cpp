@@ -27,22 +27,7 @@
 namespace imgseek {
 namespace {
 
-enum class Fill { Textured, Random, White, Checkerboard, Stripes };
-
-std::vector<std::uint8_t> MakeImage(Fill fill, int W, int H, std::uint32_t seed) {
-  std::vector<std::uint8_t> pixels = test::TexturedGray(W, H, seed);
-  std::mt19937 random(seed);
-  for (int y = 0; y < H; ++y) {
-    for (int x = 0; x < W; ++x) {
-      std::uint8_t& p = pixels[static_cast<std::size_t>(y) * W + x];
-      if (fill == Fill::Random) p = static_cast<std::uint8_t>(random() & 255);
-      if (fill == Fill::White) p = 255;
-      if (fill == Fill::Checkerboard) p = (x + y) % 2 ? 255 : 0;
-      if (fill == Fill::Stripes) p = (x / 3) % 2 ? 255 : 0;
-    }
-  }
-  return pixels;
-}
+using Fill = test::GrayFill;
 
 std::uint32_t BitReverse(std::uint32_t k, int bits) {
   std::uint32_t r = 0;
@@ -105,8 +90,8 @@ TEST(FftCorrelation, EveryValueIsWithinTheBoundOfTheExactCrossTerm) {
   for (const CorrelationCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "source " << c.W << "x" << c.H << ", template " << c.w << "x"
                                     << c.h << ", tiles " << c.nx << "x" << c.ny);
-    const auto source = MakeImage(c.source, c.W, c.H, 5);
-    const auto templ = MakeImage(c.templ, c.w, c.h, 9);
+    const auto source = test::FilledGray(c.source, c.W, c.H, 5);
+    const auto templ = test::FilledGray(c.templ, c.w, c.h, 9);
     const double bound = FftErrorBound(c.nx, c.ny, static_cast<std::int64_t>(c.w) * c.h);
     ASSERT_LE(bound, kFftMaxError);
     FftCorrelator correlator;
@@ -171,7 +156,7 @@ TEST(FftScan, EqualsThePlainScanBitForBitInTheSameOrder) {
       {Fill::Textured, 640, 480, 200, 171, 0, 0},  // cross terms beyond 32 bits
   };
   for (const ScanCase& c : cases) {
-    const auto source = MakeImage(c.fill, c.W, c.H, static_cast<std::uint32_t>(c.w * 7 + c.h));
+    const auto source = test::FilledGray(c.fill, c.W, c.H, static_cast<std::uint32_t>(c.w * 7 + c.h));
     // A template cut from the source, with a few pixels changed so that it is not flat.
     auto templ = test::CropGray(source, c.W, c.W - c.w - 1 > 0 ? 1 : 0, c.H - c.h, c.w, c.h);
     if (c.fill == Fill::Checkerboard) templ[0] = 77;

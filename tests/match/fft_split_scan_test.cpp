@@ -91,21 +91,7 @@ TEST(FftSplitCorrelation, TheLargestTileAndSubTemplateStayWithinTheBound) {
   }
 }
 
-enum class Fill { Textured, Random, Checkerboard, White };
-
-std::vector<std::uint8_t> MakeImage(Fill fill, int W, int H, std::uint32_t seed) {
-  std::vector<std::uint8_t> pixels = test::TexturedGray(W, H, seed);
-  std::mt19937 random(seed);
-  for (int y = 0; y < H; ++y) {
-    for (int x = 0; x < W; ++x) {
-      std::uint8_t& p = pixels[static_cast<std::size_t>(y) * W + x];
-      if (fill == Fill::Random) p = static_cast<std::uint8_t>(random() & 255);
-      if (fill == Fill::Checkerboard) p = (x + y) % 2 ? 255 : 0;
-      if (fill == Fill::White) p = 255;
-    }
-  }
-  return pixels;
-}
+using Fill = test::GrayFill;
 
 struct SplitCase {
   Fill fill;
@@ -115,7 +101,7 @@ struct SplitCase {
 };
 
 void ExpectSameAsReference(const SplitCase& c) {
-  const auto source = MakeImage(c.fill, c.W, c.H, static_cast<std::uint32_t>(c.w * 31 + c.h));
+  const auto source = test::FilledGray(c.fill, c.W, c.H, static_cast<std::uint32_t>(c.w * 31 + c.h));
   auto templ = test::CropGray(source, c.W, (c.W - c.w) / 3, (c.H - c.h) / 2, c.w, c.h);
   if (c.fill == Fill::Checkerboard || c.fill == Fill::White) templ[0] = 77;
   ASSERT_EQ(c.subsX, FftSplitCount(c.w, c.split.nx, c.split.stepX));

@@ -2,6 +2,7 @@
 
 #include <stb/stb_image_write.h>
 
+#include <random>
 #include <string>
 
 namespace imgseek::test {
@@ -152,6 +153,21 @@ std::vector<std::uint8_t> TexturedGray(int width, int height, std::uint32_t seed
     v = static_cast<std::uint8_t>(state >> 24);
   }
   return gray;
+}
+
+std::vector<std::uint8_t> FilledGray(GrayFill fill, int width, int height, std::uint32_t seed) {
+  std::vector<std::uint8_t> pixels = TexturedGray(width, height, seed);
+  std::mt19937 random(seed);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      std::uint8_t& p = pixels[static_cast<std::size_t>(y) * width + x];
+      if (fill == GrayFill::Random) p = static_cast<std::uint8_t>(random() & 255);
+      if (fill == GrayFill::White) p = 255;
+      if (fill == GrayFill::Checkerboard) p = (x + y) % 2 ? 255 : 0;
+      if (fill == GrayFill::Stripes) p = (x / 3) % 2 ? 255 : 0;
+    }
+  }
+  return pixels;
 }
 
 std::vector<std::uint8_t> CropGray(const std::vector<std::uint8_t>& gray, int width, int x, int y,

@@ -28,6 +28,11 @@ Bytes EncodeBmp24(const std::vector<std::uint8_t>& rgb, int width, int height, b
 // Grey pattern with plenty of structure: every window of a few pixels has variance.
 std::vector<std::uint8_t> TexturedGray(int width, int height, std::uint32_t seed);
 
+// Grey images that stress exact correlation differently: textured, uniformly random, all 255, a
+// one-pixel checkerboard of 0 and 255, vertical stripes 3 pixels wide.
+enum class GrayFill { Textured, Random, White, Checkerboard, Stripes };
+std::vector<std::uint8_t> FilledGray(GrayFill fill, int width, int height, std::uint32_t seed);
+
 // Copies the w x h block at (x, y) out of a grey image of the given width.
 std::vector<std::uint8_t> CropGray(const std::vector<std::uint8_t>& gray, int width, int x, int y,
                                    int w, int h);
