@@ -35,14 +35,6 @@ EdgeAnswer Edges(const imgseek_image& image, const imgseek_edge_options* options
   return answer;
 }
 
-imgseek_image Encoded(const Bytes& file) {
-  imgseek_image image{};
-  image.data = file.data();
-  image.length = static_cast<std::int64_t>(file.size());
-  image.format = IMGSEEK_ENCODED;
-  return image;
-}
-
 // The rows of GetCannyBmp's file, top row first, without their padding.
 std::vector<std::uint8_t> CannyPixels(const Bytes& file, double t1, double t2, int width, int height) {
   const CannyResult result = Canny(file, t1, t2);

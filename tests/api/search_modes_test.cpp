@@ -68,12 +68,6 @@ imgseek_image Gray8(const std::vector<std::uint8_t>& pixels, int w, int h) {
   return image;
 }
 
-imgseek_image Encoded(const Bytes& file) {
-  imgseek_image image{};
-  image.data = file.data(), image.length = static_cast<std::int64_t>(file.size()), image.format = IMGSEEK_ENCODED;
-  return image;
-}
-
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 PlainPlanes PlainOf(const RgbPicture& p, bool colour) {

@@ -42,14 +42,6 @@ SearchAnswer Search(const imgseek_image& source, const imgseek_image& templ, con
   return answer;
 }
 
-imgseek_image Encoded(const Bytes& file) {
-  imgseek_image image{};
-  image.data = file.data();
-  image.length = static_cast<std::int64_t>(file.size());
-  image.format = IMGSEEK_ENCODED;
-  return image;
-}
-
 // The matches as MatchTemplateBytes writes them.
 std::optional<std::string> Text(const SearchAnswer& answer) {
   if (answer.status == IMGSEEK_NOT_FOUND) return std::nullopt;

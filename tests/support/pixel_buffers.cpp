@@ -32,6 +32,14 @@ RgbPicture TexturedRgb(int width, int height, std::uint32_t seed) {
   return p;
 }
 
+imgseek_image Encoded(const std::vector<unsigned char>& file) {
+  imgseek_image image{};
+  image.data = file.data();
+  image.length = static_cast<std::int64_t>(file.size());
+  image.format = IMGSEEK_ENCODED;
+  return image;
+}
+
 int BytesPerPixel(std::int32_t format) {
   switch (format) {
     case IMGSEEK_GRAY8: return 1;

@@ -32,6 +32,9 @@ struct PixelBuffer {
 };
 PixelBuffer Lay(const RgbPicture& picture, std::int32_t format, RowOrder order);
 
+// An encoded file (PNG, BMP, ...) as a 1.1 image; it points into `file`.
+imgseek_image Encoded(const std::vector<unsigned char>& file);
+
 // Bytes per pixel of a pixel format.
 int BytesPerPixel(std::int32_t format);
 
