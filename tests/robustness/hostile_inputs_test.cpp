@@ -15,6 +15,7 @@
 #include "imgseek.h"
 #include "support/exports_call.h"
 #include "support/image_files.h"
+#include "support/pixel_buffers.h"
 
 namespace imgseek::test {
 namespace {
@@ -80,17 +81,12 @@ TEST_P(HostileInput, ColourDecodeAndSearchRefuseAlike) {
   if (expected.valid) return;
   const auto gray = TexturedGray(16, 12, 7);
   const Bytes valid = EncodePng(gray, 16, 12, 1);
-  auto encoded = [](const Bytes& bytes) {
-    imgseek_image image{};
-    image.data = bytes.data(), image.length = static_cast<std::int64_t>(bytes.size()), image.format = IMGSEEK_ENCODED;
-    return image;
-  };
   imgseek_search_options o;
   imgseek_search_options_init(&o);
   o.mode = IMGSEEK_COLOR;
   imgseek_match* matches = nullptr;
   std::int32_t count = 0;
-  const imgseek_image fileImage = encoded(file), validImage = encoded(valid);
+  const imgseek_image fileImage = Encoded(file), validImage = Encoded(valid);
   const std::int32_t asSource = imgseek_search(&fileImage, &validImage, &o, &matches, &count, nullptr);
   EXPECT_TRUE(asSource == IMGSEEK_SOURCE_UNDECODABLE || asSource == IMGSEEK_SOURCE_TOO_LARGE) << asSource;
   o.mask_kind = IMGSEEK_MASK_ALPHA;
