@@ -16,6 +16,7 @@
 #include "reference/mode_search_reference.h"
 #include "support/image_files.h"
 #include "support/pixel_buffers.h"
+#include "support/same_candidates.h"
 
 namespace imgseek::test {
 namespace {
@@ -67,8 +68,6 @@ imgseek_image Gray8(const std::vector<std::uint8_t>& pixels, int w, int h) {
   image.data = pixels.data(), image.format = IMGSEEK_GRAY8, image.width = w, image.height = h;
   return image;
 }
-
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 PlainPlanes PlainOf(const RgbPicture& p, bool colour) {
   PlainPlanes out;

@@ -23,6 +23,7 @@
 #include "reference/match_reference.h"
 #include "support/image_files.h"
 #include "support/kernel_tables.h"
+#include "support/same_candidates.h"
 
 namespace imgseek {
 namespace {
@@ -134,8 +135,6 @@ TEST(FftCorrelation, TheBoundGrowsWithTileAndTemplateAndRulesOutTheLargest) {
   EXPECT_GT(FftErrorBound(2048, 2048, 1000 * 1000), kFftMaxError);
 }
 
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
 struct ScanCase {
   Fill fill;
   int W, H, w, h, nx, ny;  // nx == 0: the tiles ChooseFftTiles picks for 1 thread
@@ -179,13 +178,7 @@ TEST(FftScan, EqualsThePlainScanBitForBitInTheSameOrder) {
           omp_set_num_threads(threads);
           std::vector<MatchCandidate> actual;
           ASSERT_TRUE(ScanCorrelationFft(in, tiles, actual));
-          ASSERT_EQ(expected.size(), actual.size());
-          for (std::size_t i = 0; i < expected.size(); ++i)
-            ASSERT_TRUE(expected[i].x == actual[i].x && expected[i].y == actual[i].y &&
-                        SameBits(expected[i].score, actual[i].score))
-                << "entry " << i << ": " << expected[i].x << "," << expected[i].y << " "
-                << expected[i].score << " vs " << actual[i].x << "," << actual[i].y << " "
-                << actual[i].score;
+          ASSERT_NO_FATAL_FAILURE(test::ExpectSameCandidates(expected, actual));
         }
       }
     }

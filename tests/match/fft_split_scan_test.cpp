@@ -24,13 +24,14 @@
 #include "reference/match_reference.h"
 #include "support/image_files.h"
 #include "support/kernel_tables.h"
+#include "support/same_candidates.h"
 
 namespace imgseek {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test::SameBits;
 
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(FftSplitRounding, GivesTheNearestIntegerWithinAQuarter) {
   const std::int64_t big = (std::int64_t{1} << 40) - 1;
@@ -142,13 +143,7 @@ void ExpectSameAsReference(const SplitCase& c) {
         run.best = &best;
         std::vector<MatchCandidate> actual;
         ASSERT_TRUE(ScanCorrelationFftSplit(run, c.split, actual));
-        ASSERT_EQ(expected.size(), actual.size());
-        for (std::size_t i = 0; i < expected.size(); ++i)
-          ASSERT_TRUE(expected[i].x == actual[i].x && expected[i].y == actual[i].y &&
-                      SameBits(expected[i].score, actual[i].score))
-              << "entry " << i << ": " << expected[i].x << "," << expected[i].y << " "
-              << expected[i].score << " vs " << actual[i].x << "," << actual[i].y << " "
-              << actual[i].score;
+        ASSERT_NO_FATAL_FAILURE(test::ExpectSameCandidates(expected, actual));
         ASSERT_EQ(expectedBest.any, best.any);
         if (best.any) {
           ASSERT_TRUE(expectedBest.best.x == best.best.x && expectedBest.best.y == best.best.y &&

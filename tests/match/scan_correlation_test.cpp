@@ -17,9 +17,12 @@
 #include "reference/match_reference.h"
 #include "support/image_files.h"
 #include "support/kernel_tables.h"
+#include "support/same_candidates.h"
 
 namespace imgseek {
 namespace {
+
+using test::SameBits;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -37,20 +40,6 @@ std::vector<std::uint8_t> MakeSource(Scene scene, int W, int H, std::uint32_t se
     }
   }
   return pixels;
-}
-
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-void ExpectSameCandidates(const std::vector<MatchCandidate>& expected,
-                          const std::vector<MatchCandidate>& actual) {
-  ASSERT_EQ(expected.size(), actual.size());
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    ASSERT_TRUE(expected[i].x == actual[i].x && expected[i].y == actual[i].y &&
-                SameBits(expected[i].score, actual[i].score))
-        << "entry " << i << ": expected " << expected[i].x << "," << expected[i].y << ","
-        << expected[i].score << " got " << actual[i].x << "," << actual[i].y << ","
-        << actual[i].score;
-  }
 }
 
 struct Case {
@@ -100,7 +89,7 @@ void CheckCase(const Case& c, const std::vector<double>& thresholds) {
             return a.y != b.y ? a.y < b.y : a.x < b.x;
           });
         }
-        ExpectSameCandidates(expected, actual);
+        test::ExpectSameCandidates(expected, actual);
       }
     }
   }
@@ -167,7 +156,7 @@ TEST(ScanCorrelation, AFlatTemplateScoresZeroWhereTheWindowVaries) {
   omp_set_num_threads(omp_get_num_procs());
   ASSERT_FALSE(expected.empty());
   for (const MatchCandidate& c : expected) EXPECT_TRUE(SameBits(0.0, c.score));
-  ExpectSameCandidates(expected, actual);
+  test::ExpectSameCandidates(expected, actual);
 }
 
 }  // namespace

@@ -14,9 +14,12 @@
 #include "match/search_modes.h"
 #include "reference/mode_search_reference.h"
 #include "support/kernel_tables.h"
+#include "support/same_candidates.h"
 
 namespace imgseek {
 namespace {
+
+using test::SameBits;
 
 enum class Fill { Random, Flat, FlatInOneChannel, All255, Smooth };
 enum class Mask { None, OnePixel, Full, Disc, Stripes };
@@ -76,8 +79,6 @@ PlainPlanes Cut(const PlainPlanes& source, int tx, int ty, int w, int h) {
   }
   return t;
 }
-
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 struct Case {
   const char* what;
