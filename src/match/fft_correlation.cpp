@@ -78,31 +78,46 @@ FftWorkspace::FftWorkspace(const FftCorrelator& c) {
   transposedRe.resize(transposedSize), transposedIm.resize(transposedSize);
 }
 
-void CorrelateTilePair(const FftCorrelator& c, const ImageView& source, FftTile a, const FftTile* b,
-                       std::int32_t columns, FftWorkspace& ws) {
+void ForwardTilePair(const FftCorrelator& c, const ImageView& source, FftTile a, const FftTile* b,
+                     FftWorkspace& ws) {
   LoadTile(source, a.x0, a.y0, c.nx, c.ny, c.stride, ws.re.data());
   if (b)
     LoadTile(source, b->x0, b->y0, c.nx, c.ny, c.stride, ws.im.data());
   else
     std::fill(ws.im.begin(), ws.im.end(), 0.0);
   ForwardBoth(c, ws);
+}
 
-  // The spectra's product, two entries a step (the padding holds zeros).
-  double* xr = ws.transposedRe.data();
-  double* xi = ws.transposedIm.data();
+void MultiplyTileSpectrum(const FftCorrelator& c, FftWorkspace& ws, double* re, double* im, bool add) {
+  // Two entries a step (the padding holds zeros).
+  const double* xr = ws.transposedRe.data();
+  const double* xi = ws.transposedIm.data();
   const std::size_t size = ws.transposedRe.size();
   for (std::size_t i = 0; i < size; i += 2) {
     const DoublePair ar = LoadPair(xr + i), ai = LoadPair(xi + i);
     const DoublePair sr = LoadPair(c.re.data() + i), si = LoadPair(c.im.data() + i);
-    StorePair(xr + i, SubPair(MulPair(ar, sr), MulPair(ai, si)));
-    StorePair(xi + i, AddPair(MulPair(ar, si), MulPair(ai, sr)));
+    DoublePair pr = SubPair(MulPair(ar, sr), MulPair(ai, si));
+    DoublePair pi = AddPair(MulPair(ar, si), MulPair(ai, sr));
+    if (add) pr = AddPair(LoadPair(re + i), pr), pi = AddPair(LoadPair(im + i), pi);
+    StorePair(re + i, pr);
+    StorePair(im + i, pi);
   }
+}
 
-  FftColumnsInverse(xr, xi, c.transposedStride, c.ny, c.alongColumns);
-  Transpose(xr, c.transposedStride, c.nx, c.ny, ws.re.data(), c.stride);
-  Transpose(xi, c.transposedStride, c.nx, c.ny, ws.im.data(), c.stride);
+void InverseTilePair(const FftCorrelator& c, double* re, double* im, std::int32_t columns,
+                     FftWorkspace& ws) {
+  FftColumnsInverse(re, im, c.transposedStride, c.ny, c.alongColumns);
+  Transpose(re, c.transposedStride, c.nx, c.ny, ws.re.data(), c.stride);
+  Transpose(im, c.transposedStride, c.nx, c.ny, ws.im.data(), c.stride);
   // Only the first `columns` columns hold placements that are wanted.
   FftColumnsInverse(ws.re.data(), ws.im.data(), c.stride, std::min(columns, c.nx), c.alongRows);
+}
+
+void CorrelateTilePair(const FftCorrelator& c, const ImageView& source, FftTile a, const FftTile* b,
+                       std::int32_t columns, FftWorkspace& ws) {
+  ForwardTilePair(c, source, a, b, ws);
+  MultiplyTileSpectrum(c, ws, ws.transposedRe.data(), ws.transposedIm.data(), false);
+  InverseTilePair(c, ws.transposedRe.data(), ws.transposedIm.data(), columns, ws);
 }
 
 }  // namespace imgseek

@@ -72,4 +72,17 @@ struct FftTile {
 void CorrelateTilePair(const FftCorrelator& c, const ImageView& source, FftTile a, const FftTile* b,
                        std::int32_t columns, FftWorkspace& ws);
 
+// The same correlation in its three steps, so that several planes' correlations can be summed
+// as spectra and taken back once (the colour search's cross term is the sum of its channels').
+// The forward transform of tiles a and b of `source` into ws.transposed*:
+void ForwardTilePair(const FftCorrelator& c, const ImageView& source, FftTile a, const FftTile* b,
+                     FftWorkspace& ws);
+// The product of that spectrum with c's template spectrum into (re, im) (nx rows of
+// c.transposedStride; ws.transposed* themselves may be given), or added to them when `add`:
+void MultiplyTileSpectrum(const FftCorrelator& c, FftWorkspace& ws, double* re, double* im, bool add);
+// The inverse transform of the product in (re, im), which it overwrites, into ws.re and ws.im,
+// as CorrelateTilePair leaves them:
+void InverseTilePair(const FftCorrelator& c, double* re, double* im, std::int32_t columns,
+                     FftWorkspace& ws);
+
 }  // namespace imgseek

@@ -8,6 +8,7 @@
 #include "match/column_sums.h"
 #include "match/correlation_rows.h"
 #include "match/fft_correlation.h"
+#include "match/fft_tile_grid.h"
 #include "match/score_window.h"
 #include "match/team_slots.h"
 
@@ -40,35 +41,11 @@ constexpr std::int32_t kMaxTileSide = 1024;
 // Below this the fixed costs per tile dominate.
 constexpr std::int32_t kMinTileSide = 16;
 
-std::int32_t Ceil(std::int64_t a, std::int64_t b) {
-  return static_cast<std::int32_t>((a + b - 1) / b);
-}
-
 // The least tile side of at least v (and kMinTileSide); above kMaxTileSide when none fits.
 std::int32_t PowerOfTwoAtLeast(std::int32_t v) {
   std::int32_t p = kMinTileSide;
   while (p < v && p <= kMaxTileSide) p *= 2;
   return p;
-}
-
-struct Grid {
-  std::int32_t rows, columns;   // placements
-  std::int32_t blockX, blockY;  // placements per tile
-  std::int32_t tilesX, tilesY, tiles, pairs;
-};
-
-Grid MakeGrid(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, FftTiles t) {
-  Grid g;
-  g.rows = H - h + 1, g.columns = W - w + 1;
-  g.blockX = t.nx - w + 1, g.blockY = t.ny - h + 1;
-  g.tilesX = Ceil(g.columns, g.blockX), g.tilesY = Ceil(g.rows, g.blockY);
-  g.tiles = g.tilesX * g.tilesY;
-  g.pairs = (g.tiles + 1) / 2;
-  return g;
-}
-
-FftTile TileAt(const Grid& g, std::int32_t t) {
-  return {t % g.tilesX * g.blockX, t / g.tilesX * g.blockY};
 }
 
 // One thread's storage: the transform's arrays and one row of a tile's placements.
@@ -78,7 +55,7 @@ struct TileScratch {
   std::vector<double> sums, squareSums, scores;
   std::vector<std::int32_t> dots;
 
-  TileScratch(const FftCorrelator& c, const Grid& g) : fft(c) {
+  TileScratch(const FftCorrelator& c, const FftGrid& g) : fft(c) {
     const std::size_t row = static_cast<std::size_t>(g.blockX);
     columnSums.resize(row + c.w - 1), columnSquares.resize(row + c.w - 1);
     sums.resize(row), squareSums.resize(row), scores.resize(row), dots.resize(row);
@@ -87,7 +64,7 @@ struct TileScratch {
 
 // Rounds the tile's correlations `d` (row stride `stride`) and scores its placements into `found`,
 // in increasing y then x.
-void ScoreTile(const ScanInput& in, const Grid& g, std::ptrdiff_t stride, FftTile tile,
+void ScoreTile(const ScanInput& in, const FftGrid& g, std::ptrdiff_t stride, FftTile tile,
                const double* d, ScoreRowFn scoreRow, TileScratch& s,
                std::vector<MatchCandidate>& found, BestPlacement* best) {
   const std::int32_t w = in.templateWidth, h = in.templateHeight;
@@ -140,22 +117,21 @@ void ScoreTile(const ScanInput& in, const Grid& g, std::ptrdiff_t stride, FftTil
 }
 
 // Correlates tiles 2 pair and 2 pair + 1 (when there is one) and scores them into their lists.
-void ScanPair(const ScanInput& in, const Grid& g, const FftCorrelator& correlator,
+void ScanPair(const ScanInput& in, const FftGrid& g, const FftCorrelator& correlator,
               ScoreRowFn scoreRow, std::int32_t pair, TileScratch& s,
               std::vector<std::vector<MatchCandidate>>& found, BestPlacement* best) {
   const std::int32_t first = 2 * pair, second = first + 1;
-  const FftTile a = TileAt(g, first);
+  const FftTile a = FftTileAt(g, first);
   const bool both = second < g.tiles;
-  const FftTile b = both ? TileAt(g, second) : a;
-  const std::int32_t columns =
-      std::min(g.blockX, std::max(g.columns - a.x0, both ? g.columns - b.x0 : 0));
+  const FftTile b = both ? FftTileAt(g, second) : a;
+  const std::int32_t columns = FftPairColumns(g, pair);
   CorrelateTilePair(correlator, in.source, a, both ? &b : nullptr, columns, s.fft);
   ScoreTile(in, g, correlator.stride, a, s.fft.re.data(), scoreRow, s, found[first], best);
   if (both) ScoreTile(in, g, correlator.stride, b, s.fft.im.data(), scoreRow, s, found[second], best);
 }
 
 // The template's spectrum and one list of finds per tile. False when storage ran out.
-bool Prepare(const ScanInput& in, FftTiles tiles, const Grid& g, FftCorrelator& correlator,
+bool Prepare(const ScanInput& in, FftTiles tiles, const FftGrid& g, FftCorrelator& correlator,
              std::vector<std::vector<MatchCandidate>>& found) {
   try {
     MakeFftCorrelator(in.templatePixels, in.templateWidth, in.templateHeight, tiles.nx, tiles.ny,
@@ -171,7 +147,7 @@ bool Prepare(const ScanInput& in, FftTiles tiles, const Grid& g, FftCorrelator& 
 // tile row restores increasing y, then x. False when storage ran out.
 // Each tile's list is freed once copied, into room made for all at once, so the finds are held
 // about once.
-bool AppendInOrder(const Grid& g, std::vector<std::vector<MatchCandidate>>& found,
+bool AppendInOrder(const FftGrid& g, std::vector<std::vector<MatchCandidate>>& found,
                    std::vector<MatchCandidate>& candidates) {
   try {
     std::size_t total = candidates.size();
@@ -206,24 +182,26 @@ double EstimateIntegerScanNs(std::int32_t W, std::int32_t H, std::int32_t w, std
 }
 
 FftTiles ChooseFftTiles(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
-                        std::int32_t threads, const MatchKernels& kernels) {
+                        std::int32_t threads, const MatchKernels& kernels, std::int32_t channels) {
   threads = std::max(threads, 1);
   const std::int64_t n = static_cast<std::int64_t>(w) * h;
   const double placements = static_cast<double>(W - w + 1) * (H - h + 1);
   const double perThread = std::ceil(placements / threads);
-  const double integerCost = EstimateIntegerScanNs(W, H, w, h, threads, kernels);
+  const double integerCost = channels * EstimateIntegerScanNs(W, H, w, h, threads, kernels);
   // Where the two are close the estimate cannot tell them apart (on a shared machine the
   // measurements behind it vary by a tenth or more): the transforms must promise a fifth less.
   FftTiles best;
   double bestCost = 0.8 * integerCost;
   for (std::int32_t nx = PowerOfTwoAtLeast(w); nx <= kMaxTileSide; nx *= 2) {
     for (std::int32_t ny = PowerOfTwoAtLeast(h); ny <= kMaxTileSide; ny *= 2) {
-      if (FftErrorBound(nx, ny, n) > kFftMaxError) continue;
-      const Grid g = MakeGrid(W, H, w, h, {nx, ny});
+      if (channels * FftErrorBound(nx, ny, n) > kFftMaxError) continue;
+      const FftGrid g = MakeFftGrid(W, H, w, h, nx, ny);
       const double m = static_cast<double>(nx) * ny;
       const std::int32_t stages = static_cast<std::int32_t>(std::lround(std::log2(m)));
-      const double pairCost = m * (stages + kFftFixedStages) * FftNsPerPointStage(stages);
-      const double cost = (Ceil(g.pairs, threads) + 1) * pairCost + m * kFftFreshNsPerPoint +
+      // A forward or an inverse transform is about half of a correlation.
+      const double pairCost =
+          m * (stages + kFftFixedStages) * FftNsPerPointStage(stages) * (channels + 1) / 2;
+      const double cost = (CeilDivide(g.pairs, threads) + 1) * pairCost + m * kFftFreshNsPerPoint +
                           perThread * kFftScoreNsPerPlacement;
       if (cost < bestCost) best = {nx, ny}, bestCost = cost;
       if (ny >= H) break;  // taller tiles would only add rows of zeros
@@ -237,8 +215,9 @@ bool ScanCorrelationFft(const ScanInput& in, FftTiles tiles,
                         std::vector<MatchCandidate>& candidates) {
   if (std::isnan(in.threshold) && in.best == nullptr) return true;
   const int team = TeamSize(in.threads);
-  const Grid g =
-      MakeGrid(in.source.width, in.source.height, in.templateWidth, in.templateHeight, tiles);
+  const FftGrid g =
+      MakeFftGrid(in.source.width, in.source.height, in.templateWidth, in.templateHeight, tiles.nx,
+                  tiles.ny);
   const ScoreRowFn scoreRow = in.kernels->score;
   FftCorrelator correlator;
   std::vector<std::vector<MatchCandidate>> found;  // per tile

@@ -23,9 +23,11 @@ double EstimateIntegerScanNs(std::int32_t W, std::int32_t H, std::int32_t w, std
 
 // The tile size with the least estimated time for `threads` threads, or none when the
 // integer scan with `kernels` is estimated faster or no tile size keeps FftErrorBound within
-// kFftMaxError.
+// kFftMaxError. With `channels` planes (the colour search), the cross term sums one
+// correlation a channel: the integer scan's work and the error bound grow by that factor, the
+// transforms' by the planes' forward transforms with one inverse for all.
 FftTiles ChooseFftTiles(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
-                        std::int32_t threads, const MatchKernels& kernels);
+                        std::int32_t threads, const MatchKernels& kernels, std::int32_t channels = 1);
 
 // ScanCorrelation's result and candidate order (all of it in increasing y then x) through
 // tiles of tiles.nx x tiles.ny; each cross term is the transform's value rounded to the

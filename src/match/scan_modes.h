@@ -1,12 +1,6 @@
 // The scan of a colour or masked search: every placement of a ModeTemplate in the source's
-// planes scored with ModeScore, those reaching the threshold collected.
-//
-// Cross terms are one integer correlation per channel with the masked template (zeros where
-// masked out): the grey scan's kernels across neighbouring placements where the template's
-// pixels fit their 32-bit lanes, else the per-window kernels. Window sums under the mask are
-// sums of row prefix sums over the mask's runs (two reads a run, across placements); without a
-// mask, sliding column sums as in the grey scan. Everything before the score is an exact
-// integer.
+// planes scored with ModeScore, those reaching the threshold collected, through the integer
+// tiles of mode_tile_scan.h or, for templates large enough, exact transforms (fft_mode_scan.h).
 #pragma once
 
 #include <cstdint>

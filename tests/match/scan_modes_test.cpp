@@ -1,8 +1,9 @@
 // The colour and masked scan, and the search over scales, against their plain definitions
 // (tests/reference/mode_search_reference): the same placements with the same score bits, for
 // every kernel table, one thread and three, template sizes inside and beyond the 32-bit lanes,
-// tiles of 512 columns crossed, and the images where exactness is at stake: random, flat, flat
-// in one channel, all 255, masks of one pixel and masks that cover everything.
+// tiles of 512 columns crossed, the transform path on small tiles, and the images where
+// exactness is at stake: random, flat, flat in one channel, all 255, masks of one pixel and
+// masks that cover everything.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include <random>
 #include <vector>
 
+#include "match/fft_correlation.h"
+#include "match/fft_mode_scan.h"
 #include "match/scan_modes.h"
 #include "match/search_modes.h"
 #include "reference/mode_search_reference.h"
@@ -122,37 +125,79 @@ ModeScanInput ScanOf(const PlainPlanes& source, const PlainPlanes& templ, const 
   return in;
 }
 
+struct Prepared {
+  PlainPlanes source, templ;
+};
+
+Prepared Prepare(const Case& c) {
+  Prepared p;
+  p.source = Picture(c.sourceFill, c.W, c.H, c.channels, 5);
+  p.templ = c.templateFill == Fill::Random ? Cut(p.source, c.W - c.w - 1 > 0 ? 1 : 0, c.H - c.h > 2 ? 2 : 0, c.w, c.h)
+                                           : Picture(c.templateFill, c.w, c.h, c.channels, 8);
+  // The scan takes 0/1 masks and zeros where masked out, as the flow makes them.
+  const std::vector<std::uint8_t> mask = MakeMask(c.mask, c.w, c.h);
+  if (!mask.empty()) {
+    p.templ.mask.resize(mask.size());
+    for (std::size_t i = 0; i < mask.size(); ++i) {
+      p.templ.mask[i] = mask[i] != 0;
+      if (!p.templ.mask[i]) for (int ch = 0; ch < c.channels; ++ch) p.templ.planes[ch][i] = 0;
+    }
+  }
+  return p;
+}
+
+void ExpectPlainOrder(const std::vector<ScaledCandidate>& expected, std::vector<MatchCandidate> found) {
+  std::sort(found.begin(), found.end(), [](const MatchCandidate& a, const MatchCandidate& b) {
+    return a.y != b.y ? a.y < b.y : a.x < b.x;
+  });
+  ASSERT_EQ(expected.size(), found.size());
+  for (std::size_t i = 0; i < found.size(); ++i)
+    ASSERT_TRUE(found[i].x == expected[i].x && found[i].y == expected[i].y &&
+                SameBits(found[i].score, expected[i].score))
+        << "entry " << i << ": " << found[i].x << "," << found[i].y << " " << found[i].score << " expected "
+        << expected[i].x << "," << expected[i].y << " " << expected[i].score;
+}
+
 TEST(ScanModes, EveryPlacementAsThePlainDefinition) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    const PlainPlanes source = Picture(c.sourceFill, c.W, c.H, c.channels, 5);
-    PlainPlanes templ = c.templateFill == Fill::Random ? Cut(source, c.W - c.w - 1 > 0 ? 1 : 0, c.H - c.h > 2 ? 2 : 0, c.w, c.h)
-                                                       : Picture(c.templateFill, c.w, c.h, c.channels, 8);
-    // The scan takes 0/1 masks and zeros where masked out, as the flow makes them.
-    const std::vector<std::uint8_t> mask = MakeMask(c.mask, c.w, c.h);
-    if (!mask.empty()) {
-      templ.mask.resize(mask.size());
-      for (std::size_t i = 0; i < mask.size(); ++i) {
-        templ.mask[i] = mask[i] != 0;
-        if (!templ.mask[i]) for (int ch = 0; ch < c.channels; ++ch) templ.planes[ch][i] = 0;
-      }
-    }
-    const auto expected = PlainModeScan(source, templ, -2, 1.0);
+    const Prepared p = Prepare(c);
+    const auto expected = PlainModeScan(p.source, p.templ, -2, 1.0);
     for (const MatchKernels* kernels : test::MatchKernelsHere())
       for (int threads : {1, 3}) {
         SCOPED_TRACE(std::string(kernels->name) + ", threads " + std::to_string(threads));
         std::vector<MatchCandidate> found;
-        ASSERT_TRUE(ScanModes(ScanOf(source, templ, *kernels, threads), found));
-        std::sort(found.begin(), found.end(), [](const MatchCandidate& a, const MatchCandidate& b) {
-          return a.y != b.y ? a.y < b.y : a.x < b.x;
-        });
-        ASSERT_EQ(expected.size(), found.size());
-        for (std::size_t i = 0; i < found.size(); ++i)
-          ASSERT_TRUE(found[i].x == expected[i].x && found[i].y == expected[i].y &&
-                      SameBits(found[i].score, expected[i].score))
-              << "entry " << i << ": " << found[i].x << "," << found[i].y << " " << found[i].score << " expected "
-              << expected[i].x << "," << expected[i].y << " " << expected[i].score;
+        ASSERT_TRUE(ScanModes(ScanOf(p.source, p.templ, *kernels, threads), found));
+        ExpectPlainOrder(expected, found);
       }
+  }
+}
+
+// The transform path on every case whose template a tile can hold within the error bound of
+// its channels' summed correlations: the least tiles (many tile pairs, the last alone) and the
+// next larger, so that every placement's cross term is a rounded transform value.
+TEST(ScanModesFft, EveryPlacementAsThePlainDefinition) {
+  const auto side = [](int v) {
+    int p = 16;
+    while (p < v) p *= 2;
+    return p;
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const Prepared p = Prepare(c);
+    const auto expected = PlainModeScan(p.source, p.templ, -2, 1.0);
+    for (const int grow : {1, 2}) {
+      const FftTiles tiles{side(c.w) * grow, side(c.h)};
+      if (c.channels * FftErrorBound(tiles.nx, tiles.ny, static_cast<std::int64_t>(c.w) * c.h) > kFftMaxError)
+        continue;
+      for (int threads : {1, 3}) {
+        SCOPED_TRACE("tiles " + std::to_string(tiles.nx) + "x" + std::to_string(tiles.ny) + ", threads " +
+                     std::to_string(threads));
+        std::vector<MatchCandidate> found;
+        ASSERT_TRUE(ScanModesFft(ScanOf(p.source, p.templ, ActiveMatchKernels(), threads), tiles, found));
+        ExpectPlainOrder(expected, found);
+      }
+    }
   }
 }
 
