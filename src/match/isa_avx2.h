@@ -54,6 +54,7 @@ struct Avx2 {
   static VecD LoadD(const double* p) { return _mm256_loadu_pd(p); }
   static void StoreD(double* p, VecD v) { _mm256_storeu_pd(p, v); }
   static VecD Set1D(double v) { return _mm256_set1_pd(v); }
+  static VecD AddD(VecD a, VecD b) { return _mm256_add_pd(a, b); }
   static VecD Sub(VecD a, VecD b) { return _mm256_sub_pd(a, b); }
   static VecD Mul(VecD a, VecD b) { return _mm256_mul_pd(a, b); }
   static VecD Div(VecD a, VecD b) { return _mm256_div_pd(a, b); }

@@ -53,6 +53,7 @@ struct Neon {
   static VecD LoadD(const double* p) { return vld1q_f64(p); }
   static void StoreD(double* p, VecD v) { vst1q_f64(p, v); }
   static VecD Set1D(double v) { return vdupq_n_f64(v); }
+  static VecD AddD(VecD a, VecD b) { return vaddq_f64(a, b); }
   static VecD Sub(VecD a, VecD b) { return vsubq_f64(a, b); }
   static VecD Mul(VecD a, VecD b) { return vmulq_f64(a, b); }
   static VecD Div(VecD a, VecD b) { return vdivq_f64(a, b); }

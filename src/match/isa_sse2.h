@@ -51,6 +51,7 @@ struct Sse2 {
   static VecD LoadD(const double* p) { return _mm_loadu_pd(p); }
   static void StoreD(double* p, VecD v) { _mm_storeu_pd(p, v); }
   static VecD Set1D(double v) { return _mm_set1_pd(v); }
+  static VecD AddD(VecD a, VecD b) { return _mm_add_pd(a, b); }
   static VecD Sub(VecD a, VecD b) { return _mm_sub_pd(a, b); }
   static VecD Mul(VecD a, VecD b) { return _mm_mul_pd(a, b); }
   static VecD Div(VecD a, VecD b) { return _mm_div_pd(a, b); }

@@ -11,6 +11,7 @@
 
 #include "match/correlation_rows.h"
 #include "match/dot_product.h"
+#include "match/mode_stats.h"
 
 namespace imgseek {
 
@@ -21,6 +22,7 @@ struct MatchKernels {
   CorrelateBlocksFn correlate;  // across neighbouring placements
   ScoreRowFn score;
   PairRowFn pair;               // source rows as the 16-bit pairs that `correlate` reads
+  ModeScoreRowFn modeScore;     // the colour and masked search's scores
 };
 
 // Plain C++ in 32-bit integers and doubles: the fallback, and built everywhere.

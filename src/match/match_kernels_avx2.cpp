@@ -9,7 +9,8 @@ namespace imgseek {
 
 const MatchKernels& Avx2MatchKernels() {
   static const MatchKernels table = {"avx2", Avx2::kBytes, DotProductWith<Avx2>,
-                                     CorrelateBlocksWith<Avx2>, ScoreRowWith<Avx2>, PairRowSse2};
+                                     CorrelateBlocksWith<Avx2>, ScoreRowWith<Avx2>, PairRowSse2,
+                                     ModeScoreRowWith<Avx2>};
   return table;
 }
 

@@ -6,7 +6,7 @@
 //     AccZero, MulAcc (adds both 16-bit products of each lane's pair), StoreAcc;
 //   bytes: Bytes, kBytes, LoadBytes, AddByteProducts (the products of kBytes byte pairs into
 //     the lanes, at most four a lane);
-//   doubles: VecD, kDoubleLanes, LoadD, StoreD, Set1D, Sub, Mul, Div, Sqrt, Int32ToDouble,
+//   doubles: VecD, kDoubleLanes, LoadD, StoreD, Set1D, AddD, Sub, Mul, Div, Sqrt, Int32ToDouble,
 //     Equal, LessOrEqual, ZeroWhere, Select.
 // Static, like everything an AVX2 unit includes, so that no copy built for AVX2 can stand in
 // for a baseline one at link time.
@@ -17,6 +17,7 @@
 
 #include "match/correlation_rows.h"
 #include "match/dot_product.h"
+#include "match/mode_stats.h"
 #include "match/score_window.h"
 #include "match/template_stats.h"
 
@@ -139,6 +140,29 @@ static void ScoreRowWith(const double* sums, const double* squareSums, const std
     Isa::StoreD(scores + i, Isa::Select(Isa::LessOrEqual(v, floor), nan, score));
   }
   for (; i < count; ++i) scores[i] = ScoreWindow(sums[i], squareSums[i], dots[i], stats);
+}
+
+// ModeScoreRowPlain's operations, kDoubleLanes placements at a time.
+template <class Isa>
+static void ModeScoreRowWith(const double* const* sums, std::int32_t channels, const double* spreads,
+                             const double* cross, std::int32_t count, const ModeStats& stats, double* scores) {
+  using VecD = typename Isa::VecD;
+  constexpr std::int32_t L = Isa::kDoubleLanes;
+  const VecD n = Isa::Set1D(stats.n), spread = Isa::Set1D(stats.spread), floor = Isa::Set1D(kVarianceFloor);
+  const VecD zero = Isa::Set1D(0.0), nan = Isa::Set1D(kNoScore);
+  VecD t[kMaxChannels];
+  for (std::int32_t c = 0; c < channels; ++c) t[c] = Isa::Set1D(stats.sums[c]);
+  std::int32_t i = 0;
+  for (; i + L <= count; i += L) {
+    const VecD v = Isa::LoadD(spreads + i);
+    VecD st = Isa::Mul(Isa::LoadD(sums[0] + i), t[0]);
+    for (std::int32_t c = 1; c < channels; ++c) st = Isa::AddD(st, Isa::Mul(Isa::LoadD(sums[c] + i), t[c]));
+    const VecD denominator = Isa::Mul(Isa::Sqrt(v), spread);
+    const VecD numerator = Isa::Sub(Isa::LoadD(cross + i), Isa::Div(st, n));
+    const VecD score = Isa::ZeroWhere(Isa::Equal(denominator, zero), Isa::Div(numerator, denominator));
+    Isa::StoreD(scores + i, Isa::Select(Isa::LessOrEqual(v, floor), nan, score));
+  }
+  ModeScoreRowPlain(sums, channels, spreads, cross, i, count, stats, scores);
 }
 
 }  // namespace imgseek

@@ -9,7 +9,8 @@ namespace imgseek {
 
 const MatchKernels& NeonMatchKernels() {
   static const MatchKernels table = {"neon", Neon::kBytes, DotProductWith<Neon>, CorrelateBlocksWith<Neon>,
-                                     ScoreRowWith<Neon>, PairRowNeon};
+                                     ScoreRowWith<Neon>, PairRowNeon,
+                                     ModeScoreRowWith<Neon>};
   return table;
 }
 

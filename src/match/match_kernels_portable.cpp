@@ -14,12 +14,17 @@ void ScoreRowPortable(const double* sums, const double* squareSums, const std::i
   for (std::int32_t i = 0; i < count; ++i) scores[i] = ScoreWindow(sums[i], squareSums[i], dots[i], stats);
 }
 
+void ModeScoreRowPortable(const double* const* sums, std::int32_t channels, const double* spreads,
+                          const double* cross, std::int32_t count, const ModeStats& stats, double* scores) {
+  ModeScoreRowPlain(sums, channels, spreads, cross, 0, count, stats, scores);
+}
+
 }  // namespace
 
 const MatchKernels& PortableMatchKernels() {
   // 4 bytes: the cost model's rate for one 32-bit lane at a time.
   static const MatchKernels table = {"portable", 4, DotProductWith<Portable>, CorrelateBlocksWith<Portable>,
-                                     ScoreRowPortable, PairRowPortable};
+                                     ScoreRowPortable, PairRowPortable, ModeScoreRowPortable};
   return table;
 }
 

@@ -72,4 +72,25 @@ static inline double ModeScore(const double* s, double q, double d, std::int32_t
   return ModeScoreFromSpread(s, v, d, channels, t);
 }
 
+// scores[i] for i < count: NaN where spreads[i] (v) is at or under the variance floor, else
+// ModeScoreFromSpread of the channels' window sums sums[c][i], v and the exact cross term
+// cross[i], with the same IEEE operations in the same order (a kernel-table entry).
+using ModeScoreRowFn = void (*)(const double* const* sums, std::int32_t channels, const double* spreads,
+                                const double* cross, std::int32_t count, const ModeStats& stats, double* scores);
+
+// The definition, a placement at a time: the portable table's entry and the vector ones' tails.
+static inline void ModeScoreRowPlain(const double* const* sums, std::int32_t channels, const double* spreads,
+                                     const double* cross, std::int32_t first, std::int32_t count,
+                                     const ModeStats& stats, double* scores) {
+  for (std::int32_t i = first; i < count; ++i) {
+    if (spreads[i] <= kVarianceFloor) {
+      scores[i] = kNoScore;
+      continue;
+    }
+    double s[kMaxChannels] = {};
+    for (std::int32_t c = 0; c < channels; ++c) s[c] = sums[c][i];
+    scores[i] = ModeScoreFromSpread(s, spreads[i], cross[i], channels, stats);
+  }
+}
+
 }  // namespace imgseek

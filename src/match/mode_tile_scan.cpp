@@ -54,6 +54,7 @@ ModeWorkspace::ModeWorkspace(const ModePlan& p) {
   squares.resize(static_cast<std::size_t>(2 * rowStride));
   spreads.resize(squares.size());
   scores.resize(squares.size());
+  cross.resize(squares.size());
   dots.resize(2 * C * rowStride);
   active.resize(static_cast<std::size_t>(2 * p.blocksMax));
   either.resize(static_cast<std::size_t>(p.blocksMax));
@@ -205,12 +206,38 @@ class TileScan {
     double* spreads = ws_.spreads.data() + slot * ws_.rowStride;
     std::uint8_t* active = ws_.active.data() + slot * p_.blocksMax;
     std::memset(active, 0, static_cast<std::size_t>(blocks_));
-    for (std::int32_t x = 0; x < tileColumns_; ++x) {
-      double s[kMaxChannels] = {};
-      for (std::int32_t c = 0; c < p_.C; ++c) s[c] = SumsOf(slot, c)[x];
-      spreads[x] = ModeSpread2(s, squares[x], p_.C, in_.stats);
-      if (spreads[x] > kVarianceFloor) active[x / kBlockOutputs] = 1;
+    // ModeSpread2's operations, in loops the compiler can vectorise.
+    const double* s0 = SumsOf(slot, 0);
+    if (p_.C == 1) {
+      for (std::int32_t x = 0; x < tileColumns_; ++x) spreads[x] = squares[x] - s0[x] * s0[x] / in_.stats.n;
+    } else {
+      const double* s1 = SumsOf(slot, 1);
+      const double* s2 = SumsOf(slot, 2);
+      for (std::int32_t x = 0; x < tileColumns_; ++x) {
+        double ss = s0[x] * s0[x];
+        ss = ss + s1[x] * s1[x];
+        ss = ss + s2[x] * s2[x];
+        spreads[x] = squares[x] - ss / in_.stats.n;
+      }
     }
+    for (std::int32_t x = 0; x < tileColumns_; ++x)
+      if (spreads[x] > kVarianceFloor) active[x / kBlockOutputs] = 1;
+  }
+
+  // Scores of placements first .. last - 1 of a slot's row from the cross terms in ws_.cross,
+  // collected where they reach the threshold.
+  void ScoreSpan(std::int32_t y, std::int32_t slot, std::int32_t first, std::int32_t last,
+                 std::vector<MatchCandidate>& local, BestPlacement* best) {
+    const std::ptrdiff_t row = slot * ws_.rowStride;
+    const double* sums[kMaxChannels] = {};
+    for (std::int32_t c = 0; c < p_.C; ++c) sums[c] = SumsOf(slot, c) + first;
+    double* scores = ws_.scores.data() + row + first;
+    in_.kernels->modeScore(sums, p_.C, ws_.spreads.data() + row + first, ws_.cross.data() + row + first,
+                           last - first, in_.stats, scores);
+    for (std::int32_t x = 0; x < last - first; ++x)
+      if (scores[x] >= in_.threshold) local.push_back({x0_ + first + x, y, scores[x]});
+    if (best != nullptr)
+      for (std::int32_t x = 0; x < last - first; ++x) best->Offer(x0_ + first + x, y, scores[x]);
   }
 
   double ScoreAt(std::int32_t slot, std::int32_t x, double d) {
@@ -226,15 +253,15 @@ class TileScan {
     for (std::int32_t b = 0; b < blocks_; ++b) {
       if (!active[b]) continue;
       const std::int32_t first = b * kBlockOutputs, last = std::min(tileColumns_, first + kBlockOutputs);
+      double* cross = ws_.cross.data() + slot * ws_.rowStride;
       for (std::int32_t x = first; x < last; ++x) {
         // Each channel's cross term is below 2^31 and their sum below 2^33: exact in a double.
         double d = 0;
         for (std::int32_t c = 0; c < p_.C; ++c)
           d += static_cast<double>(ws_.dots[(static_cast<std::ptrdiff_t>(c) * 2 + slot) * ws_.rowStride + x]);
-        const double score = ScoreAt(slot, x, d);
-        if (score >= in_.threshold) local.push_back({x0_ + x, y, score});
-        if (best != nullptr) best->Offer(x0_ + x, y, score);
+        cross[x] = d;
       }
+      ScoreSpan(y, slot, first, last, local, best);
     }
   }
 
@@ -261,12 +288,8 @@ class TileScan {
       PrepareRow(yi, 0);
       const std::int32_t y = y0_ + yi;
       const std::int64_t* row = cross_.values + yi * cross_.stride;
-      for (std::int32_t x = 0; x < tileColumns_; ++x) {
-        if (ws_.spreads[x] <= kVarianceFloor) continue;
-        const double score = ScoreAt(0, x, static_cast<double>(row[x]));
-        if (score >= in_.threshold) local.push_back({x0_ + x, y, score});
-        if (best != nullptr) best->Offer(x0_ + x, y, score);
-      }
+      for (std::int32_t x = 0; x < tileColumns_; ++x) ws_.cross[x] = static_cast<double>(row[x]);
+      ScoreSpan(y, 0, 0, tileColumns_, local, best);
     }
   }
 

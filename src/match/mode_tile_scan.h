@@ -52,6 +52,7 @@ struct ModeWorkspace {
   std::vector<std::int64_t> acc;         // [C + 1][tile]: window sums of a row under the mask
   std::vector<double> sums;              // [slot][c][rowStride]
   std::vector<double> squares, spreads, scores;  // [slot][rowStride]
+  std::vector<double> cross;             // [slot][rowStride]: the cross terms being scored
   std::vector<std::int32_t> dots;        // [c][slot][rowStride]
   std::vector<std::uint8_t> active;      // [slot][block]
   std::vector<std::uint8_t> either;      // [block]
