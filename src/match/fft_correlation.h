@@ -77,6 +77,10 @@ void CorrelateTilePair(const FftCorrelator& c, const ImageView& source, FftTile 
 // The forward transform of tiles a and b of `source` into ws.transposed*:
 void ForwardTilePair(const FftCorrelator& c, const ImageView& source, FftTile a, const FftTile* b,
                      FftWorkspace& ws);
+// The same for the sum over `channels` planes of the squares of their pixels (at most
+// 3 x 65,025), the window sums of squares under a mask correlated with the 0/1 mask:
+void ForwardTilePairSquares(const FftCorrelator& c, const ImageView* planes, std::int32_t channels, FftTile a,
+                            const FftTile* b, FftWorkspace& ws);
 // The product of that spectrum with c's template spectrum into (re, im) (nx rows of
 // c.transposedStride; ws.transposed* themselves may be given), or added to them when `add`:
 void MultiplyTileSpectrum(const FftCorrelator& c, FftWorkspace& ws, double* re, double* im, bool add);

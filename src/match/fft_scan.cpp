@@ -26,6 +26,8 @@ constexpr double kLaneMacsPerNs = 55.0;
 constexpr double kLaneNsPerPlacement = 10.0;
 constexpr double kFftFixedStages = 6.0;
 constexpr double kFftScoreNsPerPlacement = 3.0;
+// A masked window sum costs about this per run and sum (measured on 24 x 24 and 64 x 64 discs).
+constexpr double kMaskRunNs = 0.6;
 // For L <= 12, 13, .., 19, >= 20.
 constexpr double kFftNsPerPointStage[] = {1.0, 0.9, 0.85, 0.8, 0.85, 1.5, 1.4, 1.6, 2.0};
 // Each call also transforms the template once, on one thread, and each thread touches its four
@@ -182,12 +184,18 @@ double EstimateIntegerScanNs(std::int32_t W, std::int32_t H, std::int32_t w, std
 }
 
 FftTiles ChooseFftTiles(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
-                        std::int32_t threads, const MatchKernels& kernels, std::int32_t channels) {
+                        std::int32_t threads, const MatchKernels& kernels, std::int32_t channels,
+                        std::int32_t maskRuns) {
   threads = std::max(threads, 1);
   const std::int64_t n = static_cast<std::int64_t>(w) * h;
   const double placements = static_cast<double>(W - w + 1) * (H - h + 1);
   const double perThread = std::ceil(placements / threads);
-  const double integerCost = channels * EstimateIntegerScanNs(W, H, w, h, threads, kernels);
+  // The runs' window sums: each run reads two prefix sums a channel and one of the squares.
+  const double integerCost = channels * EstimateIntegerScanNs(W, H, w, h, threads, kernels) +
+                             perThread * maskRuns * (channels + 1) * kMaskRunNs;
+  // Transforms a tile pair: a forward one a plane, one inverse for the cross terms and, with a
+  // mask, one forward of the squares and an inverse for each window sum.
+  const double halves = maskRuns > 0 ? 2 * channels + 3 : channels + 1;
   // Where the two are close the estimate cannot tell them apart (on a shared machine the
   // measurements behind it vary by a tenth or more): the transforms must promise a fifth less.
   FftTiles best;
@@ -199,8 +207,7 @@ FftTiles ChooseFftTiles(std::int32_t W, std::int32_t H, std::int32_t w, std::int
       const double m = static_cast<double>(nx) * ny;
       const std::int32_t stages = static_cast<std::int32_t>(std::lround(std::log2(m)));
       // A forward or an inverse transform is about half of a correlation.
-      const double pairCost =
-          m * (stages + kFftFixedStages) * FftNsPerPointStage(stages) * (channels + 1) / 2;
+      const double pairCost = m * (stages + kFftFixedStages) * FftNsPerPointStage(stages) * halves / 2;
       const double cost = (CeilDivide(g.pairs, threads) + 1) * pairCost + m * kFftFreshNsPerPoint +
                           perThread * kFftScoreNsPerPlacement;
       if (cost < bestCost) best = {nx, ny}, bestCost = cost;

@@ -25,9 +25,13 @@ double EstimateIntegerScanNs(std::int32_t W, std::int32_t H, std::int32_t w, std
 // integer scan with `kernels` is estimated faster or no tile size keeps FftErrorBound within
 // kFftMaxError. With `channels` planes (the colour search), the cross term sums one
 // correlation a channel: the integer scan's work and the error bound grow by that factor, the
-// transforms' by the planes' forward transforms with one inverse for all.
+// transforms' by the planes' forward transforms with one inverse for all. With a mask of
+// `maskRuns` runs (0: none), the integer scan adds the runs' window sums, the transforms those
+// of the mask with each plane and with the squares (whose entries, up to channels x 65,025
+// against the mask's 1, keep the same bound).
 FftTiles ChooseFftTiles(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
-                        std::int32_t threads, const MatchKernels& kernels, std::int32_t channels = 1);
+                        std::int32_t threads, const MatchKernels& kernels, std::int32_t channels = 1,
+                        std::int32_t maskRuns = 0);
 
 // ScanCorrelation's result and candidate order (all of it in increasing y then x) through
 // tiles of tiles.nx x tiles.ny; each cross term is the transform's value rounded to the

@@ -71,8 +71,10 @@ class TileScan {
         blocks_((tileColumns_ + kBlockOutputs - 1) / kBlockOutputs), span_(tileColumns_ + p.w - 1) {}
 
   void Run(std::vector<MatchCandidate>& local, BestPlacement* best) {
-    if (p_.masked) FillPrefixRows();
-    else StartColumns();
+    if (cross_.squares == nullptr) {
+      if (p_.masked) FillPrefixRows();
+      else StartColumns();
+    }
     if (cross_.values != nullptr) {
       RunWithCross(local, best);
       return;
@@ -162,7 +164,16 @@ class TileScan {
   // Window sums of placement row yi into slot `slot`, their v, and the slot's block flags.
   void PrepareRow(std::int32_t yi, std::int32_t slot) {
     double* squares = ws_.squares.data() + slot * ws_.rowStride;
-    if (p_.masked) {
+    if (cross_.squares != nullptr) {
+      const std::ptrdiff_t at = yi * cross_.stride;
+      for (std::int32_t c = 0; c < p_.C; ++c) {
+        double* sums = SumsOf(slot, c);
+        const std::int64_t* given = cross_.sums[c] + at;
+        for (std::int32_t x = 0; x < tileColumns_; ++x) sums[x] = static_cast<double>(given[x]);
+      }
+      const std::int64_t* given = cross_.squares + at;
+      for (std::int32_t x = 0; x < tileColumns_; ++x) squares[x] = static_cast<double>(given[x]);
+    } else if (p_.masked) {
       std::int64_t* acc = ws_.acc.data();
       std::fill(acc, acc + static_cast<std::size_t>(p_.C + 1) * p_.tile, 0);
       for (const MaskRun& run : p_.runs) {

@@ -60,17 +60,22 @@ struct ModeWorkspace {
   explicit ModeWorkspace(const ModePlan& p);
 };
 
-// The cross terms of a tile computed by the caller: placement (x0 + x, y0 + y) at
-// values[y * stride + x].
+// Exact terms of a tile computed by the caller: those of placement (x0 + x, y0 + y) at
+// [y * stride + x] of each array.
 struct ModeCross {
-  const std::int64_t* values = nullptr;
+  const std::int64_t* values = nullptr;  // cross terms
   std::ptrdiff_t stride = 0;
+  // With a mask, the window sums under it, per channel and of the squares over all channels;
+  // null: the scan's own.
+  const std::int64_t* sums[kMaxChannels] = {};
+  const std::int64_t* squares = nullptr;
 };
 
-// Scores placement rows y0 .. y0 + bandRows - 1 (bandRows <= kModeBandRows) by columns
-// x0 .. x0 + columns - 1 (columns <= kModeTileOutputs) and appends those reaching the threshold
-// to `found` in increasing y then x; offers each to `best` when set. Cross terms from the
-// kernels when the plan says so, else from `cross`.
+// Scores placement rows y0 .. y0 + bandRows - 1 by columns x0 .. x0 + columns - 1 (columns <=
+// kModeTileOutputs) and appends those reaching the threshold to `found` in increasing y then x;
+// offers each to `best` when set. Cross terms from the kernels when the plan says so, else from
+// `cross`. bandRows <= kModeBandRows, but for any number of rows when `cross` gives the cross
+// terms and, with a mask, the window sums.
 void ScanModeTile(const ModeScanInput& in, const ModePlan& plan, ModeWorkspace& ws, std::int32_t y0,
                   std::int32_t bandRows, std::int32_t x0, std::int32_t columns, ModeCross cross,
                   std::vector<MatchCandidate>& found, BestPlacement* best);
