@@ -57,10 +57,14 @@ struct TileScratch {
   std::vector<double> sums, squareSums, scores;
   std::vector<std::int32_t> dots;
 
-  TileScratch(const FftCorrelator& c, const FftGrid& g) : fft(c) {
+  std::vector<double> spectrumRe, spectrumIm;  // a tile pair's spectrum, kept for every template
+
+  // `widest`: the correlator of the widest template; `templates` share the tile pairs.
+  TileScratch(const FftCorrelator& widest, const FftGrid& g, std::int32_t templates) : fft(widest) {
     const std::size_t row = static_cast<std::size_t>(g.blockX);
-    columnSums.resize(row + c.w - 1), columnSquares.resize(row + c.w - 1);
+    columnSums.resize(row + widest.w - 1), columnSquares.resize(row + widest.w - 1);
     sums.resize(row), squareSums.resize(row), scores.resize(row), dots.resize(row);
+    if (templates > 1) spectrumRe.resize(fft.transposedRe.size()), spectrumIm.resize(fft.transposedIm.size());
   }
 };
 
@@ -72,6 +76,7 @@ void ScoreTile(const ScanInput& in, const FftGrid& g, std::ptrdiff_t stride, Fft
   const std::int32_t w = in.templateWidth, h = in.templateHeight;
   const std::int32_t columns = std::min(g.blockX, g.columns - tile.x0);
   const std::int32_t rows = std::min(g.blockY, g.rows - tile.y0);
+  if (columns <= 0 || rows <= 0) return;  // a tile that only larger templates' placements miss
   const std::int32_t span = columns + w - 1;
   const std::uint8_t* top = in.source.Row(tile.y0) + tile.x0;
   std::int64_t* colSum = s.columnSums.data();
@@ -118,27 +123,74 @@ void ScoreTile(const ScanInput& in, const FftGrid& g, std::ptrdiff_t stride, Fft
   }
 }
 
-// Correlates tiles 2 pair and 2 pair + 1 (when there is one) and scores them into their lists.
-void ScanPair(const ScanInput& in, const FftGrid& g, const FftCorrelator& correlator,
-              ScoreRowFn scoreRow, std::int32_t pair, TileScratch& s,
-              std::vector<std::vector<MatchCandidate>>& found, BestPlacement* best) {
-  const std::int32_t first = 2 * pair, second = first + 1;
-  const FftTile a = FftTileAt(g, first);
-  const bool both = second < g.tiles;
-  const FftTile b = both ? FftTileAt(g, second) : a;
-  const std::int32_t columns = FftPairColumns(g, pair);
-  CorrelateTilePair(correlator, in.source, a, both ? &b : nullptr, columns, s.fft);
-  ScoreTile(in, g, correlator.stride, a, s.fft.re.data(), scoreRow, s, found[first], best);
-  if (both) ScoreTile(in, g, correlator.stride, b, s.fft.im.data(), scoreRow, s, found[second], best);
+// The grids of templates that share tiles: blocks of placements sized for the largest, as many
+// tiles as the one with the most placements needs. With one template, MakeFftGrid's.
+std::vector<FftGrid> SharedGrids(const ScanInput* inputs, std::int32_t count, FftTiles t) {
+  std::int32_t w = 0, h = 0;
+  for (std::int32_t k = 0; k < count; ++k)
+    w = std::max(w, inputs[k].templateWidth), h = std::max(h, inputs[k].templateHeight);
+  std::vector<FftGrid> grids;
+  std::int32_t tilesX = 0, tilesY = 0;
+  for (std::int32_t k = 0; k < count; ++k) {
+    FftGrid g = MakeFftGrid(inputs[k].source.width, inputs[k].source.height, w, h, t.nx, t.ny);
+    g.rows = inputs[k].source.height - inputs[k].templateHeight + 1;
+    g.columns = inputs[k].source.width - inputs[k].templateWidth + 1;
+    tilesX = std::max(tilesX, CeilDivide(g.columns, g.blockX));
+    tilesY = std::max(tilesY, CeilDivide(g.rows, g.blockY));
+    grids.push_back(g);
+  }
+  for (FftGrid& g : grids) {
+    g.tilesX = tilesX, g.tilesY = tilesY, g.tiles = tilesX * tilesY;
+    g.pairs = (g.tiles + 1) / 2;
+  }
+  return grids;
 }
 
-// The template's spectrum and one list of finds per tile. False when storage ran out.
-bool Prepare(const ScanInput& in, FftTiles tiles, const FftGrid& g, FftCorrelator& correlator,
-             std::vector<std::vector<MatchCandidate>>& found) {
+// Transforms tiles 2 pair and 2 pair + 1 (when there is one) once, correlates them with every
+// template and scores each template's placements into its lists.
+void ScanPair(const ScanInput* inputs, std::int32_t count, const std::vector<FftGrid>& grids,
+              const std::vector<FftCorrelator>& correlators, std::int32_t pair, TileScratch& s,
+              std::vector<std::vector<std::vector<MatchCandidate>>>& found, BestPlacement* best) {
+  const FftGrid& shared = grids[0];
+  const std::int32_t first = 2 * pair, second = first + 1;
+  const FftTile a = FftTileAt(shared, first);
+  const bool both = second < shared.tiles;
+  const FftTile b = both ? FftTileAt(shared, second) : a;
+  ForwardTilePair(correlators[0], inputs[0].source, a, both ? &b : nullptr, s.fft);
+  if (count > 1) s.spectrumRe = s.fft.transposedRe, s.spectrumIm = s.fft.transposedIm;
+  double* re = s.fft.transposedRe.data();
+  double* im = s.fft.transposedIm.data();
+  for (std::int32_t k = 0; k < count; ++k) {
+    const FftGrid& g = grids[static_cast<std::size_t>(k)];
+    const std::int32_t columns = FftPairColumns(g, pair);
+    const bool rowsA = g.rows > a.y0, rowsB = both && g.rows > b.y0;
+    if (columns <= 0 || !(rowsA || rowsB)) continue;
+    if (k > 0) {
+      std::copy(s.spectrumRe.begin(), s.spectrumRe.end(), re);
+      std::copy(s.spectrumIm.begin(), s.spectrumIm.end(), im);
+    }
+    const FftCorrelator& c = correlators[static_cast<std::size_t>(k)];
+    MultiplyTileSpectrum(c, s.fft, re, im, false);
+    InverseTilePair(c, re, im, columns, s.fft);
+    auto& lists = found[static_cast<std::size_t>(k)];
+    const ScoreRowFn scoreRow = inputs[k].kernels->score;
+    ScoreTile(inputs[k], g, c.stride, a, s.fft.re.data(), scoreRow, s, lists[first], best);
+    if (both) ScoreTile(inputs[k], g, c.stride, b, s.fft.im.data(), scoreRow, s, lists[second], best);
+  }
+}
+
+// Every template's spectrum and one list of finds per template and tile. False when storage ran
+// out.
+bool Prepare(const ScanInput* inputs, std::int32_t count, FftTiles tiles, std::int32_t tileCount,
+             std::vector<FftCorrelator>& correlators, std::vector<std::vector<std::vector<MatchCandidate>>>& found) {
   try {
-    MakeFftCorrelator(in.templatePixels, in.templateWidth, in.templateHeight, tiles.nx, tiles.ny,
-                      correlator);
-    found.resize(static_cast<std::size_t>(g.tiles));
+    correlators.resize(static_cast<std::size_t>(count));
+    found.resize(static_cast<std::size_t>(count));
+    for (std::int32_t k = 0; k < count; ++k) {
+      MakeFftCorrelator(inputs[k].templatePixels, inputs[k].templateWidth, inputs[k].templateHeight, tiles.nx,
+                        tiles.ny, correlators[static_cast<std::size_t>(k)]);
+      found[static_cast<std::size_t>(k)].resize(static_cast<std::size_t>(tileCount));
+    }
   } catch (...) {
     return false;
   }
@@ -220,24 +272,33 @@ FftTiles ChooseFftTiles(std::int32_t W, std::int32_t H, std::int32_t w, std::int
 
 bool ScanCorrelationFft(const ScanInput& in, FftTiles tiles,
                         std::vector<MatchCandidate>& candidates) {
+  return ScanCorrelationFftSizes(&in, 1, tiles, &candidates);
+}
+
+bool ScanCorrelationFftSizes(const ScanInput* inputs, std::int32_t count, FftTiles tiles,
+                             std::vector<MatchCandidate>* candidates) {
+  const ScanInput& in = inputs[0];
   if (std::isnan(in.threshold) && in.best == nullptr) return true;
   const int team = TeamSize(in.threads);
-  const FftGrid g =
-      MakeFftGrid(in.source.width, in.source.height, in.templateWidth, in.templateHeight, tiles.nx,
-                  tiles.ny);
-  const ScoreRowFn scoreRow = in.kernels->score;
-  FftCorrelator correlator;
-  std::vector<std::vector<MatchCandidate>> found;  // per tile
-  if (!Prepare(in, tiles, g, correlator, found)) return false;
+  const std::vector<FftGrid> grids = SharedGrids(inputs, count, tiles);
+  const FftGrid& shared = grids[0];
+  std::vector<FftCorrelator> correlators;
+  std::vector<std::vector<std::vector<MatchCandidate>>> found;  // per template, per tile
+  if (!Prepare(inputs, count, tiles, shared.tiles, correlators, found)) return false;
+  std::size_t widest = 0;
+  for (std::int32_t k = 1; k < count; ++k)
+    if (inputs[k].templateWidth > inputs[widest].templateWidth) widest = static_cast<std::size_t>(k);
   TeamSlots<TileScratch> slots;
   if (!slots.Open(team)) return false;
-  slots.Run(g.pairs, [&] { return TileScratch(correlator, g); },
+  slots.Run(shared.pairs, [&] { return TileScratch(correlators[widest], shared, count); },
             [&](std::int32_t pair, std::int32_t, TileScratch& scratch, BestPlacement& best) {
-              ScanPair(in, g, correlator, scoreRow, pair, scratch, found, in.best != nullptr ? &best : nullptr);
+              ScanPair(inputs, count, grids, correlators, pair, scratch, found, in.best != nullptr ? &best : nullptr);
             });
   if (!slots.Close(in.best)) return false;
-
-  return AppendInOrder(g, found, candidates);
+  for (std::int32_t k = 0; k < count; ++k)
+    if (!AppendInOrder(grids[static_cast<std::size_t>(k)], found[static_cast<std::size_t>(k)], candidates[k]))
+      return false;
+  return true;
 }
 
 }  // namespace imgseek

@@ -39,4 +39,12 @@ FftTiles ChooseFftTiles(std::int32_t W, std::int32_t H, std::int32_t w, std::int
 bool ScanCorrelationFft(const ScanInput& input, FftTiles tiles,
                         std::vector<MatchCandidate>& candidates);
 
+// ScanCorrelationFft for `count` templates on one source at once (the sizes of a multi-scale
+// search): each tile pair is transformed once and correlated with every template, on tiles that
+// hold the largest template (tiles must keep its error bound). candidates[k] receives template
+// k's result. The inputs share the source, threshold, kernels, threads and best placement
+// (inputs[0]'s); the templates are offered to it in order at each tile pair.
+bool ScanCorrelationFftSizes(const ScanInput* inputs, std::int32_t count, FftTiles tiles,
+                             std::vector<MatchCandidate>* candidates);
+
 }  // namespace imgseek

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/thread_team.h"
+#include "match/fft_scan.h"
 #include "match/resize_plane.h"
 #include "match/scan_correlation.h"
 #include "match/scan_modes.h"
@@ -54,23 +56,27 @@ bool MakeScaled(const ModeTemplateInput& t, const std::vector<std::uint8_t>* pac
   return true;
 }
 
+ScanInput GreyScanOf(const ImageView& source, const ScaledTemplate& t, const ModeSearchSettings& settings,
+                     const MatchKernels& kernels) {
+  ScanInput scan;
+  scan.source = source;
+  scan.templatePixels = t.planes[0].data();
+  scan.templateWidth = t.width;
+  scan.templateHeight = t.height;
+  scan.stats = ComputeTemplateStats(t.planes[0].data(), t.width, t.height);
+  scan.threshold = settings.threshold;
+  scan.kernels = &kernels;
+  scan.threads = settings.threads;
+  scan.best = settings.best;
+  return scan;
+}
+
 bool ScanScale(const ImageView* sourcePlanes, std::int32_t channels, const ScaledTemplate& t,
                const ModeSearchSettings& settings, const MatchKernels& kernels,
                std::vector<MatchCandidate>& candidates) {
-  if (channels == 1 && t.mask.empty()) {
-    // The grey search's own scan (and its transform path for large templates).
-    ScanInput scan;
-    scan.source = sourcePlanes[0];
-    scan.templatePixels = t.planes[0].data();
-    scan.templateWidth = t.width;
-    scan.templateHeight = t.height;
-    scan.stats = ComputeTemplateStats(t.planes[0].data(), t.width, t.height);
-    scan.threshold = settings.threshold;
-    scan.kernels = &kernels;
-    scan.threads = settings.threads;
-    scan.best = settings.best;
-    return ScanCorrelation(scan, candidates);
-  }
+  // The grey search's own scan (and its transform paths for large templates).
+  if (channels == 1 && t.mask.empty())
+    return ScanCorrelation(GreyScanOf(sourcePlanes[0], t, settings, kernels), candidates);
   ModeScanInput scan;
   for (std::int32_t c = 0; c < channels; ++c) {
     scan.planes[c] = sourcePlanes[c];
@@ -84,6 +90,48 @@ bool ScanScale(const ImageView* sourcePlanes, std::int32_t channels, const Scale
   scan.threads = settings.threads;
   scan.best = settings.best;
   return ScanModes(scan, candidates);
+}
+
+// One scale whose template fits the source: its template and its finds.
+struct ScaleScan {
+  double factor;
+  ScaledTemplate t;
+  std::vector<MatchCandidate> candidates;
+};
+
+// The tiles on which grey templates of several sizes share their transforms (each tile pair's
+// spectrum computed once for all), or none when a template has a mask, the search is in colour,
+// or the transforms are not the faster path for the smallest and the largest alike.
+FftTiles SharedTiles(const ImageView& source, std::int32_t channels, const std::vector<ScaleScan>& scans,
+                     const ModeSearchSettings& settings, const MatchKernels& kernels) {
+  if (channels != 1 || scans.size() < 2) return {};
+  std::int32_t minW = source.width, minH = source.height, maxW = 0, maxH = 0;
+  for (const ScaleScan& s : scans) {
+    if (!s.t.mask.empty()) return {};
+    minW = std::min(minW, s.t.width), minH = std::min(minH, s.t.height);
+    maxW = std::max(maxW, s.t.width), maxH = std::max(maxH, s.t.height);
+  }
+  const std::int32_t team = TeamSize(settings.threads);
+  if (ChooseFftTiles(source.width, source.height, minW, minH, team, kernels).nx == 0) return {};
+  return ChooseFftTiles(source.width, source.height, maxW, maxH, team, kernels);
+}
+
+// Every scale's finds. False when storage ran out.
+bool ScanScales(const ImageView* sourcePlanes, std::int32_t channels, std::vector<ScaleScan>& scans,
+                const ModeSearchSettings& settings, const MatchKernels& kernels) {
+  const FftTiles shared = SharedTiles(sourcePlanes[0], channels, scans, settings, kernels);
+  if (shared.nx == 0) {
+    for (ScaleScan& s : scans)
+      if (!ScanScale(sourcePlanes, channels, s.t, settings, kernels, s.candidates)) return false;
+    return true;
+  }
+  std::vector<ScanInput> inputs;
+  std::vector<std::vector<MatchCandidate>> found(scans.size());
+  for (const ScaleScan& s : scans) inputs.push_back(GreyScanOf(sourcePlanes[0], s.t, settings, kernels));
+  if (!ScanCorrelationFftSizes(inputs.data(), static_cast<std::int32_t>(inputs.size()), shared, found.data()))
+    return false;
+  for (std::size_t k = 0; k < scans.size(); ++k) scans[k].candidates.swap(found[k]);
+  return true;
 }
 
 }  // namespace
@@ -111,6 +159,7 @@ ModeSearchOutcome SearchModes(const ImageView* sourcePlanes, const ModeTemplateI
   survivors.clear();
   bool anyFits = false;
   const bool oneScale = scales.size() == 1;
+  std::vector<ScaleScan> scans;
   for (const double factor : scales) {
     const std::int32_t ow = settings.scales == nullptr ? w : ScaledSide(w, factor);
     const std::int32_t oh = settings.scales == nullptr ? h : ScaledSide(h, factor);
@@ -120,17 +169,21 @@ ModeSearchOutcome SearchModes(const ImageView* sourcePlanes, const ModeTemplateI
     if (!MakeScaled(templ, packed, binaryMask, ow, oh, t)) return ModeSearchOutcome::OutOfMemory;
     // A mask shrunk until no pixel takes part can score nothing at this scale.
     if (t.taking == 0) continue;
-    std::vector<MatchCandidate> candidates;
-    if (!ScanScale(sourcePlanes, templ.channels, t, settings, kernels, candidates))
-      return ModeSearchOutcome::OutOfMemory;
-    if (oneScale) {
-      // One size: the grey search's suppression, exactly.
-      SuppressOverlaps(candidates, ow, oh, settings.maxOverlap).swap(candidates);
-    }
-    survivors.reserve(survivors.size() + candidates.size());
-    for (const MatchCandidate& m : candidates) survivors.push_back({m.x, m.y, ow, oh, m.score, factor});
+    scans.push_back({factor, std::move(t), {}});
   }
   if (!anyFits) return ModeSearchOutcome::NoScaleFits;
+  if (!ScanScales(sourcePlanes, templ.channels, scans, settings, kernels)) return ModeSearchOutcome::OutOfMemory;
+  for (ScaleScan& s : scans) {
+    std::vector<MatchCandidate>& candidates = s.candidates;
+    if (oneScale) {
+      // One size: the grey search's suppression, exactly.
+      SuppressOverlaps(candidates, s.t.width, s.t.height, settings.maxOverlap).swap(candidates);
+    }
+    survivors.reserve(survivors.size() + candidates.size());
+    for (const MatchCandidate& m : candidates)
+      survivors.push_back({m.x, m.y, s.t.width, s.t.height, m.score, s.factor});
+    std::vector<MatchCandidate>().swap(candidates);
+  }
   if (!oneScale) {
     SortScaled(survivors);
     SuppressScaledInPlace(survivors, settings.maxOverlap);
