@@ -186,6 +186,39 @@ TEST(FftScan, EqualsThePlainScanBitForBitInTheSameOrder) {
   omp_set_num_threads(omp_get_num_procs());
 }
 
+// Templates of several sizes sharing tile pairs: each one's result is its plain scan's, in the
+// same order, whether it is the largest (blocks sized for it), the smallest (more placements
+// than the shared tiles' blocks were sized for: an extra tile column and row) or one alone.
+TEST(FftScan, TemplatesOfSeveralSizesShareTilesExactly) {
+  const int W = 230, H = 170;
+  const auto source = test::FilledGray(Fill::Textured, W, H, 41);
+  const int sizes[][2] = {{30, 26}, {47, 47}, {20, 39}, {61, 50}};
+  std::vector<std::vector<std::uint8_t>> templates;
+  for (const auto& size : sizes) templates.push_back(test::CropGray(source, W, 3, 5, size[0], size[1]));
+  for (int count : {1, 2, 4}) {
+    for (double threshold : {-1.0, 0.6}) {
+      std::vector<ScanInput> inputs;
+      for (int k = 0; k < count; ++k)
+        inputs.push_back({ImageView{source.data(), W, H, W}, templates[static_cast<std::size_t>(k)].data(),
+                          sizes[k][0], sizes[k][1],
+                          ComputeTemplateStats(templates[static_cast<std::size_t>(k)].data(), sizes[k][0], sizes[k][1]),
+                          threshold, &ActiveMatchKernels()});
+      for (int threads : {1, 3}) {
+        SCOPED_TRACE(testing::Message() << count << " templates, threshold " << threshold << ", threads " << threads);
+        for (ScanInput& in : inputs) in.threads = threads;
+        std::vector<std::vector<MatchCandidate>> actual(static_cast<std::size_t>(count));
+        ASSERT_TRUE(ScanCorrelationFftSizes(inputs.data(), count, FftTiles{128, 64}, actual.data()));
+        for (int k = 0; k < count; ++k) {
+          SCOPED_TRACE(testing::Message() << "template " << k);
+          std::vector<MatchCandidate> expected;
+          ScanCorrelationReference(inputs[static_cast<std::size_t>(k)], expected);
+          ASSERT_NO_FATAL_FAILURE(test::ExpectSameCandidates(expected, actual[static_cast<std::size_t>(k)]));
+        }
+      }
+    }
+  }
+}
+
 TEST(FftScan, ChosenOnlyForLargeTemplatesAndWithinTheBound) {
   EXPECT_EQ(0, ChooseFftTiles(1920, 1080, 8, 8, 1, test::CostModelKernels(32)).nx);
   EXPECT_EQ(0, ChooseFftTiles(1920, 1080, 8, 8, 15, test::CostModelKernels(32)).nx);
