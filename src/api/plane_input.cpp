@@ -5,6 +5,7 @@
 
 #include "decode/decode_colour.h"
 #include "decode/decode_limits.h"
+#include "decode/split_channels.h"
 
 namespace imgseek {
 namespace {
@@ -63,15 +64,6 @@ int Describe(const imgseek_image& image, std::int64_t& stride) {
 }
 
 // Byte `offset` of every pixel of a buffer with `bpp` bytes a pixel, as a packed plane.
-Image Channel(const std::uint8_t* top, std::int32_t w, std::int32_t h, std::ptrdiff_t stride, int bpp, int offset) {
-  Image plane(w, h);
-  for (std::int32_t y = 0; y < h; ++y) {
-    const std::uint8_t* row = top + static_cast<std::ptrdiff_t>(y) * stride + offset;
-    std::uint8_t* out = plane.data() + static_cast<std::ptrdiff_t>(y) * w;
-    for (std::int32_t x = 0; x < w; ++x) out[x] = row[static_cast<std::ptrdiff_t>(x) * bpp];
-  }
-  return plane;
-}
 
 }  // namespace
 
@@ -108,6 +100,9 @@ PlaneInput ReadPlanes(const imgseek_image& image, ImageRole role, std::int64_t m
     return Failed(role == ImageRole::Source ? IMGSEEK_SOURCE_TOO_LARGE : IMGSEEK_TEMPLATE_TOO_LARGE);
   const auto* top = static_cast<const std::uint8_t*>(image.data);
   const std::int32_t w = image.width, h = image.height;
+  // The planes the caller's bytes cannot serve as they are, split in one pass.
+  int offsets[4] = {};
+  int count = 0;
   if (colour) {
     input.channels = 3;
     if (bpp == 1) {
@@ -115,14 +110,22 @@ PlaneInput ReadPlanes(const imgseek_image& image, ImageRole role, std::int64_t m
       for (int c = 0; c < 3; ++c) input.planes[c] = {top, w, h, static_cast<std::ptrdiff_t>(stride)};
     } else {
       const bool bgr = image.format == IMGSEEK_BGR24 || image.format == IMGSEEK_BGRA32;
-      for (int c = 0; c < 3; ++c) {
-        input.owned[c] = Channel(top, w, h, static_cast<std::ptrdiff_t>(stride), bpp, bgr ? 2 - c : c);
-        input.planes[c] = input.owned[c].View();
-      }
+      for (int c = 0; c < 3; ++c) offsets[count++] = bgr ? 2 - c : c;
     }
   }
-  if (withAlpha && bpp == 4) {
-    input.owned[3] = Channel(top, w, h, static_cast<std::ptrdiff_t>(stride), bpp, 3);
+  const bool alpha = withAlpha && bpp == 4;
+  if (alpha) offsets[count++] = 3;
+  if (count == 0) return input;
+  Image planes[4];
+  for (int k = 0; k < count; ++k) planes[k] = Image(w, h);
+  SplitChannels(top, w, h, static_cast<std::ptrdiff_t>(stride), bpp, offsets, count, planes, threads);
+  const int colours = alpha ? count - 1 : count;
+  for (int c = 0; c < colours; ++c) {
+    input.owned[c] = std::move(planes[c]);
+    input.planes[c] = input.owned[c].View();
+  }
+  if (alpha) {
+    input.owned[3] = std::move(planes[count - 1]);
     input.alpha = input.owned[3].View();
   }
   return input;
