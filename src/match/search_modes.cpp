@@ -176,8 +176,9 @@ ModeSearchOutcome SearchModes(const ImageView* sourcePlanes, const ModeTemplateI
   for (ScaleScan& s : scans) {
     std::vector<MatchCandidate>& candidates = s.candidates;
     if (oneScale) {
-      // One size: the grey search's suppression, exactly.
-      SuppressOverlaps(candidates, s.t.width, s.t.height, settings.maxOverlap).swap(candidates);
+      // One size: the grey search's suppression, exactly, its sort on the call's team.
+      SuppressOverlaps(candidates, s.t.width, s.t.height, settings.maxOverlap, TeamSize(settings.threads))
+          .swap(candidates);
     }
     survivors.reserve(survivors.size() + candidates.size());
     for (const MatchCandidate& m : candidates)
