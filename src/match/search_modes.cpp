@@ -99,38 +99,50 @@ struct ScaleScan {
   std::vector<MatchCandidate> candidates;
 };
 
-// The tiles on which grey templates of several sizes share their transforms (each tile pair's
-// spectrum computed once for all), or none when a template has a mask, the search is in colour,
-// or the transforms are not the faster path for the smallest and the largest alike.
-FftTiles SharedTiles(const ImageView& source, std::int32_t channels, const std::vector<ScaleScan>& scans,
-                     const ModeSearchSettings& settings, const MatchKernels& kernels) {
-  if (channels != 1 || scans.size() < 2) return {};
-  std::int32_t minW = source.width, minH = source.height, maxW = 0, maxH = 0;
-  for (const ScaleScan& s : scans) {
-    if (!s.t.mask.empty()) return {};
-    minW = std::min(minW, s.t.width), minH = std::min(minH, s.t.height);
-    maxW = std::max(maxW, s.t.width), maxH = std::max(maxH, s.t.height);
-  }
+// Grey templates without a mask for which the transforms are the faster path share each tile
+// pair's transform (on the tiles chosen for the largest of them): their indices in `scans`, or
+// none when fewer than two are such.
+std::vector<std::size_t> SharedScans(const ImageView& source, std::int32_t channels, const std::vector<ScaleScan>& scans,
+                                     const ModeSearchSettings& settings, const MatchKernels& kernels, FftTiles& tiles) {
+  std::vector<std::size_t> shared;
+  if (channels != 1 || scans.size() < 2) return shared;
   const std::int32_t team = TeamSize(settings.threads);
-  if (ChooseFftTiles(source.width, source.height, minW, minH, team, kernels).nx == 0) return {};
-  return ChooseFftTiles(source.width, source.height, maxW, maxH, team, kernels);
+  std::int32_t maxW = 0, maxH = 0;
+  for (std::size_t k = 0; k < scans.size(); ++k) {
+    const ScaledTemplate& t = scans[k].t;
+    if (!t.mask.empty() || ChooseFftTiles(source.width, source.height, t.width, t.height, team, kernels).nx == 0)
+      continue;
+    maxW = std::max(maxW, t.width), maxH = std::max(maxH, t.height);
+    shared.push_back(k);
+  }
+  if (shared.size() < 2) return {};
+  // Tiles that hold the widest and the tallest keep every smaller template within the error
+  // bound; when there are none (beyond one transform's bound), each goes its own way.
+  tiles = ChooseFftTiles(source.width, source.height, maxW, maxH, team, kernels);
+  if (tiles.nx == 0) return {};
+  return shared;
 }
 
 // Every scale's finds. False when storage ran out.
 bool ScanScales(const ImageView* sourcePlanes, std::int32_t channels, std::vector<ScaleScan>& scans,
                 const ModeSearchSettings& settings, const MatchKernels& kernels) {
-  const FftTiles shared = SharedTiles(sourcePlanes[0], channels, scans, settings, kernels);
-  if (shared.nx == 0) {
-    for (ScaleScan& s : scans)
-      if (!ScanScale(sourcePlanes, channels, s.t, settings, kernels, s.candidates)) return false;
-    return true;
+  FftTiles tiles;
+  const std::vector<std::size_t> shared = SharedScans(sourcePlanes[0], channels, scans, settings, kernels, tiles);
+  std::vector<bool> done(scans.size(), false);
+  if (!shared.empty()) {
+    std::vector<ScanInput> inputs;
+    std::vector<std::vector<MatchCandidate>> found(shared.size());
+    for (std::size_t k : shared) inputs.push_back(GreyScanOf(sourcePlanes[0], scans[k].t, settings, kernels));
+    if (!ScanCorrelationFftSizes(inputs.data(), static_cast<std::int32_t>(inputs.size()), tiles, found.data()))
+      return false;
+    for (std::size_t i = 0; i < shared.size(); ++i) {
+      scans[shared[i]].candidates.swap(found[i]);
+      done[shared[i]] = true;
+    }
   }
-  std::vector<ScanInput> inputs;
-  std::vector<std::vector<MatchCandidate>> found(scans.size());
-  for (const ScaleScan& s : scans) inputs.push_back(GreyScanOf(sourcePlanes[0], s.t, settings, kernels));
-  if (!ScanCorrelationFftSizes(inputs.data(), static_cast<std::int32_t>(inputs.size()), shared, found.data()))
-    return false;
-  for (std::size_t k = 0; k < scans.size(); ++k) scans[k].candidates.swap(found[k]);
+  for (std::size_t k = 0; k < scans.size(); ++k)
+    if (!done[k] && !ScanScale(sourcePlanes, channels, scans[k].t, settings, kernels, scans[k].candidates))
+      return false;
   return true;
 }
 

@@ -235,6 +235,9 @@ TEST(SearchModes, ScalesAsThePlainDefinition) {
       {"no overlap allowed at all", 1, 40, 30, 8, 6, Mask::Stripes, {0.9, 1.1}, -1, 0},
       {"overlap ratio 1 keeps everything", 1, 30, 20, 8, 6, Mask::None, {1, 1.2}, 0.1, 1},
       {"the same scale twice", 1, 30, 20, 8, 6, Mask::None, {1, 1}, 0.1, 0.5},
+      // Large enough that the portable table's cost model sends the scales to the transforms,
+      // which then share each tile pair.
+      {"grey scales sharing transforms", 1, 200, 150, 16, 12, Mask::None, {0.8, 1, 1.3}, 0.3, 0.5},
   };
   for (const ScaleCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -242,22 +245,24 @@ TEST(SearchModes, ScalesAsThePlainDefinition) {
     PlainPlanes templ = Cut(source, 3, 2, c.w, c.h);
     templ.mask = MakeMask(c.mask, c.w, c.h);
     const auto expected = PlainModeSearch(source, templ, c.scales, c.threshold, c.overlap);
-    for (int threads : {1, 3}) {
-      const Views v = ViewsOf(source, templ);
-      ModeSearchSettings settings;
-      settings.threshold = c.threshold, settings.maxOverlap = c.overlap, settings.threads = threads;
-      settings.scales = c.scales.data(), settings.scaleCount = static_cast<std::int32_t>(c.scales.size());
-      std::vector<ScaledCandidate> found;
-      ASSERT_EQ(ModeSearchOutcome::Searched, SearchModes(v.planes, v.templ, settings, ActiveMatchKernels(), found));
-      ASSERT_EQ(expected.size(), found.size());
-      for (std::size_t i = 0; i < found.size(); ++i)
-        ASSERT_TRUE(found[i].x == expected[i].x && found[i].y == expected[i].y && found[i].width == expected[i].width &&
-                    found[i].height == expected[i].height && found[i].scale == expected[i].scale &&
-                    SameBits(found[i].score, expected[i].score))
-            << "entry " << i << ": " << found[i].x << "," << found[i].y << " " << found[i].width << "x" << found[i].height
-            << " @" << found[i].scale << " " << found[i].score << " expected " << expected[i].x << "," << expected[i].y
-            << " " << expected[i].width << "x" << expected[i].height << " @" << expected[i].scale << " " << expected[i].score;
-    }
+    for (const MatchKernels* kernels : test::MatchKernelsHere())
+      for (int threads : {1, 3}) {
+        SCOPED_TRACE(std::string(kernels->name) + ", threads " + std::to_string(threads));
+        const Views v = ViewsOf(source, templ);
+        ModeSearchSettings settings;
+        settings.threshold = c.threshold, settings.maxOverlap = c.overlap, settings.threads = threads;
+        settings.scales = c.scales.data(), settings.scaleCount = static_cast<std::int32_t>(c.scales.size());
+        std::vector<ScaledCandidate> found;
+        ASSERT_EQ(ModeSearchOutcome::Searched, SearchModes(v.planes, v.templ, settings, *kernels, found));
+        ASSERT_EQ(expected.size(), found.size());
+        for (std::size_t i = 0; i < found.size(); ++i)
+          ASSERT_TRUE(found[i].x == expected[i].x && found[i].y == expected[i].y && found[i].width == expected[i].width &&
+                      found[i].height == expected[i].height && found[i].scale == expected[i].scale &&
+                      SameBits(found[i].score, expected[i].score))
+              << "entry " << i << ": " << found[i].x << "," << found[i].y << " " << found[i].width << "x" << found[i].height
+              << " @" << found[i].scale << " " << found[i].score << " expected " << expected[i].x << "," << expected[i].y
+              << " " << expected[i].width << "x" << expected[i].height << " @" << expected[i].scale << " " << expected[i].score;
+      }
   }
 }
 
