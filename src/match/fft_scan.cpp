@@ -235,6 +235,20 @@ double EstimateIntegerScanNs(std::int32_t W, std::int32_t H, std::int32_t w, std
   return std::ceil(placements / std::max(threads, 1)) * (n / laneRate + kLaneNsPerPlacement);
 }
 
+double EstimateSharedFftTemplateNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
+                                   std::int32_t largestW, std::int32_t largestH, FftTiles tiles,
+                                   std::int32_t threads) {
+  threads = std::max(threads, 1);
+  const FftGrid g = MakeFftGrid(W, H, largestW, largestH, tiles.nx, tiles.ny);
+  const double m = static_cast<double>(tiles.nx) * tiles.ny;
+  const std::int32_t stages = static_cast<std::int32_t>(std::lround(std::log2(m)));
+  // The inverse transform alone: half of a correlation.
+  const double inverseCost = m * (stages + kFftFixedStages) * FftNsPerPointStage(stages) / 2;
+  const double placements = static_cast<double>(W - w + 1) * (H - h + 1);
+  return (CeilDivide(g.pairs, threads) + 1) * inverseCost +
+         std::ceil(placements / threads) * kFftScoreNsPerPlacement;
+}
+
 FftTiles ChooseFftTiles(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
                         std::int32_t threads, const MatchKernels& kernels, std::int32_t channels,
                         std::int32_t maskRuns) {

@@ -33,6 +33,13 @@ FftTiles ChooseFftTiles(std::int32_t W, std::int32_t H, std::int32_t w, std::int
                         std::int32_t threads, const MatchKernels& kernels, std::int32_t channels = 1,
                         std::int32_t maskRuns = 0);
 
+// The estimated time in nanoseconds that a w x h template adds to templates sharing `tiles`
+// (ScanCorrelationFftSizes) whose largest is largestW x largestH: its inverse transforms and
+// scoring, the forward transforms being paid already.
+double EstimateSharedFftTemplateNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
+                                   std::int32_t largestW, std::int32_t largestH, FftTiles tiles,
+                                   std::int32_t threads);
+
 // ScanCorrelation's result and candidate order (all of it in increasing y then x) through
 // tiles of tiles.nx x tiles.ny; each cross term is the transform's value rounded to the
 // nearest integer, the exact one by the error bound. False when storage ran out.

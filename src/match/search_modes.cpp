@@ -100,26 +100,37 @@ struct ScaleScan {
 };
 
 // Grey templates without a mask for which the transforms are the faster path share each tile
-// pair's transform (on the tiles chosen for the largest of them): their indices in `scans`, or
-// none when fewer than two are such.
+// pair's transform (on the tiles chosen for the largest of them), and so do the smaller ones
+// whose inverse transforms and scoring alone are estimated faster than their direct scan: their
+// indices in `scans`, or none when fewer than two are such.
 std::vector<std::size_t> SharedScans(const ImageView& source, std::int32_t channels, const std::vector<ScaleScan>& scans,
                                      const ModeSearchSettings& settings, const MatchKernels& kernels, FftTiles& tiles) {
-  std::vector<std::size_t> shared;
-  if (channels != 1 || scans.size() < 2) return shared;
+  if (channels != 1 || scans.size() < 2) return {};
+  const std::int32_t W = source.width, H = source.height;
   const std::int32_t team = TeamSize(settings.threads);
+  std::vector<bool> taken(scans.size(), false);
   std::int32_t maxW = 0, maxH = 0;
   for (std::size_t k = 0; k < scans.size(); ++k) {
     const ScaledTemplate& t = scans[k].t;
-    if (!t.mask.empty() || ChooseFftTiles(source.width, source.height, t.width, t.height, team, kernels).nx == 0)
-      continue;
+    if (!t.mask.empty() || ChooseFftTiles(W, H, t.width, t.height, team, kernels).nx == 0) continue;
     maxW = std::max(maxW, t.width), maxH = std::max(maxH, t.height);
-    shared.push_back(k);
+    taken[k] = true;
   }
-  if (shared.size() < 2) return {};
+  if (maxW == 0) return {};
   // Tiles that hold the widest and the tallest keep every smaller template within the error
   // bound; when there are none (beyond one transform's bound), each goes its own way.
-  tiles = ChooseFftTiles(source.width, source.height, maxW, maxH, team, kernels);
+  tiles = ChooseFftTiles(W, H, maxW, maxH, team, kernels);
   if (tiles.nx == 0) return {};
+  std::vector<std::size_t> shared;
+  for (std::size_t k = 0; k < scans.size(); ++k) {
+    const ScaledTemplate& t = scans[k].t;
+    // As in the tile choice, the transforms must promise a fifth less to be taken.
+    if (!taken[k] && t.mask.empty() && t.width <= maxW && t.height <= maxH)
+      taken[k] = EstimateSharedFftTemplateNs(W, H, t.width, t.height, maxW, maxH, tiles, team) <
+                 0.8 * EstimateIntegerScanNs(W, H, t.width, t.height, team, kernels);
+    if (taken[k]) shared.push_back(k);
+  }
+  if (shared.size() < 2) return {};
   return shared;
 }
 
