@@ -3,20 +3,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "match/kept_bits.h"
+#include "match/overlap_test.h"
+
 namespace imgseek {
 namespace {
-
-// The overlap test of the greedy walk, in its exact integer and double arithmetic: true when a
-// kept candidate at (ax, ay) takes `b` away.
-inline bool Suppresses(std::int32_t ax, std::int32_t ay, const MatchCandidate& b, std::int32_t w,
-                       std::int32_t h, double area, double overlapRatio) {
-  const std::int32_t overlapHeight = std::min(ay, b.y) + h - std::max(ay, b.y);
-  if (overlapHeight <= 0) return false;
-  const std::int32_t overlapWidth = std::min(ax, b.x) + w - std::max(ax, b.x);
-  if (overlapWidth <= 0) return false;
-  // Touching rectangles share nothing; a quotient equal to the ratio does not suppress.
-  return static_cast<double>(overlapWidth * overlapHeight) / area > overlapRatio;
-}
 
 // The positions of kept candidates, filed by cells. Two rectangles that share a pixel differ
 // by less than w in x and less than h in y; with a ratio of at least 1/2 a suppressing pair
@@ -102,34 +93,62 @@ class KeptGrid {
   std::vector<Overflow> overflow_;
 };
 
+// The greedy walk over `sorted` with `kept` finding the kept candidates near each one. The
+// kept ones move down over the dropped ones: the walk reads at i and writes at k <= i.
+template <class Kept>
+void Walk(std::vector<MatchCandidate>& sorted, Kept& kept, std::int32_t w, std::int32_t h,
+          double overlapRatio) {
+  const double area = static_cast<double>(w * h);
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    const MatchCandidate c = sorted[i];
+    if (kept.Conflicts(c, w, h, area, overlapRatio)) continue;
+    kept.Add(c);
+    sorted[k++] = c;
+  }
+  sorted.resize(k);
+}
+
+// A share can never exceed 1, so a ratio of 1 or more drops nothing; nor does a rectangle
+// without area share any pixel.
+bool DropsNothing(const std::vector<MatchCandidate>& sorted, std::int32_t w, std::int32_t h, double overlapRatio) {
+  return sorted.empty() || overlapRatio >= 1.0 || w <= 0 || h <= 0;
+}
+
 }  // namespace
 
 std::vector<MatchCandidate> SuppressSortedGrid(const std::vector<MatchCandidate>& sorted,
                                                std::int32_t w, std::int32_t h,
                                                double overlapRatio) {
   std::vector<MatchCandidate> kept = sorted;
-  SuppressSortedInPlace(kept, w, h, overlapRatio);
+  if (DropsNothing(kept, w, h, overlapRatio)) return kept;
+  KeptGrid grid(kept, w, h, overlapRatio);
+  Walk(kept, grid, w, h, overlapRatio);
   return kept;
+}
+
+bool SuppressSortedBits(const std::vector<MatchCandidate>& sorted, std::int32_t w, std::int32_t h,
+                        double overlapRatio, std::vector<MatchCandidate>& kept) {
+  kept = sorted;
+  if (DropsNothing(kept, w, h, overlapRatio)) return true;
+  if (!KeptBits::Fits(kept, w, h, overlapRatio)) return false;
+  KeptBits bits(kept, w, h, overlapRatio);
+  Walk(kept, bits, w, h, overlapRatio);
+  return true;
 }
 
 void SuppressSortedInPlace(std::vector<MatchCandidate>& sorted, std::int32_t w, std::int32_t h,
                            double overlapRatio) {
   // The greedy walk drops a candidate exactly when some candidate kept before it overlaps it
   // too much; asking the kept ones nearby gives the same verdict for every candidate.
-  // A share can never exceed 1, so a ratio of 1 or more drops nothing; nor does a rectangle
-  // without area share any pixel.
-  if (sorted.empty() || overlapRatio >= 1.0 || w <= 0 || h <= 0) return;
-  const double area = static_cast<double>(w * h);
-  KeptGrid grid(sorted, w, h, overlapRatio);
-  // The kept ones move down over the dropped ones: the walk reads at i and writes at k <= i.
-  std::size_t k = 0;
-  for (std::size_t i = 0; i < sorted.size(); ++i) {
-    const MatchCandidate c = sorted[i];
-    if (grid.Conflicts(c, w, h, area, overlapRatio)) continue;
-    grid.Add(c);
-    sorted[k++] = c;
+  if (DropsNothing(sorted, w, h, overlapRatio)) return;
+  if (KeptBits::Fits(sorted, w, h, overlapRatio)) {
+    KeptBits bits(sorted, w, h, overlapRatio);
+    Walk(sorted, bits, w, h, overlapRatio);
+    return;
   }
-  sorted.resize(k);
+  KeptGrid grid(sorted, w, h, overlapRatio);
+  Walk(sorted, grid, w, h, overlapRatio);
 }
 
 std::vector<MatchCandidate> SuppressOverlaps(std::vector<MatchCandidate>& candidates, std::int32_t w,

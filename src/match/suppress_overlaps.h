@@ -21,8 +21,13 @@ std::vector<MatchCandidate> SuppressOverlaps(std::vector<MatchCandidate>& candid
 std::vector<MatchCandidate> SuppressSortedGrid(const std::vector<MatchCandidate>& sorted,
                                                std::int32_t w, std::int32_t h, double overlapRatio);
 
+// The same walk through a bit map of kept positions (the one SuppressSortedInPlace takes for
+// small templates); false, `kept` unspecified, where the map does not serve the candidates.
+bool SuppressSortedBits(const std::vector<MatchCandidate>& sorted, std::int32_t w, std::int32_t h,
+                        double overlapRatio, std::vector<MatchCandidate>& kept);
+
 // The same walk, the kept candidates left at the front of `sorted` and the rest cut off: no
-// second list is made.
+// second list is made. Small templates go through the bit map, others through the grid.
 void SuppressSortedInPlace(std::vector<MatchCandidate>& sorted, std::int32_t w, std::int32_t h,
                            double overlapRatio);
 

@@ -59,10 +59,11 @@ bool SameCandidates(const std::vector<MatchCandidate>& a, const std::vector<Matc
   return true;
 }
 
-// The grid walk keeps exactly what the pairwise walk keeps, over the same sorted list: random
-// clusters with many equal scores (so the sort's order of ties matters), tiny and odd template
-// sizes, ratios around the only one used and at the extremes, and scattered coordinates that
-// force wider cells.
+// The grid walk and the bit-map walk keep exactly what the pairwise walk keeps, over the same
+// sorted list: random clusters with many equal scores (so the sort's order of ties matters),
+// tiny and odd template sizes, ratios around the only one used and at the extremes, templates
+// whose neighbourhood passes the map's 57 bits a row (32 x 30 at a ratio under 1/2), and
+// scattered coordinates that force wider cells and leave the map out.
 TEST(SuppressOverlaps, GridWalkKeepsWhatThePairwiseWalkKeeps) {
   struct Case {
     int w, h;
@@ -82,6 +83,7 @@ TEST(SuppressOverlaps, GridWalkKeepsWhatThePairwiseWalkKeeps) {
       {4, 4, 30, 30, 500, 4, nan},      {6, 6, 2000000000, 40, 1500, 9, 0.5},
       {3, 3, 1000000, 1000000, 1500, 2, 0.5}, {1, 9, 12, 400, 900, 3, 0.5},
       {0, 4, 20, 20, 300, 2, 0.5},      {4, 0, 20, 20, 300, 2, -1.0},
+      {32, 30, 300, 300, 1500, 5, 0.25},
   };
   std::mt19937 random(12345);
   for (const Case& c : cases) {
@@ -94,8 +96,11 @@ TEST(SuppressOverlaps, GridWalkKeepsWhatThePairwiseWalkKeeps) {
       for (int i = 0; i < c.count; ++i)
         candidates.push_back({px(random), py(random), 1.0 - level(random) / 64.0});
       SortByScore(candidates);
-      EXPECT_TRUE(SameCandidates(SuppressSortedPairwise(candidates, c.w, c.h, c.ratio),
-                                 SuppressSortedGrid(candidates, c.w, c.h, c.ratio)));
+      const auto pairwise = SuppressSortedPairwise(candidates, c.w, c.h, c.ratio);
+      EXPECT_TRUE(SameCandidates(pairwise, SuppressSortedGrid(candidates, c.w, c.h, c.ratio)));
+      // The bit map, wherever it serves the candidates (not the widely scattered ones).
+      std::vector<MatchCandidate> bits;
+      if (SuppressSortedBits(candidates, c.w, c.h, c.ratio, bits)) EXPECT_TRUE(SameCandidates(pairwise, bits));
     }
   }
 }
@@ -110,8 +115,11 @@ TEST(SuppressOverlaps, GridWalkOnEveryPlacementWithEqualScores) {
         for (int x = 0; x < 50; ++x) candidates.push_back({x, y, (x * 7 + y * 3) % 4 * 0.25});
       SortByScore(candidates);
       SCOPED_TRACE(testing::Message() << w << "x" << h);
-      EXPECT_TRUE(SameCandidates(SuppressSortedPairwise(candidates, w, h, 0.5),
-                                 SuppressSortedGrid(candidates, w, h, 0.5)));
+      const auto pairwise = SuppressSortedPairwise(candidates, w, h, 0.5);
+      EXPECT_TRUE(SameCandidates(pairwise, SuppressSortedGrid(candidates, w, h, 0.5)));
+      std::vector<MatchCandidate> bits;
+      ASSERT_TRUE(SuppressSortedBits(candidates, w, h, 0.5, bits));
+      EXPECT_TRUE(SameCandidates(pairwise, bits));
     }
   }
 }

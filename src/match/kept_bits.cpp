@@ -1,0 +1,102 @@
+#include "match/kept_bits.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "match/overlap_test.h"
+
+namespace imgseek {
+namespace {
+
+// Two rectangles that share a pixel differ by less than w in x and h in y; with a ratio of at
+// least 1/2 a suppressing pair shares more than half the area, so |dx| < w / 2 and |dy| < h / 2.
+std::int32_t Reach(std::int32_t side, double overlapRatio) {
+  return overlapRatio >= 0.5 ? (side + 1) / 2 - 1 : side - 1;
+}
+
+struct Extent {
+  std::int64_t minX, minY, maxX, maxY;
+};
+
+Extent ExtentOf(const std::vector<MatchCandidate>& candidates) {
+  Extent e{std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max(),
+           std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::min()};
+  for (const MatchCandidate& c : candidates) {
+    e.minX = std::min<std::int64_t>(e.minX, c.x), e.maxX = std::max<std::int64_t>(e.maxX, c.x);
+    e.minY = std::min<std::int64_t>(e.minY, c.y), e.maxY = std::max<std::int64_t>(e.maxY, c.y);
+  }
+  return e;
+}
+
+// Bytes a row for the extent's columns and the reach on both sides, and 8 more so that the last
+// word's load stays inside.
+std::int64_t RowBytes(const Extent& e, std::int32_t reachX) {
+  return (e.maxX - e.minX + 1 + 2 * static_cast<std::int64_t>(reachX) + 7) / 8 + 8;
+}
+
+// Eight bytes as a little-endian word, on every processor (one load where it is little-endian).
+std::uint64_t LoadWord(const std::uint8_t* p) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+#else
+  std::uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = v << 8 | p[i];
+  return v;
+#endif
+}
+
+}  // namespace
+
+bool KeptBits::Fits(const std::vector<MatchCandidate>& candidates, std::int32_t w, std::int32_t h,
+                    double overlapRatio) {
+  if (candidates.empty()) return false;
+  const std::int32_t reachX = Reach(w, overlapRatio), reachY = Reach(h, overlapRatio);
+  if (2 * static_cast<std::int64_t>(reachX) + 1 > kMaxReachBits ||
+      2 * static_cast<std::int64_t>(reachY) + 1 > kMaxReachBits)
+    return false;
+  const Extent e = ExtentOf(candidates);
+  const std::int64_t rows = e.maxY - e.minY + 1 + 2 * static_cast<std::int64_t>(reachY);
+  const std::int64_t columnBytes = RowBytes(e, reachX);
+  // The grid holds about 16 bytes a candidate; the map may take as much.
+  const std::int64_t budget = 16 * static_cast<std::int64_t>(candidates.size()) + 65536;
+  return columnBytes <= budget && rows <= budget / columnBytes;
+}
+
+KeptBits::KeptBits(const std::vector<MatchCandidate>& candidates, std::int32_t w, std::int32_t h,
+                   double overlapRatio)
+    : reachX_(Reach(w, overlapRatio)), reachY_(Reach(h, overlapRatio)) {
+  const Extent e = ExtentOf(candidates);
+  originX_ = e.minX - reachX_, originY_ = e.minY - reachY_;
+  stride_ = RowBytes(e, reachX_);
+  mask_ = (std::uint64_t{1} << (2 * reachX_ + 1)) - 1;
+  bits_.assign(static_cast<std::size_t>(stride_ * (e.maxY - e.minY + 1 + 2 * static_cast<std::int64_t>(reachY_))), 0);
+}
+
+bool KeptBits::Conflicts(const MatchCandidate& c, std::int32_t w, std::int32_t h, double area,
+                         double overlapRatio) const {
+  const std::int64_t first = c.x - originX_ - reachX_;  // the neighbourhood's first column, >= 0
+  const std::int64_t row = c.y - originY_;
+  const std::uint8_t* at = bits_.data() + (first >> 3);
+  const int shift = static_cast<int>(first & 7);
+  for (std::int64_t r = row - reachY_; r <= row + reachY_; ++r) {
+    std::uint64_t near = LoadWord(at + r * stride_) >> shift & mask_;
+    while (near != 0) {
+      const int b = __builtin_ctzll(near);
+      const auto kx = static_cast<std::int32_t>(originX_ + first + b);
+      const auto ky = static_cast<std::int32_t>(originY_ + r);
+      if (Suppresses(kx, ky, c, w, h, area, overlapRatio)) return true;
+      near &= near - 1;
+    }
+  }
+  return false;
+}
+
+void KeptBits::Add(const MatchCandidate& c) {
+  const std::int64_t bit = c.x - originX_;
+  bits_[static_cast<std::size_t>((c.y - originY_) * stride_ + (bit >> 3))] |= static_cast<std::uint8_t>(1u << (bit & 7));
+}
+
+}  // namespace imgseek

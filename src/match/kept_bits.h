@@ -1,0 +1,38 @@
+// The positions of kept candidates as one bit a placement, for the greedy walk of small
+// templates: a candidate's neighbourhood is then a few rows of one 64-bit word each, and the map
+// of a 1080p image (257 kB) stays in the core's cache, where the walk in score order would wait
+// on memory for the grid's cells (4 MB) at every step.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "match/match_candidate.h"
+
+namespace imgseek {
+
+class KeptBits {
+ public:
+  // Whether the map serves these candidates: a neighbourhood of at most kMaxReachBits a row
+  // and a map no larger than the grid's storage for them.
+  static bool Fits(const std::vector<MatchCandidate>& candidates, std::int32_t w, std::int32_t h,
+                   double overlapRatio);
+
+  // Throws std::bad_alloc. Only where Fits holds.
+  KeptBits(const std::vector<MatchCandidate>& candidates, std::int32_t w, std::int32_t h, double overlapRatio);
+
+  // True when a kept candidate takes `c` away.
+  bool Conflicts(const MatchCandidate& c, std::int32_t w, std::int32_t h, double area, double overlapRatio) const;
+  void Add(const MatchCandidate& c);
+
+ private:
+  static constexpr std::int32_t kMaxReachBits = 57;  // a byte-aligned 64-bit load holds them
+
+  std::int64_t originX_ = 0, originY_ = 0;  // the position of bit 0 of row 0
+  std::int32_t reachX_ = 0, reachY_ = 0;    // how far a suppressing kept candidate can lie
+  std::int64_t stride_ = 0;                 // bytes a row
+  std::uint64_t mask_ = 0;                  // 2 reachX + 1 low bits
+  std::vector<std::uint8_t> bits_;
+};
+
+}  // namespace imgseek
