@@ -71,25 +71,26 @@ KeptBits::KeptBits(const std::vector<MatchCandidate>& candidates, std::int32_t w
   const Extent e = ExtentOf(candidates);
   originX_ = e.minX - reachX_, originY_ = e.minY - reachY_;
   stride_ = RowBytes(e, reachX_);
-  mask_ = (std::uint64_t{1} << (2 * reachX_ + 1)) - 1;
   bits_.assign(static_cast<std::size_t>(stride_ * (e.maxY - e.minY + 1 + 2 * static_cast<std::int64_t>(reachY_))), 0);
+  // Whether a kept candidate suppresses another depends only on their offsets: the overlap
+  // test itself, asked once for every offset of the neighbourhood, gives the bits that do.
+  const double area = static_cast<double>(w * h);
+  const MatchCandidate centre{0, 0, 0.0};
+  for (std::int32_t dy = -reachY_; dy <= reachY_; ++dy) {
+    std::uint64_t row = 0;
+    for (std::int32_t dx = -reachX_; dx <= reachX_; ++dx)
+      if (Suppresses(dx, dy, centre, w, h, area, overlapRatio)) row |= std::uint64_t{1} << (dx + reachX_);
+    suppressing_.push_back(row);
+  }
 }
 
-bool KeptBits::Conflicts(const MatchCandidate& c, std::int32_t w, std::int32_t h, double area,
-                         double overlapRatio) const {
+bool KeptBits::Conflicts(const MatchCandidate& c) const {
   const std::int64_t first = c.x - originX_ - reachX_;  // the neighbourhood's first column, >= 0
-  const std::int64_t row = c.y - originY_;
-  const std::uint8_t* at = bits_.data() + (first >> 3);
+  const std::uint8_t* at = bits_.data() + (c.y - originY_ - reachY_) * stride_ + (first >> 3);
   const int shift = static_cast<int>(first & 7);
-  for (std::int64_t r = row - reachY_; r <= row + reachY_; ++r) {
-    std::uint64_t near = LoadWord(at + r * stride_) >> shift & mask_;
-    while (near != 0) {
-      const int b = __builtin_ctzll(near);
-      const auto kx = static_cast<std::int32_t>(originX_ + first + b);
-      const auto ky = static_cast<std::int32_t>(originY_ + r);
-      if (Suppresses(kx, ky, c, w, h, area, overlapRatio)) return true;
-      near &= near - 1;
-    }
+  for (const std::uint64_t suppressing : suppressing_) {
+    if ((LoadWord(at) >> shift & suppressing) != 0) return true;
+    at += stride_;
   }
   return false;
 }

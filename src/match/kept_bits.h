@@ -1,7 +1,9 @@
 // The positions of kept candidates as one bit a placement, for the greedy walk of small
 // templates: a candidate's neighbourhood is then a few rows of one 64-bit word each, and the map
 // of a 1080p image (257 kB) stays in the core's cache, where the walk in score order would wait
-// on memory for the grid's cells (4 MB) at every step.
+// on memory for the grid's cells (4 MB) at every step. Since the overlap test depends only on
+// the offset between two placements, each row's word is matched against the offsets that
+// suppress, asked of the test once.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +23,9 @@ class KeptBits {
   // Throws std::bad_alloc. Only where Fits holds.
   KeptBits(const std::vector<MatchCandidate>& candidates, std::int32_t w, std::int32_t h, double overlapRatio);
 
-  // True when a kept candidate takes `c` away.
-  bool Conflicts(const MatchCandidate& c, std::int32_t w, std::int32_t h, double area, double overlapRatio) const;
+  // True when a kept candidate takes `c` away (the template and ratio are the constructor's).
+  bool Conflicts(const MatchCandidate& c) const;
+  bool Conflicts(const MatchCandidate& c, std::int32_t, std::int32_t, double, double) const { return Conflicts(c); }
   void Add(const MatchCandidate& c);
 
  private:
@@ -31,7 +34,9 @@ class KeptBits {
   std::int64_t originX_ = 0, originY_ = 0;  // the position of bit 0 of row 0
   std::int32_t reachX_ = 0, reachY_ = 0;    // how far a suppressing kept candidate can lie
   std::int64_t stride_ = 0;                 // bytes a row
-  std::uint64_t mask_ = 0;                  // 2 reachX + 1 low bits
+  // Per row of the neighbourhood (dy = -reachY .. reachY), bit reachX + dx set where a kept
+  // candidate at that offset suppresses.
+  std::vector<std::uint64_t> suppressing_;
   std::vector<std::uint8_t> bits_;
 };
 
