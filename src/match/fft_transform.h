@@ -13,15 +13,36 @@
 
 namespace imgseek {
 
-// exp(-2 pi i k / n) for k < n / 2. Each factor is the cosine or sine of an angle of at most
-// pi / 4 (the other octants follow exactly by symmetry), within 4 units in the last place.
+struct FftTwiddles;
+
+// The column transforms of one vector width; every width gives the same bits.
+using FftColumnsFn = void (*)(double* re, double* im, std::ptrdiff_t stride, std::int32_t columns,
+                              const FftTwiddles& tw);
+struct FftColumnKernels {
+  const char* name;  // "pairs", "avx2"
+  FftColumnsFn forward, inverse;
+};
+
+// Two doubles a step (SSE2, NEON or plain C++): every build.
+const FftColumnKernels& PairFftColumns();
+#if defined(IMGSEEK_SIMD_X86)
+// Four doubles a step; use only where HasAvx2() holds.
+const FftColumnKernels& Avx2FftColumns();
+#endif
+// AVX2 where the processor and operating system allow it, else pairs.
+const FftColumnKernels& ActiveFftColumns();
+
+// exp(-2 pi i k / n) for k < n / 2, and the column transforms that use them. Each factor is the
+// cosine or sine of an angle of at most pi / 4 (the other octants follow exactly by symmetry),
+// within 4 units in the last place.
 struct FftTwiddles {
   std::int32_t n = 0;
   std::vector<double> re, im;
+  const FftColumnKernels* columns = nullptr;
 };
 
 // n a power of two, at least 2.
-FftTwiddles MakeFftTwiddles(std::int32_t n);
+FftTwiddles MakeFftTwiddles(std::int32_t n, const FftColumnKernels& columns = ActiveFftColumns());
 
 // Columns transformed per strip: 32,768 / rows of them (at most 32, at least 2), whose re and
 // im make at most 512 kB, so that a strip stays in the core's second-level cache through all

@@ -15,6 +15,7 @@
 #include <random>
 #include <vector>
 
+#include "base/cpu_features.h"
 #include "match/dot_product.h"
 #include "match/fft_scan.h"
 #include "match/fft_transform.h"
@@ -66,6 +67,40 @@ TEST(FftTransform, ForwardIsTheDftInBitReversedOrderAndInverseUndoesIt) {
       ASSERT_NEAR(inIm[i] * n, im[i], 1e-9 * n * 256);
     }
   }
+}
+
+// Every vector width of the column transforms gives the pairs' bits, forward and inverse:
+// lengths with an odd and an even number of stages, strips narrower than four columns (n
+// from 16,384 on), column counts that leave a pair for the tail, and arbitrary values.
+TEST(FftTransform, EveryWidthGivesThePairsBits) {
+  std::vector<const FftColumnKernels*> widths;
+#if defined(IMGSEEK_SIMD_X86)
+  if (HasAvx2()) widths.push_back(&Avx2FftColumns());
+#endif
+  if (widths.empty()) GTEST_SKIP() << "this processor has only the pairs";
+  for (int n : {2, 4, 8, 64, 512, 2048, 16384, 32768})
+    for (int columns : {1, 2, 6, 8, 30, 34}) {
+      const std::ptrdiff_t stride = columns + 8;
+      std::mt19937_64 random(static_cast<std::uint64_t>(n * 131 + columns));
+      std::uniform_real_distribution<double> value(-300.0, 300.0);
+      std::vector<double> re(static_cast<std::size_t>(n * stride)), im(re.size());
+      for (double& v : re) v = value(random);
+      for (double& v : im) v = value(random);
+      const FftTwiddles pairs = MakeFftTwiddles(n, PairFftColumns());
+      for (const FftColumnKernels* width : widths) {
+        SCOPED_TRACE(testing::Message() << width->name << ", n " << n << ", columns " << columns);
+        const FftTwiddles wide = MakeFftTwiddles(n, *width);
+        std::vector<double> pr = re, pi = im, wr = re, wi = im;
+        FftColumnsForward(pr.data(), pi.data(), stride, columns, pairs);
+        FftColumnsForward(wr.data(), wi.data(), stride, columns, wide);
+        ASSERT_EQ(0, std::memcmp(pr.data(), wr.data(), pr.size() * sizeof(double)));
+        ASSERT_EQ(0, std::memcmp(pi.data(), wi.data(), pi.size() * sizeof(double)));
+        FftColumnsInverse(pr.data(), pi.data(), stride, columns, pairs);
+        FftColumnsInverse(wr.data(), wi.data(), stride, columns, wide);
+        ASSERT_EQ(0, std::memcmp(pr.data(), wr.data(), pr.size() * sizeof(double)));
+        ASSERT_EQ(0, std::memcmp(pi.data(), wi.data(), pi.size() * sizeof(double)));
+      }
+    }
 }
 
 struct CorrelationCase {
