@@ -7,7 +7,7 @@
 namespace imgseek {
 namespace {
 
-struct QuadLanes {
+struct Avx2Lanes {
   using T = __m256d;
   static constexpr std::int32_t kLanes = 4;
   static T Load(const double* p) { return _mm256_loadu_pd(p); }
@@ -21,7 +21,7 @@ struct QuadLanes {
 }  // namespace
 
 const FftColumnKernels& Avx2FftColumns() {
-  static const FftColumnKernels kernels = {"avx2", FftColumnsWith<QuadLanes, false>, FftColumnsWith<QuadLanes, true>};
+  static const FftColumnKernels kernels = {"avx2", FftColumnsWith<Avx2Lanes, false>, FftColumnsWith<Avx2Lanes, true>};
   return kernels;
 }
 
