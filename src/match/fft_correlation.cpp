@@ -143,11 +143,4 @@ void InverseTilePair(const FftCorrelator& c, double* re, double* im, std::int32_
   FftColumnsInverse(ws.re.data(), ws.im.data(), c.stride, std::min(columns, c.nx), c.alongRows);
 }
 
-void CorrelateTilePair(const FftCorrelator& c, const ImageView& source, FftTile a, const FftTile* b,
-                       std::int32_t columns, FftWorkspace& ws) {
-  ForwardTilePair(c, source, a, b, ws);
-  MultiplyTileSpectrum(c, ws, ws.transposedRe.data(), ws.transposedIm.data(), false);
-  InverseTilePair(c, ws.transposedRe.data(), ws.transposedIm.data(), columns, ws);
-}
-
 }  // namespace imgseek

@@ -65,16 +65,11 @@ struct FftTile {
   std::int32_t x0, y0;  // the tile's first placement
 };
 
-// Correlates tile `a` (into ws.re) and tile `b` (into ws.im; none when b is null) of the
-// source. Afterwards ws.re[r * c.stride + c], for r <= ny - h and c < columns, is within the bound
-// of the cross term of placement (a.x0 + c, a.y0 + r), and ws.im likewise for b; source pixels
-// outside the image count as 0. columns <= nx - w + 1.
-void CorrelateTilePair(const FftCorrelator& c, const ImageView& source, FftTile a, const FftTile* b,
-                       std::int32_t columns, FftWorkspace& ws);
-
-// The same correlation in its three steps, so that several planes' correlations can be summed
-// as spectra and taken back once (the colour search's cross term is the sum of its channels').
-// The forward transform of tiles a and b of `source` into ws.transposed*:
+// A tile pair's correlation in three steps, so that several planes' correlations can be summed
+// as spectra and taken back once (the colour search's cross term is the sum of its channels'),
+// and several templates can share one forward transform (the scales of a search).
+// The forward transform of tile `a` (real parts) and tile `b` (imaginary parts; none when b is
+// null) of `source` into ws.transposed*; source pixels outside the image count as 0:
 void ForwardTilePair(const FftCorrelator& c, const ImageView& source, FftTile a, const FftTile* b,
                      FftWorkspace& ws);
 // The same for the sum over `channels` planes of the squares of their pixels (at most
@@ -84,8 +79,10 @@ void ForwardTilePairSquares(const FftCorrelator& c, const ImageView* planes, std
 // The product of that spectrum with c's template spectrum into (re, im) (nx rows of
 // c.transposedStride; ws.transposed* themselves may be given), or added to them when `add`:
 void MultiplyTileSpectrum(const FftCorrelator& c, FftWorkspace& ws, double* re, double* im, bool add);
-// The inverse transform of the product in (re, im), which it overwrites, into ws.re and ws.im,
-// as CorrelateTilePair leaves them:
+// The inverse transform of the product in (re, im), which it overwrites, into ws.re and ws.im.
+// Afterwards ws.re[r * c.stride + c], for r <= ny - h and c < columns, is within the bound of
+// the cross term of placement (a.x0 + c, a.y0 + r), and ws.im likewise for b. columns <=
+// nx - w + 1:
 void InverseTilePair(const FftCorrelator& c, double* re, double* im, std::int32_t columns,
                      FftWorkspace& ws);
 

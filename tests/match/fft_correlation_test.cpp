@@ -140,8 +140,10 @@ TEST(FftCorrelation, EveryValueIsWithinTheBoundOfTheExactCrossTerm) {
       for (int x0 = 0; x0 < columns; x0 += blockX) tiles.push_back({x0, y0});
     for (std::size_t t = 0; t < tiles.size(); t += 2) {
       const bool both = t + 1 < tiles.size();
-      CorrelateTilePair(correlator, ImageView{source.data(), c.W, c.H, c.W}, tiles[t],
-                        both ? &tiles[t + 1] : nullptr, blockX, ws);
+      ForwardTilePair(correlator, ImageView{source.data(), c.W, c.H, c.W}, tiles[t], both ? &tiles[t + 1] : nullptr,
+                      ws);
+      MultiplyTileSpectrum(correlator, ws, ws.transposedRe.data(), ws.transposedIm.data(), false);
+      InverseTilePair(correlator, ws.transposedRe.data(), ws.transposedIm.data(), blockX, ws);
       for (int half = 0; half < (both ? 2 : 1); ++half) {
         const FftTile tile = tiles[t + half];
         const std::vector<double>& values = half ? ws.im : ws.re;
