@@ -1,7 +1,8 @@
-// The column transforms of fft_transform.h written once over lane traits L (T, kLanes, Load,
-// Store, Splat, Add, Sub, Mul: one IEEE operation per lane), so that every width computes the
-// same operations on every column and gives the same bits: two doubles a step in every build
-// (PairLanes), four in the AVX2 unit. Static, like everything an AVX2 unit includes.
+// The column transforms of fft_transform.h written once over lane traits L (VecD,
+// kDoubleLanes, LoadD, StoreD, Set1D, AddD, Sub, Mul: one IEEE operation per lane), so that
+// every width computes the same operations on every column and gives the same bits: two
+// doubles a step in every build (PairLanes), four in the AVX2 unit (its search traits).
+// Static, like everything an AVX2 unit includes.
 #pragma once
 
 #include <algorithm>
@@ -14,39 +15,41 @@
 namespace imgseek {
 namespace {
 
+// Two doubles a step, in the names of the search kernels' instruction-set traits (isa_*.h), so
+// that the AVX2 unit passes its traits as they are.
 struct PairLanes {
-  using T = DoublePair;
-  static constexpr std::int32_t kLanes = 2;
-  static T Load(const double* p) { return LoadPair(p); }
-  static void Store(double* p, T v) { StorePair(p, v); }
-  static T Splat(double v) { return SplatPair(v); }
-  static T Add(T a, T b) { return AddPair(a, b); }
-  static T Sub(T a, T b) { return SubPair(a, b); }
-  static T Mul(T a, T b) { return MulPair(a, b); }
+  using VecD = DoublePair;
+  static constexpr std::int32_t kDoubleLanes = 2;
+  static VecD LoadD(const double* p) { return LoadPair(p); }
+  static void StoreD(double* p, VecD v) { StorePair(p, v); }
+  static VecD Set1D(double v) { return SplatPair(v); }
+  static VecD AddD(VecD a, VecD b) { return AddPair(a, b); }
+  static VecD Sub(VecD a, VecD b) { return SubPair(a, b); }
+  static VecD Mul(VecD a, VecD b) { return MulPair(a, b); }
 };
 
 // The complex product (xr + i xi)(wr + i wi), lane by lane, with the same IEEE operations in
 // every build.
 template <class L>
-inline void Multiply(typename L::T xr, typename L::T xi, typename L::T wr, typename L::T wi, typename L::T& pr,
-                     typename L::T& pi) {
+inline void Multiply(typename L::VecD xr, typename L::VecD xi, typename L::VecD wr, typename L::VecD wi, typename L::VecD& pr,
+                     typename L::VecD& pi) {
   pr = L::Sub(L::Mul(xr, wr), L::Mul(xi, wi));
-  pi = L::Add(L::Mul(xr, wi), L::Mul(xi, wr));
+  pi = L::AddD(L::Mul(xr, wi), L::Mul(xi, wr));
 }
 
 // Butterfly (a, c) of a stage, in place: forward (a, c) -> (a + c, (a - c) w); inverse, the
 // adjoint, (a, c) -> (a + conj(w) c, a - conj(w) c) (the caller passes conj(w)).
 template <class L, bool kInverse>
-inline void Butterfly(typename L::T& ar, typename L::T& ai, typename L::T& cr, typename L::T& ci, typename L::T wr,
-                      typename L::T wi) {
-  typename L::T pr, pi;
+inline void Butterfly(typename L::VecD& ar, typename L::VecD& ai, typename L::VecD& cr, typename L::VecD& ci, typename L::VecD wr,
+                      typename L::VecD wi) {
+  typename L::VecD pr, pi;
   if (!kInverse) {
     Multiply<L>(L::Sub(ar, cr), L::Sub(ai, ci), wr, wi, pr, pi);
-    ar = L::Add(ar, cr), ai = L::Add(ai, ci);
+    ar = L::AddD(ar, cr), ai = L::AddD(ai, ci);
   } else {
     Multiply<L>(cr, ci, wr, wi, pr, pi);
     cr = L::Sub(ar, pr), ci = L::Sub(ai, pi);
-    ar = L::Add(ar, pr), ai = L::Add(ai, pi);
+    ar = L::AddD(ar, pr), ai = L::AddD(ai, pi);
     return;
   }
   cr = pr, ci = pi;
@@ -62,20 +65,20 @@ struct StripPass {
 
   // exp(-2 pi i k / n), conjugated for the inverse, in every lane.
   template <class L>
-  void Factor(std::int32_t k, typename L::T& wr, typename L::T& wi) const {
-    wr = L::Splat(tw.re[static_cast<std::size_t>(k)]);
-    wi = L::Splat(kInverse ? -tw.im[static_cast<std::size_t>(k)] : tw.im[static_cast<std::size_t>(k)]);
+  void Factor(std::int32_t k, typename L::VecD& wr, typename L::VecD& wi) const {
+    wr = L::Set1D(tw.re[static_cast<std::size_t>(k)]);
+    wi = L::Set1D(kInverse ? -tw.im[static_cast<std::size_t>(k)] : tw.im[static_cast<std::size_t>(k)]);
   }
 
-  // One butterfly of rows a and c in columns x .. x + L::kLanes - 1.
+  // One butterfly of rows a and c in columns x .. x + L::kDoubleLanes - 1.
   template <class L>
-  static void StageStep(double* ar, double* ai, double* cr, double* ci, std::int32_t x, typename L::T wr,
-                        typename L::T wi) {
-    typename L::T a0 = L::Load(ar + x), a1 = L::Load(ai + x);
-    typename L::T c0 = L::Load(cr + x), c1 = L::Load(ci + x);
+  static void StageStep(double* ar, double* ai, double* cr, double* ci, std::int32_t x, typename L::VecD wr,
+                        typename L::VecD wi) {
+    typename L::VecD a0 = L::LoadD(ar + x), a1 = L::LoadD(ai + x);
+    typename L::VecD c0 = L::LoadD(cr + x), c1 = L::LoadD(ci + x);
     Butterfly<L, kInverse>(a0, a1, c0, c1, wr, wi);
-    L::Store(ar + x, a0), L::Store(ai + x, a1);
-    L::Store(cr + x, c0), L::Store(ci + x, c1);
+    L::StoreD(ar + x, a0), L::StoreD(ai + x, a1);
+    L::StoreD(cr + x, c0), L::StoreD(ci + x, c1);
   }
 
   // The stage pairing rows j and j + m in blocks of 2m, factor exp(-2 pi i j / 2m).
@@ -83,28 +86,28 @@ struct StripPass {
     const std::int32_t step = tw.n / (2 * m);
     for (std::int32_t b = 0; b < tw.n; b += 2 * m) {
       for (std::int32_t j = 0; j < m; ++j) {
-        typename V::T wr, wi;
+        typename V::VecD wr, wi;
         Factor<V>(j * step, wr, wi);
-        PairLanes::T pwr, pwi;
+        PairLanes::VecD pwr, pwi;
         Factor<PairLanes>(j * step, pwr, pwi);
         double* ar = re + (b + j) * stride;
         double* ai = im + (b + j) * stride;
         double* cr = ar + m * stride;
         double* ci = ai + m * stride;
         std::int32_t x = 0;
-        for (; x + V::kLanes <= width; x += V::kLanes) StageStep<V>(ar, ai, cr, ci, x, wr, wi);
+        for (; x + V::kDoubleLanes <= width; x += V::kDoubleLanes) StageStep<V>(ar, ai, cr, ci, x, wr, wi);
         for (; x < width; x += 2) StageStep<PairLanes>(ar, ai, cr, ci, x, pwr, pwi);
       }
     }
   }
 
-  // Two stages' butterflies on rows r[0..3] in columns x .. x + L::kLanes - 1.
+  // Two stages' butterflies on rows r[0..3] in columns x .. x + L::kDoubleLanes - 1.
   template <class L>
-  static void TwoStagesStep(double* const* r, double* const* i, std::int32_t x, const typename L::T* w) {
-    typename L::T a0 = L::Load(r[0] + x), a1 = L::Load(i[0] + x);
-    typename L::T b0 = L::Load(r[1] + x), b1 = L::Load(i[1] + x);
-    typename L::T c0 = L::Load(r[2] + x), c1 = L::Load(i[2] + x);
-    typename L::T d0 = L::Load(r[3] + x), d1 = L::Load(i[3] + x);
+  static void TwoStagesStep(double* const* r, double* const* i, std::int32_t x, const typename L::VecD* w) {
+    typename L::VecD a0 = L::LoadD(r[0] + x), a1 = L::LoadD(i[0] + x);
+    typename L::VecD b0 = L::LoadD(r[1] + x), b1 = L::LoadD(i[1] + x);
+    typename L::VecD c0 = L::LoadD(r[2] + x), c1 = L::LoadD(i[2] + x);
+    typename L::VecD d0 = L::LoadD(r[3] + x), d1 = L::LoadD(i[3] + x);
     if (!kInverse) {
       Butterfly<L, false>(a0, a1, c0, c1, w[0], w[1]);
       Butterfly<L, false>(b0, b1, d0, d1, w[2], w[3]);
@@ -116,10 +119,10 @@ struct StripPass {
       Butterfly<L, true>(a0, a1, c0, c1, w[0], w[1]);
       Butterfly<L, true>(b0, b1, d0, d1, w[2], w[3]);
     }
-    L::Store(r[0] + x, a0), L::Store(i[0] + x, a1);
-    L::Store(r[1] + x, b0), L::Store(i[1] + x, b1);
-    L::Store(r[2] + x, c0), L::Store(i[2] + x, c1);
-    L::Store(r[3] + x, d0), L::Store(i[3] + x, d1);
+    L::StoreD(r[0] + x, a0), L::StoreD(i[0] + x, a1);
+    L::StoreD(r[1] + x, b0), L::StoreD(i[1] + x, b1);
+    L::StoreD(r[2] + x, c0), L::StoreD(i[2] + x, c1);
+    L::StoreD(r[3] + x, d0), L::StoreD(i[3] + x, d1);
   }
 
   // Stages m and m / 2 in one pass over the rows, in registers: the same operations on the
@@ -131,15 +134,15 @@ struct StripPass {
       for (std::int32_t j = 0; j < q; ++j) {
         // Stage m, rows j and j + m; stage m, rows j + q and j + q + m; stage m / 2, both pairs.
         const std::int32_t factors[3] = {j * step, (j + q) * step, j * 2 * step};
-        typename V::T w[6];
-        PairLanes::T pw[6];
+        typename V::VecD w[6];
+        PairLanes::VecD pw[6];
         for (int f = 0; f < 3; ++f) Factor<V>(factors[f], w[2 * f], w[2 * f + 1]);
         for (int f = 0; f < 3; ++f) Factor<PairLanes>(factors[f], pw[2 * f], pw[2 * f + 1]);
         double* r[4];
         double* i[4];
         for (int k = 0; k < 4; ++k) r[k] = re + (b + j + k * q) * stride, i[k] = im + (b + j + k * q) * stride;
         std::int32_t x = 0;
-        for (; x + V::kLanes <= width; x += V::kLanes) TwoStagesStep<V>(r, i, x, w);
+        for (; x + V::kDoubleLanes <= width; x += V::kDoubleLanes) TwoStagesStep<V>(r, i, x, w);
         for (; x < width; x += 2) TwoStagesStep<PairLanes>(r, i, x, pw);
       }
     }
@@ -163,7 +166,7 @@ struct StripPass {
   }
 };
 
-// Columns 0 .. columns - 1 (rounded up to an even count) strip by strip, V::kLanes at a time
+// Columns 0 .. columns - 1 (rounded up to an even count) strip by strip, V::kDoubleLanes at a time
 // and the last two in pairs where V is wider.
 template <class V, bool kInverse>
 void FftColumnsWith(double* re, double* im, std::ptrdiff_t stride, std::int32_t columns, const FftTwiddles& tw) {
