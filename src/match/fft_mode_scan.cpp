@@ -47,9 +47,9 @@ struct Spectra {
 };
 
 // Rounds the transform values of the tiles of a pair (row stride `stride`: tile a in the real
-// parts, b, when there is one, in the imaginary ones) to the exact terms they are within kFftMaxError of. Every
-// term here is at least 0, so v + 0.5 lies in (D + 0.25, D + 0.75) and truncation gives D
-// whatever the rounding mode.
+// parts, b, when there is one, in the imaginary ones) to the exact terms they are within
+// kFftMaxError of. Every term here is at least 0, so v + 0.5 lies in (D + 0.25, D + 0.75) and
+// truncation gives D whatever the rounding mode.
 void RoundPair(const FftGrid& g, FftTile a, const FftTile* b, const FftWorkspace& fft, std::ptrdiff_t stride,
                std::vector<std::int64_t>& outA, std::vector<std::int64_t>& outB) {
   const auto round = [&](FftTile tile, const double* d, std::int64_t* out) {
