@@ -84,6 +84,12 @@ std::int32_t Search(const imgseek_image& sourceImage, const imgseek_image& templ
     WriteInfo(info, best, 0, 0, "", sizes);
     return IMGSEEK_TEMPLATE_LARGER;
   }
+  // A template without pixels (a file may decode to none) scores nothing anywhere: a miss, as
+  // in the search modes, not a failure.
+  if (templ.view.width == 0 || templ.view.height == 0) {
+    WriteInfo(info, best, 0, 0, "", sizes);
+    return IMGSEEK_NOT_FOUND;
+  }
 
   SearchSettings settings;
   settings.threshold = o.threshold;

@@ -164,6 +164,10 @@ ModeSearchOutcome SearchModes(const ImageView* sourcePlanes, const ModeTemplateI
                               std::vector<ScaledCandidate>& survivors) {
   const std::int32_t W = sourcePlanes[0].width, H = sourcePlanes[0].height;
   const std::int32_t w = templ.planes[0].width, h = templ.planes[0].height;
+  survivors.clear();
+  // A template without pixels (a file may decode to none) scores nothing at any scale, and has
+  // nothing to resize.
+  if (w <= 0 || h <= 0) return ModeSearchOutcome::Searched;
   // Smaller scales first: equal scores at one place go to the smaller, and so does the best
   // placement, which keeps the first of equals.
   std::vector<double> scales;
@@ -179,7 +183,6 @@ ModeSearchOutcome SearchModes(const ImageView* sourcePlanes, const ModeTemplateI
     for (std::uint8_t& m : binaryMask) m = m != 0 ? 255 : 0;
   }
 
-  survivors.clear();
   bool anyFits = false;
   const bool oneScale = scales.size() == 1;
   std::vector<ScaleScan> scans;

@@ -268,6 +268,23 @@ TEST(SearchModes, ScalesThatDoNotFitAreSkipped) {
   EXPECT_EQ(IMGSEEK_TEMPLATE_LARGER, Search(s.image, t.image, &o).status);
 }
 
+// A file that decodes to no pixels (a PNM of width 0) as the template: a miss in every mode,
+// with and without scales (resizing it once read a null row), never a failure.
+TEST(SearchModes, ATemplateWithoutPixelsIsAMiss) {
+  const RgbPicture source = TexturedRgb(30, 20, 5);
+  const PixelBuffer s = Lay(source, IMGSEEK_RGB24, RowOrder::Packed);
+  const std::string pnm = "P5\n0 4\n255\n";
+  const std::vector<unsigned char> file(pnm.begin(), pnm.end());
+  const double scales[] = {1.0, 2.0};
+  for (const std::int32_t mode : {IMGSEEK_GRAY, IMGSEEK_COLOR})
+    for (const bool scaled : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "mode " << mode << (scaled ? ", scales" : ""));
+      imgseek_search_options o = Options(0.5, mode);
+      if (scaled) o.scales = scales, o.scale_count = 2;
+      EXPECT_EQ(IMGSEEK_NOT_FOUND, Search(s.image, Encoded(file), &o).status);
+    }
+}
+
 TEST(SearchModes, BadOptionsAreInvalidArguments) {
   const RgbPicture source = TexturedRgb(30, 20, 5), templ = source.Crop(2, 2, 8, 6);
   const PixelBuffer s = Lay(source, IMGSEEK_RGB24, RowOrder::Packed), t = Lay(templ, IMGSEEK_RGB24, RowOrder::Packed);
