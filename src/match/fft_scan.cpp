@@ -38,6 +38,14 @@ double FftNsPerPointStage(std::int32_t stages) {
   return kFftNsPerPointStage[std::min(8, std::max(0, stages - 12))];
 }
 
+// The estimated time of one tile pair's correlation (a forward and an inverse transform) on
+// nx x ny tiles.
+double CorrelationNs(std::int32_t nx, std::int32_t ny) {
+  const double m = static_cast<double>(nx) * ny;
+  const std::int32_t stages = static_cast<std::int32_t>(std::lround(std::log2(m)));
+  return m * (stages + kFftFixedStages) * FftNsPerPointStage(stages);
+}
+
 // Larger tiles were slower in every case measured, and would hold 134 MB per thread.
 constexpr std::int32_t kMaxTileSide = 1024;
 // Below this the fixed costs per tile dominate.
@@ -240,10 +248,8 @@ double EstimateSharedFftTemplateNs(std::int32_t W, std::int32_t H, std::int32_t 
                                    std::int32_t threads) {
   threads = std::max(threads, 1);
   const FftGrid g = MakeFftGrid(W, H, largestW, largestH, tiles.nx, tiles.ny);
-  const double m = static_cast<double>(tiles.nx) * tiles.ny;
-  const std::int32_t stages = static_cast<std::int32_t>(std::lround(std::log2(m)));
   // The inverse transform alone: half of a correlation.
-  const double inverseCost = m * (stages + kFftFixedStages) * FftNsPerPointStage(stages) / 2;
+  const double inverseCost = CorrelationNs(tiles.nx, tiles.ny) / 2;
   const double placements = static_cast<double>(W - w + 1) * (H - h + 1);
   return (CeilDivide(g.pairs, threads) + 1) * inverseCost +
          std::ceil(placements / threads) * kFftScoreNsPerPlacement;
@@ -271,9 +277,8 @@ FftTiles ChooseFftTiles(std::int32_t W, std::int32_t H, std::int32_t w, std::int
       if (channels * FftErrorBound(nx, ny, n) > kFftMaxError) continue;
       const FftGrid g = MakeFftGrid(W, H, w, h, nx, ny);
       const double m = static_cast<double>(nx) * ny;
-      const std::int32_t stages = static_cast<std::int32_t>(std::lround(std::log2(m)));
       // A forward or an inverse transform is about half of a correlation.
-      const double pairCost = m * (stages + kFftFixedStages) * FftNsPerPointStage(stages) * halves / 2;
+      const double pairCost = CorrelationNs(nx, ny) * halves / 2;
       const double cost = (CeilDivide(g.pairs, threads) + 1) * pairCost + m * kFftFreshNsPerPoint +
                           perThread * kFftScoreNsPerPlacement;
       if (cost < bestCost) best = {nx, ny}, bestCost = cost;
