@@ -63,8 +63,6 @@ int Describe(const imgseek_image& image, std::int64_t& stride) {
   return bpp;
 }
 
-// Byte `offset` of every pixel of a buffer with `bpp` bytes a pixel, as a packed plane.
-
 }  // namespace
 
 PlaneInput ReadPlanes(const imgseek_image& image, ImageRole role, std::int64_t maxPixels, bool colour,
