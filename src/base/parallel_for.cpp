@@ -6,38 +6,67 @@
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
+
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
+#include <immintrin.h>
+#endif
 
 namespace imgseek {
 namespace {
 
-// One call's work. It lives on the caller's stack: the caller removes it from the pool's list
-// before it waits, and waits until no worker is inside it, so no worker ever sees it dead.
+// A hint to the processor inside a spin loop; unlike a yield it keeps the thread on its core, so
+// on a loaded machine the spinner is not handed a whole time slice behind another process.
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
+  _mm_pause();
+#elif defined(__aarch64__)
+  __asm__ __volatile__("yield");
+#endif
+}
+
+// One call's work, shared by the caller and the workers attached to it: the last of them to let
+// go frees it, so the caller returns as soon as every item is done and a worker that attached
+// but has not run yet (preempted on a busy machine) never holds it back.
 struct Job {
   ItemBody body;
   std::int32_t items;
   std::int32_t threads;
-  std::atomic<std::int32_t> next{0};      // the next item to claim
-  std::atomic<std::int32_t> done{0};      // items finished
-  std::atomic<std::int32_t> slots{1};     // slot 0 is the caller's
-  std::atomic<std::int32_t> inside{0};    // workers attached to the job
+  std::atomic<std::int32_t> next{0};   // the next item to claim
+  std::atomic<std::int32_t> done{0};   // items finished
+  std::atomic<std::int32_t> slots{1};  // slot 0 is the caller's
+  std::atomic<std::int32_t> holders{1};  // the caller and the attached workers
+  std::mutex finishMutex;
+  std::condition_variable finished;    // signalled when the last item is done
   Job(ItemBody b, std::int32_t n, std::int32_t t) : body(b), items(n), threads(t) {}
 };
 
-// Runs items of `job` until none is left.
+void Release(Job* job) {
+  if (job->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete job;
+}
+
+// Runs items of `job` until none is left to claim.
 void RunItems(Job& job, std::int32_t slot) {
   for (;;) {
     const std::int32_t item = job.next.fetch_add(1, std::memory_order_relaxed);
     if (item >= job.items) return;
     job.body(item, slot);
-    job.done.fetch_add(1, std::memory_order_release);
+    if (job.done.fetch_add(1, std::memory_order_acq_rel) + 1 == job.items) {
+      std::lock_guard<std::mutex> lock(job.finishMutex);
+      job.finished.notify_all();
+    }
   }
 }
 
 // A worker spins this long for new work before it sleeps: back-to-back calls (a search, then
 // the next frame's) find it awake, and an idle library costs no processor after it.
 constexpr auto kSpin = std::chrono::microseconds(100);
+// The caller spins this long for the items workers still hold before it sleeps until the last
+// is done. The last items usually end within it; a caller that sleeps on a loaded machine may
+// wait a scheduler tick to run again once woken.
+constexpr auto kJoinSpin = std::chrono::microseconds(300);
 
 class Pool {
  public:
@@ -47,23 +76,33 @@ class Pool {
     return *pool;
   }
 
-  void Run(Job& job) {
-    {
+  // False when the job cannot be offered to workers (no memory); the caller runs it alone.
+  bool Offer(Job& job) {
+    bool everyWorker = false;
+    try {
       std::lock_guard<std::mutex> lock(mutex_);
-      Grow(job.threads - 1);
       jobs_.push_back(&job);
+      Grow(job.threads - 1);
+      everyWorker = job.threads - 1 >= workers_;
       ++generation_;
+    } catch (...) {
+      return false;
     }
-    // Sleepers enough for the job; spinning workers see the new generation by themselves.
-    for (std::int32_t i = 1; i < job.threads; ++i) wake_.notify_one();
-    RunItems(job, 0);
-    {
-      // No worker attaches after this; those inside finish the items they hold.
-      std::lock_guard<std::mutex> lock(mutex_);
-      jobs_.erase(std::find(jobs_.begin(), jobs_.end(), &job));
+    // Sleepers enough for the job; spinning workers see the new generation by themselves. One
+    // wake-up for all when the job wants every worker: each wake-up is a system call, and on a
+    // loaded machine the caller can lose its processor inside any of them.
+    if (everyWorker) {
+      wake_.notify_all();
+    } else {
+      for (std::int32_t i = 1; i < job.threads; ++i) wake_.notify_one();
     }
-    while (job.done.load(std::memory_order_acquire) < job.items || job.inside.load(std::memory_order_acquire) > 0)
-      std::this_thread::yield();
+    return true;
+  }
+
+  void Withdraw(Job& job) {
+    // No worker attaches after this; those attached finish the items they hold.
+    std::lock_guard<std::mutex> lock(mutex_);
+    jobs_.erase(std::find(jobs_.begin(), jobs_.end(), &job));
   }
 
  private:
@@ -80,13 +119,13 @@ class Pool {
     }
   }
 
-  // A job with items left and a free slot, attached (inside + 1), or null.
+  // A job with items left and a free slot, held (holders + 1), or null.
   Job* Attach(std::int32_t& slot) {
     for (Job* job : jobs_) {
       if (job->next.load(std::memory_order_relaxed) >= job->items) continue;
       const std::int32_t s = job->slots.fetch_add(1, std::memory_order_relaxed);
       if (s >= job->threads) continue;
-      job->inside.fetch_add(1, std::memory_order_acq_rel);
+      job->holders.fetch_add(1, std::memory_order_relaxed);
       slot = s;
       return job;
     }
@@ -100,7 +139,7 @@ class Pool {
       if (Job* job = Attach(slot)) {
         lock.unlock();
         RunItems(*job, slot);
-        job->inside.fetch_sub(1, std::memory_order_acq_rel);
+        Release(job);
         lock.lock();
         continue;
       }
@@ -108,8 +147,8 @@ class Pool {
       const std::uint64_t seen = generation_;
       lock.unlock();
       const auto until = std::chrono::steady_clock::now() + kSpin;
-      while (std::chrono::steady_clock::now() < until && generation_.load(std::memory_order_relaxed) == seen)
-        std::this_thread::yield();
+      while (generation_.load(std::memory_order_relaxed) == seen && std::chrono::steady_clock::now() < until)
+        for (int i = 0; i < 16; ++i) CpuRelax();
       lock.lock();
       if (generation_ == seen) wake_.wait(lock, [&] { return generation_ != seen; });
     }
@@ -122,16 +161,35 @@ class Pool {
   std::atomic<std::uint64_t> generation_{0};
 };
 
+// Waits until every item of `job` is done: a short spin, as the last items usually end within
+// microseconds, then sleep until the thread that ends the last one signals.
+void Join(Job& job) {
+  const auto until = std::chrono::steady_clock::now() + kJoinSpin;
+  while (job.done.load(std::memory_order_acquire) < job.items) {
+    if (std::chrono::steady_clock::now() >= until) {
+      std::unique_lock<std::mutex> lock(job.finishMutex);
+      job.finished.wait(lock, [&] { return job.done.load(std::memory_order_acquire) >= job.items; });
+      return;
+    }
+    for (int i = 0; i < 16; ++i) CpuRelax();
+  }
+}
+
 }  // namespace
 
 void ParallelFor(std::int32_t items, std::int32_t threads, ItemBody body) {
   threads = std::min(threads, items);
-  if (threads <= 1) {
+  Job* job = threads > 1 ? new (std::nothrow) Job(body, items, threads) : nullptr;
+  Pool& pool = Pool::Instance();
+  if (job == nullptr || !pool.Offer(*job)) {
+    delete job;
     for (std::int32_t item = 0; item < items; ++item) body(item, 0);
     return;
   }
-  Job job(body, items, threads);
-  Pool::Instance().Run(job);
+  RunItems(*job, 0);
+  pool.Withdraw(*job);
+  Join(*job);
+  Release(job);
 }
 
 }  // namespace imgseek
