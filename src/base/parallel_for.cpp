@@ -1,5 +1,7 @@
 #include "base/parallel_for.h"
 
+#include "base/time_slice.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -28,31 +30,47 @@ inline void CpuRelax() {
 }
 
 // One call's work, shared by the caller and the workers attached to it: the last of them to let
-// go frees it, so the caller returns as soon as every item is done and a worker that attached
-// but has not run yet (preempted on a busy machine) never holds it back.
+// go gives it back, so the caller returns as soon as every item is done and a worker that
+// attached but has not run yet (preempted on a busy machine) never holds it back. Jobs are kept
+// by the pool and reused; only calls beyond that many at once allocate one.
 struct Job {
-  ItemBody body;
-  std::int32_t items;
-  std::int32_t threads;
-  std::atomic<std::int32_t> next{0};   // the next item to claim
-  std::atomic<std::int32_t> done{0};   // items finished
-  std::atomic<std::int32_t> slots{1};  // slot 0 is the caller's
-  std::atomic<std::int32_t> holders{1};  // the caller and the attached workers
+  const ItemBody* body = nullptr;      // the caller's; run only while items are left to claim
+  std::int32_t items = 0;
+  std::int32_t threads = 0;
+  std::atomic<std::int32_t> next{0};     // the next item to claim
+  std::atomic<std::int32_t> done{0};     // items finished
+  std::atomic<std::int32_t> slots{1};    // slot 0 is the caller's
+  std::atomic<std::int32_t> holders{0};  // the caller and the attached workers
+  std::atomic<bool> taken{false};        // a pooled job in use
+  bool fromHeap = false;
   std::mutex finishMutex;
-  std::condition_variable finished;    // signalled when the last item is done
-  Job(ItemBody b, std::int32_t n, std::int32_t t) : body(b), items(n), threads(t) {}
+  std::condition_variable finished;      // signalled when the last item is done
+
+  void Start(const ItemBody* b, std::int32_t n, std::int32_t t) {
+    body = b;
+    items = n;
+    threads = t;
+    next.store(0, std::memory_order_relaxed);
+    done.store(0, std::memory_order_relaxed);
+    slots.store(1, std::memory_order_relaxed);
+    holders.store(1, std::memory_order_relaxed);
+  }
 };
 
 void Release(Job* job) {
-  if (job->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete job;
+  if (job->holders.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  if (job->fromHeap) delete job;
+  else job->taken.store(false, std::memory_order_release);
 }
 
-// Runs items of `job` until none is left to claim.
+// Runs items of `job` until none is left to claim, stepping aside between items rather than
+// being preempted inside one.
 void RunItems(Job& job, std::int32_t slot) {
   for (;;) {
+    StepAsideNearSliceEnd();
     const std::int32_t item = job.next.fetch_add(1, std::memory_order_relaxed);
     if (item >= job.items) return;
-    job.body(item, slot);
+    (*job.body)(item, slot);
     if (job.done.fetch_add(1, std::memory_order_acq_rel) + 1 == job.items) {
       std::lock_guard<std::mutex> lock(job.finishMutex);
       job.finished.notify_all();
@@ -70,10 +88,23 @@ constexpr auto kJoinSpin = std::chrono::microseconds(300);
 
 class Pool {
  public:
-  static Pool& Instance() {
+  static Pool* Instance() {
     // Never destroyed: workers may still be asleep in it when the process exits.
-    static Pool* pool = new Pool;
-    return *pool;
+    static Pool* pool = new (std::nothrow) Pool;
+    return pool;
+  }
+
+  // A job for a call, or null when none can be had.
+  Job* Take() {
+    for (Job& job : kept_) {
+      bool free = false;
+      if (!job.taken.load(std::memory_order_relaxed) &&
+          job.taken.compare_exchange_strong(free, true, std::memory_order_acquire))
+        return &job;
+    }
+    Job* job = new (std::nothrow) Job;
+    if (job != nullptr) job->fromHeap = true;
+    return job;
   }
 
   // False when the job cannot be offered to workers (no memory); the caller runs it alone.
@@ -159,6 +190,7 @@ class Pool {
   std::vector<Job*> jobs_;
   std::int32_t workers_ = 0;
   std::atomic<std::uint64_t> generation_{0};
+  Job kept_[32];  // reused by the calls; more at once allocate theirs
 };
 
 // Waits until every item of `job` is done: a short spin, as the last items usually end within
@@ -179,15 +211,16 @@ void Join(Job& job) {
 
 void ParallelFor(std::int32_t items, std::int32_t threads, ItemBody body) {
   threads = std::min(threads, items);
-  Job* job = threads > 1 ? new (std::nothrow) Job(body, items, threads) : nullptr;
-  Pool& pool = Pool::Instance();
-  if (job == nullptr || !pool.Offer(*job)) {
-    delete job;
+  Pool* pool = threads > 1 ? Pool::Instance() : nullptr;
+  Job* job = pool != nullptr ? pool->Take() : nullptr;
+  if (job != nullptr) job->Start(&body, items, threads);
+  if (job == nullptr || !pool->Offer(*job)) {
+    if (job != nullptr) Release(job);
     for (std::int32_t item = 0; item < items; ++item) body(item, 0);
     return;
   }
   RunItems(*job, 0);
-  pool.Withdraw(*job);
+  pool->Withdraw(*job);
   Join(*job);
   Release(job);
 }
