@@ -67,7 +67,9 @@ void Release(Job* job) {
 // being preempted inside one.
 void RunItems(Job& job, std::int32_t slot) {
   for (;;) {
-    StepAsideNearSliceEnd();
+    // Only near the end: while many items are left, an item held by a preempted thread ends
+    // before the others run out of work, and stepping aside would only give up processor time.
+    if (job.items - job.next.load(std::memory_order_relaxed) < 2 * job.threads) StepAsideNearSliceEnd();
     const std::int32_t item = job.next.fetch_add(1, std::memory_order_relaxed);
     if (item >= job.items) return;
     (*job.body)(item, slot);
