@@ -19,7 +19,7 @@ const MatchKernels* TableNamed(const char* name) {
   const MatchKernels* tables[] = {
     &PortableMatchKernels(),
 #if defined(IMGSEEK_SIMD_X86)
-    &Sse2MatchKernels(), &Avx2MatchKernels(),
+    &Sse2MatchKernels(), &Avx2MatchKernels(), &Avx512MatchKernels(),
 #endif
 #if defined(IMGSEEK_SIMD_NEON)
     &NeonMatchKernels(),

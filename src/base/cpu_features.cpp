@@ -76,6 +76,26 @@ bool ProbeAvx2() {
 #endif
 }
 
+bool ProbeAvx512() {
+#if defined(__i386__) || defined(__x86_64__)
+  if (!ProbeAvx2()) return false;
+  unsigned eax, ebx, ecx, edx;
+  __cpuid_count(7, 0, eax, ebx, ecx, edx);
+  if ((ebx & (1u << 16)) == 0) return false;  // AVX-512 F
+  if ((ebx & (1u << 30)) == 0) return false;  // AVX-512 BW: the 16-bit multiply-add
+  unsigned xcr0Low, xcr0High;
+  __asm__ volatile("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
+  return (xcr0Low & 0xe6u) == 0xe6u;
+#else
+  return false;
+#endif
+}
+
+bool HasAvx512() {
+  static const bool available = ProbeAvx512();
+  return available;
+}
+
 bool HasAvx2() {
   // A function-local static is initialised once, and concurrent first callers wait for it.
   static const bool available = ProbeAvx2();

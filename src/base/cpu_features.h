@@ -12,4 +12,11 @@ bool HasAvx2();
 // other than x86, which have no AVX2.
 bool ProbeAvx2();
 
+// True when the 512-bit integer kernels may run here (AVX2 too, which their tables also use).
+bool HasAvx512();
+
+// The probe itself: ProbeAvx2(), AVX-512 F and BW in leaf 7, and the operating system saves the
+// mask and 512-bit register state (XCR0 bits 5 to 7). False on processors other than x86.
+bool ProbeAvx512();
+
 }  // namespace imgseek

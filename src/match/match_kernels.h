@@ -34,6 +34,9 @@ const MatchKernels& Sse2MatchKernels();
 
 // 256-bit vectors; use only where HasAvx2() holds.
 const MatchKernels& Avx2MatchKernels();
+
+// The AVX2 table with 512-bit vectors across placements; use only where HasAvx512() holds.
+const MatchKernels& Avx512MatchKernels();
 #endif
 
 #if defined(IMGSEEK_SIMD_NEON)

@@ -32,6 +32,13 @@ constexpr int kVectorsPerRow = 4;
 constexpr int kVectorsPerRow = 2;
 #endif
 
+// Vectors of one placement row a kernel step: kVectorsPerRow, or fewer where a block holds
+// fewer vectors of the instruction set's lanes.
+template <class Isa>
+constexpr int VectorsPerSpan() {
+  return kBlockOutputs / Isa::kLanes < kVectorsPerRow ? kBlockOutputs / Isa::kLanes : kVectorsPerRow;
+}
+
 template <class Isa>
 static inline void CorrelateSpan(const std::int32_t* pairs, std::ptrdiff_t pairStride,
                           const std::int32_t* taps, std::int32_t tapsPerRow, std::int32_t h,
@@ -39,7 +46,7 @@ static inline void CorrelateSpan(const std::int32_t* pairs, std::ptrdiff_t pairS
                           std::ptrdiff_t dotStride) {
   using Vec = typename Isa::Vec;
   using Acc = typename Isa::Acc;
-  constexpr int V = kVectorsPerRow, L = Isa::kLanes;
+  constexpr int L = Isa::kLanes, V = VectorsPerSpan<Isa>();
   Acc first[V], second[V];
 #pragma GCC unroll 4
   for (int v = 0; v < V; ++v) first[v] = second[v] = Isa::AccZero();
@@ -86,7 +93,7 @@ static inline void CorrelateBlocksWith(const std::int32_t* pairs, std::ptrdiff_t
                                 const std::int32_t* taps, std::int32_t tapsPerRow, std::int32_t h,
                                 const std::uint8_t* active, std::int32_t blocks, std::int32_t rows,
                                 std::int32_t* dots, std::ptrdiff_t dotStride) {
-  constexpr std::int32_t span = kVectorsPerRow * Isa::kLanes;
+  constexpr std::int32_t span = VectorsPerSpan<Isa>() * Isa::kLanes;
   static_assert(kBlockOutputs % span == 0, "a block is a whole number of spans");
   for (std::int32_t b = 0; b < blocks; ++b) {
     if (!active[b]) continue;

@@ -22,9 +22,12 @@ TEST(Probe, RacingFirstCallsAgreeWithTheRawProbeAndChooseTheTable) {
   for (auto& t : threads) t.join();
   EXPECT_EQ(16, agreeing.load());
 #if defined(IMGSEEK_SIMD_X86)
-  EXPECT_EQ(raw ? &Avx2MatchKernels() : &Sse2MatchKernels(), &ActiveMatchKernels());
+  const MatchKernels* wanted = ProbeAvx512() ? &Avx512MatchKernels() : raw ? &Avx2MatchKernels() : &Sse2MatchKernels();
+  EXPECT_EQ(wanted, &ActiveMatchKernels());
+  EXPECT_TRUE(raw || !ProbeAvx512()) << "AVX-512 without AVX2";
 #elif defined(IMGSEEK_SIMD_NEON)
   EXPECT_FALSE(raw) << "AVX2 on an aarch64 processor";
+  EXPECT_FALSE(ProbeAvx512()) << "AVX-512 on an aarch64 processor";
   EXPECT_EQ(&NeonMatchKernels(), &ActiveMatchKernels());
 #else
   EXPECT_EQ(&PortableMatchKernels(), &ActiveMatchKernels());

@@ -70,17 +70,18 @@ for entry in $exports; do
     bash -c 'test -n "$1$3" && { test -z "$1" || ! grep -vqE "$2" <<<"$1"; }' _ "$rets" "$expected" "$tail_calls"
 done
 
-# SSE2 is the baseline: VEX-encoded instructions (AVX, AVX2) may occur only in the functions of
-# the AVX2 kernels, which run only where the probe allows. An inline function from a header
-# compiled into the AVX2 unit and picked by the linker for everyone would show up here.
+# SSE2 is the baseline: VEX- and EVEX-encoded instructions (AVX, AVX2, AVX-512) may occur only in
+# the functions of the AVX2 and AVX-512 kernels, which run only where the probe allows. An inline
+# function from a header compiled into those units and picked by the linker for everyone would
+# show up here.
 vex_functions=$("$objdump" -d --no-show-raw-insn "$dll" | awk -F'\t' '
   /^[0-9a-f]+ <.*>:$/ { split($0, part, "<"); fn = substr(part[2], 1, length(part[2]) - 2); next }
   # Tables that the linker places in the code section (.gcc_except_table) are data: their bytes
   # may happen to read as any instruction.
   fn ~ /^\./ { next }
   NF >= 2 { split($2, op, " "); if (op[1] ~ /^v/ && op[1] != "verr" && op[1] != "verw") print fn }' | sort -u)
-outside=$(grep -v 'Avx2' <<<"$vex_functions" | tr '\n' ' ' || true)
-check "AVX instructions only in the AVX2 kernels, also in: $outside" test -z "$outside"
+outside=$(grep -vE 'Avx2|Avx512' <<<"$vex_functions" | tr '\n' ' ' || true)
+check "AVX instructions only in the AVX2 and AVX-512 kernels, also in: $outside" test -z "$outside"
 check "the AVX2 kernels are in the DLL" test -n "$vex_functions"
 
 imports=$(awk '/DLL Name:/ {print $3}' <<<"$headers" | sort | tr '\n' ' ')

@@ -1,0 +1,19 @@
+// The AVX-512 table: the AVX2 table with the across-placements kernel in 512-bit vectors. This
+// unit and nothing else is built for AVX-512, and it is reached only where HasAvx512() holds.
+#include "match/isa_avx512.h"
+#include "match/match_kernels.h"
+#include "match/match_kernels_impl.h"
+
+namespace imgseek {
+
+const MatchKernels& Avx512MatchKernels() {
+  static const MatchKernels table = [] {
+    MatchKernels t = Avx2MatchKernels();
+    t.name = "avx512";
+    t.correlate = CorrelateBlocksWith<Avx512>;
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace imgseek
