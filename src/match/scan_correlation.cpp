@@ -10,6 +10,7 @@
 #include "match/correlation_rows.h"
 #include "match/fft_scan.h"
 #include "match/fft_split_scan.h"
+#include "match/lane_window_sums.h"
 #include "match/match_kernels.h"
 #include "match/score_window.h"
 
@@ -64,6 +65,8 @@ ScanPlan MakePlan(const ScanInput& in) {
 struct Workspace {
   std::vector<std::int32_t> pairs;                      // kBandRows + h - 1 paired rows
   std::vector<std::int64_t> columnSums, columnSquares;  // over h rows, per tile column
+  // The same within the lanes, and their running totals (lane_window_sums.h).
+  std::vector<std::uint32_t> laneSums, laneSquares, totals, squareTotals;
   std::vector<double> sums, squareSums, scores;         // per placement of two tile rows
   std::vector<std::int32_t> dots;
   std::vector<std::uint8_t> active;  // per block of each row: some placement is not flat
@@ -76,8 +79,16 @@ struct Workspace {
     rowStride = static_cast<std::ptrdiff_t>(blocks) * kBlockOutputs;
     if (plan.lanes)
       pairs.resize(static_cast<std::size_t>(kBandRows + plan.h - 1) * plan.pairStride);
-    columnSums.resize(static_cast<std::size_t>(tile) + plan.w - 1);
-    columnSquares.resize(columnSums.size());
+    const std::size_t span = static_cast<std::size_t>(tile) + plan.w - 1;
+    if (plan.lanes) {
+      laneSums.resize(span);
+      laneSquares.resize(span);
+      totals.resize(span + 1);
+      squareTotals.resize(span + 1);
+    } else {
+      columnSums.resize(span);
+      columnSquares.resize(span);
+    }
     sums.resize(static_cast<std::size_t>(2 * rowStride));
     squareSums.resize(sums.size());
     scores.resize(sums.size());
@@ -101,7 +112,8 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
   std::int64_t* colSum = ws.columnSums.data();
   std::int64_t* colSq = ws.columnSquares.data();
 
-  StartColumnSums(top, stride, span, h, colSum, colSq);
+  if (plan.lanes) StartLaneColumns(top, stride, span, h, ws.laneSums.data(), ws.laneSquares.data());
+  else StartColumnSums(top, stride, span, h, colSum, colSq);
   if (plan.lanes)
     for (std::int32_t i = 0; i < bandRows + h - 1; ++i)
       kernels.pair(top + static_cast<std::ptrdiff_t>(i) * stride, W - x0, plan.pairCount,
@@ -111,11 +123,17 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
   // Slides the column sums down to placement row yi and fills that row's window sums (row
   // slot `slot` of the workspace) and its block flags.
   auto prepareRow = [&](std::int32_t yi, std::int32_t slot) {
-    if (yi > 0) SlideColumnSums(top, stride, span, h, yi, colSum, colSq);
     double* sums = ws.sums.data() + slot * ws.rowStride;
     double* squareSums = ws.squareSums.data() + slot * ws.rowStride;
     std::uint8_t* active = ws.active.data() + slot * blocks;
     std::memset(active, 0, static_cast<std::size_t>(blocks));
+    if (plan.lanes) {
+      if (yi > 0) SlideLaneColumns(top, stride, span, h, yi, ws.laneSums.data(), ws.laneSquares.data());
+      LaneWindowRow(ws.laneSums.data(), ws.laneSquares.data(), w, tileColumns, static_cast<double>(n),
+                    ws.totals.data(), ws.squareTotals.data(), sums, squareSums, active);
+      return;
+    }
+    if (yi > 0) SlideColumnSums(top, stride, span, h, yi, colSum, colSq);
     // Window sums are exact integers below 65,025 x 2^31 < 2^53: the doubles equal the
     // integral-image box sums bit for bit.
     std::int64_t s = 0, q = 0;
@@ -123,9 +141,6 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
     for (std::int32_t x = 0; x < tileColumns; ++x) {
       sums[x] = static_cast<double>(s);
       squareSums[x] = static_cast<double>(q);
-      // Within 32-bit lanes N x Ssq < 2^47: a window is flat exactly when N x Ssq = S x S,
-      // and a flat window's v is exactly 0, under the floor.
-      if (plan.lanes && n * q != s * s) active[x / kBlockOutputs] = 1;
       if (x + 1 < tileColumns) {
         s += colSum[x + w] - colSum[x];
         q += colSq[x + w] - colSq[x];
@@ -134,6 +149,7 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
   };
 
   // Scores row slot `slot` (placement row y) from its dots and appends what qualifies.
+  const double threshold = in.threshold;
   auto collectRow = [&](std::int32_t y, std::int32_t slot) {
     const std::ptrdiff_t o = slot * ws.rowStride;
     const std::uint8_t* active = ws.active.data() + slot * blocks;
@@ -144,8 +160,14 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
       double* scores = ws.scores.data() + o;
       kernels.score(ws.sums.data() + o + first, ws.squareSums.data() + o + first,
                     ws.dots.data() + o + first, count, in.stats, scores + first);
-      for (std::int32_t x = first; x < first + count; ++x)
-        if (scores[x] >= in.threshold) local.push_back({x0 + x, y, scores[x]});
+      // Most blocks hold no find: one pass a compiler can put in vectors asks first.
+      const double t = threshold;
+      const double* row = scores + first;
+      std::int64_t finds = 0;
+      for (std::int32_t i = 0; i < count; ++i) finds += row[i] >= t;
+      if (finds != 0)
+        for (std::int32_t x = first; x < first + count; ++x)
+          if (scores[x] >= threshold) local.push_back({x0 + x, y, scores[x]});
       if (best != nullptr)
         for (std::int32_t x = first; x < first + count; ++x) best->Offer(x0 + x, y, scores[x]);
     }

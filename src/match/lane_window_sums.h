@@ -1,0 +1,91 @@
+// Window sums of one placement row for templates within the 32-bit lanes (w x h at most
+// kMaxLanePixels), in loops a compiler can put in vectors.
+//
+// There a column's sum of squares over h rows is at most 65,025 h and a window's at most
+// 65,025 x 33,025 < 2^31, so the columns fit 32 bits and the window sums come as differences of
+// running column totals taken modulo 2^32: exact, as the true difference is below 2^31. Each
+// placement then costs two subtractions instead of a step of a chain of 64-bit sums.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "match/correlation_rows.h"
+
+namespace imgseek {
+
+// Column sums over rows 0 .. h - 1 below `top` (row stride `stride`), for `span` columns.
+inline void StartLaneColumns(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t span,
+                             std::int32_t h, std::uint32_t* sums, std::uint32_t* squares) {
+  std::fill(sums, sums + span, 0u);
+  std::fill(squares, squares + span, 0u);
+  for (std::int32_t r = 0; r < h; ++r) {
+    const std::uint8_t* row = top + r * stride;
+    for (std::int32_t c = 0; c < span; ++c) {
+      const std::uint32_t p = row[c];
+      sums[c] += p;
+      squares[c] += p * p;
+    }
+  }
+}
+
+// Moves column sums over rows yi - 1 .. yi + h - 2 down to rows yi .. yi + h - 1 (modulo 2^32,
+// where each stays exact).
+inline void SlideLaneColumns(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t span,
+                             std::int32_t h, std::int32_t yi, std::uint32_t* sums,
+                             std::uint32_t* squares) {
+  const std::uint8_t* leaving = top + (yi - 1) * stride;
+  const std::uint8_t* entering = top + (yi - 1 + h) * stride;
+  for (std::int32_t c = 0; c < span; ++c) {
+    const std::uint32_t a = leaving[c], b = entering[c];
+    sums[c] += b - a;
+    squares[c] += b * b - a * a;
+  }
+}
+
+// For placements x < count: sums[x] and squareSums[x] = the window sums over columns x .. x + w
+// - 1, as doubles (exact); active[x / kBlockOutputs] = 1 where a window is not flat, that is
+// where n x Ssq != S x S (both below 2^47: exact in doubles too, as is their difference). `totals` and `squareTotals`
+// hold count + w entries of running totals; `active` is not cleared here.
+inline void LaneWindowRow(const std::uint32_t* columnSums, const std::uint32_t* columnSquares,
+                          std::int32_t w, std::int32_t count, double n, std::uint32_t* totals,
+                          std::uint32_t* squareTotals, double* sums, double* squareSums,
+                          std::uint8_t* active) {
+  std::uint32_t s = 0, q = 0;
+  totals[0] = squareTotals[0] = 0;
+  for (std::int32_t c = 0; c + 1 < count + w; ++c) {
+    s += columnSums[c];
+    q += columnSquares[c];
+    totals[c + 1] = s;
+    squareTotals[c + 1] = q;
+  }
+  // Three plain passes a block rather than one: each is a loop a compiler puts in vectors.
+  for (std::int32_t first = 0; first < count; first += kBlockOutputs) {
+    const std::int32_t m = std::min(kBlockOutputs, count - first);
+    std::int32_t s32[kBlockOutputs], q32[kBlockOutputs];
+    for (std::int32_t i = 0; i < m; ++i) {
+      s32[i] = static_cast<std::int32_t>(totals[first + i + w] - totals[first + i]);
+      q32[i] = static_cast<std::int32_t>(squareTotals[first + i + w] - squareTotals[first + i]);
+    }
+    double* S = sums + first;
+    double* Q = squareSums + first;
+    for (std::int32_t i = 0; i < m; ++i) {
+      S[i] = static_cast<double>(s32[i]);
+      Q[i] = static_cast<double>(q32[i]);
+    }
+    // n x Ssq - S x S is an exact integer, never negative (Cauchy-Schwarz), so +0 exactly when
+    // the window is flat: the bits of the differences OR to zero exactly when all are.
+    std::uint64_t notFlat = 0;
+    for (std::int32_t i = 0; i < m; ++i) {
+      const double d = n * Q[i] - S[i] * S[i];
+      std::uint64_t bits;
+      std::memcpy(&bits, &d, sizeof bits);
+      notFlat |= bits;
+    }
+    if (notFlat != 0) active[first / kBlockOutputs] = 1;
+  }
+}
+
+}  // namespace imgseek

@@ -1,0 +1,72 @@
+// The window sums within the 32-bit lanes against 64-bit sums taken window by window: the
+// doubles bit for bit and the flat blocks, on the largest sums the lanes allow (all 255 with
+// w x h next to kMaxLanePixels, so the running totals wrap many times) and on windows that are
+// flat in some blocks only.
+#include "match/lane_window_sums.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace imgseek {
+namespace {
+
+enum class Pixels { All255, Random, FlatButOne, Zero };
+
+struct Case {
+  std::int32_t w, h, columns;  // template size; placements in a row
+  Pixels pixels;
+};
+
+TEST(LaneWindowSums, EqualWindowByWindowSums) {
+  const Case cases[] = {
+      {181, 182, 512, Pixels::All255},  // 32,942 pixels: sums of squares near 2^31
+      {1, 33025, 40, Pixels::All255},   {33025, 1, 33, Pixels::All255},
+      {8, 8, 512, Pixels::Random},      {24, 24, 100, Pixels::Random},
+      {7, 3, 97, Pixels::FlatButOne},   {5, 5, 64, Pixels::Zero},
+  };
+  std::uint32_t seed = 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << ", " << c.columns << " columns");
+    const std::int32_t span = c.columns + c.w - 1, rows = c.h + 3;
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(span) * rows);
+    for (std::size_t i = 0; i < image.size(); ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      switch (c.pixels) {
+        case Pixels::All255: image[i] = 255; break;
+        case Pixels::Random: image[i] = static_cast<std::uint8_t>(seed >> 24); break;
+        case Pixels::FlatButOne: image[i] = i == static_cast<std::size_t>(span) * 2 + 70 ? 9 : 200; break;
+        case Pixels::Zero: image[i] = 0; break;
+      }
+    }
+    std::vector<std::uint32_t> sums(span), squares(span), totals(span + 1), squareTotals(span + 1);
+    std::vector<double> s(c.columns), q(c.columns);
+    const std::int32_t blocks = (c.columns + kBlockOutputs - 1) / kBlockOutputs;
+    const double n = static_cast<double>(c.w) * c.h;
+    StartLaneColumns(image.data(), span, span, c.h, sums.data(), squares.data());
+    for (std::int32_t yi = 0; yi < rows - c.h + 1; ++yi) {
+      if (yi > 0) SlideLaneColumns(image.data(), span, span, c.h, yi, sums.data(), squares.data());
+      std::vector<std::uint8_t> active(blocks, 0), wanted(blocks, 0);
+      LaneWindowRow(sums.data(), squares.data(), c.w, c.columns, n, totals.data(), squareTotals.data(), s.data(),
+                    q.data(), active.data());
+      for (std::int32_t x = 0; x < c.columns; ++x) {
+        std::int64_t ws = 0, wq = 0;
+        for (std::int32_t r = yi; r < yi + c.h; ++r)
+          for (std::int32_t k = x; k < x + c.w; ++k) {
+            const std::int64_t p = image[static_cast<std::size_t>(r) * span + k];
+            ws += p, wq += p * p;
+          }
+        const double want[2] = {static_cast<double>(ws), static_cast<double>(wq)};
+        ASSERT_EQ(0, std::memcmp(&want[0], &s[x], sizeof(double))) << "sum at row " << yi << ", column " << x;
+        ASSERT_EQ(0, std::memcmp(&want[1], &q[x], sizeof(double))) << "squares at row " << yi << ", column " << x;
+        if (static_cast<std::int64_t>(n) * wq != ws * ws) wanted[x / kBlockOutputs] = 1;
+      }
+      ASSERT_EQ(wanted, active) << "flat blocks at row " << yi;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace imgseek
