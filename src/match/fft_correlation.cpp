@@ -48,8 +48,8 @@ void LoadSquaresTile(const ImageView* planes, std::int32_t channels, std::int32_
 // Both axes forward: along the rows in place, then along the former columns after a transpose.
 void ForwardBoth(const FftCorrelator& c, FftWorkspace& ws) {
   FftColumnsForward(ws.re.data(), ws.im.data(), c.stride, c.nx, c.alongRows);
-  Transpose(ws.re.data(), c.stride, c.ny, c.nx, ws.transposedRe.data(), c.transposedStride);
-  Transpose(ws.im.data(), c.stride, c.ny, c.nx, ws.transposedIm.data(), c.transposedStride);
+  c.alongRows.columns->transpose(ws.re.data(), c.stride, c.ny, c.nx, ws.transposedRe.data(), c.transposedStride);
+  c.alongRows.columns->transpose(ws.im.data(), c.stride, c.ny, c.nx, ws.transposedIm.data(), c.transposedStride);
   FftColumnsForward(ws.transposedRe.data(), ws.transposedIm.data(), c.transposedStride, c.ny,
                     c.alongColumns);
 }
@@ -137,8 +137,8 @@ void MultiplyTileSpectrum(const FftCorrelator& c, FftWorkspace& ws, double* re, 
 void InverseTilePair(const FftCorrelator& c, double* re, double* im, std::int32_t columns,
                      FftWorkspace& ws) {
   FftColumnsInverse(re, im, c.transposedStride, c.ny, c.alongColumns);
-  Transpose(re, c.transposedStride, c.nx, c.ny, ws.re.data(), c.stride);
-  Transpose(im, c.transposedStride, c.nx, c.ny, ws.im.data(), c.stride);
+  c.alongRows.columns->transpose(re, c.transposedStride, c.nx, c.ny, ws.re.data(), c.stride);
+  c.alongRows.columns->transpose(im, c.transposedStride, c.nx, c.ny, ws.im.data(), c.stride);
   // Only the first `columns` columns hold placements that are wanted.
   FftColumnsInverse(ws.re.data(), ws.im.data(), c.stride, std::min(columns, c.nx), c.alongRows);
 }

@@ -30,8 +30,8 @@ void LoadCentred(const ImageView& source, std::int32_t x0, std::int32_t y0, std:
 // Both axes forward, from ws.re / ws.im into ws.spectrumRe / ws.spectrumIm.
 void Forward(const FftSplitShape& s, FftSplitWorkspace& ws) {
   FftColumnsForward(ws.re.data(), ws.im.data(), s.stride, s.nx, s.alongRows);
-  Transpose(ws.re.data(), s.stride, s.ny, s.nx, ws.spectrumRe.data(), s.transposedStride);
-  Transpose(ws.im.data(), s.stride, s.ny, s.nx, ws.spectrumIm.data(), s.transposedStride);
+  s.alongRows.columns->transpose(ws.re.data(), s.stride, s.ny, s.nx, ws.spectrumRe.data(), s.transposedStride);
+  s.alongRows.columns->transpose(ws.im.data(), s.stride, s.ny, s.nx, ws.spectrumIm.data(), s.transposedStride);
   FftColumnsForward(ws.spectrumRe.data(), ws.spectrumIm.data(), s.transposedStride, s.ny,
                     s.alongColumns);
 }
@@ -108,10 +108,9 @@ void CorrelateFftSplitPair(const FftSplitShape& s, const FftSubSpectrum& sub, st
     }
     FftColumnsInverse(ws.stripRe.data(), ws.stripIm.data(), kFftSplitStripStride, stripColumns,
                       s.alongColumns);
-    Transpose(ws.stripRe.data(), kFftSplitStripStride, s.nx, stripColumns,
-              ws.re.data() + c0 * s.stride, s.stride);
-    Transpose(ws.stripIm.data(), kFftSplitStripStride, s.nx, stripColumns,
-              ws.im.data() + c0 * s.stride, s.stride);
+    const TransposeFn transpose = s.alongRows.columns->transpose;
+    transpose(ws.stripRe.data(), kFftSplitStripStride, s.nx, stripColumns, ws.re.data() + c0 * s.stride, s.stride);
+    transpose(ws.stripIm.data(), kFftSplitStripStride, s.nx, stripColumns, ws.im.data() + c0 * s.stride, s.stride);
   }
   // Only the first `columns` columns hold placements that are wanted.
   FftColumnsInverse(ws.re.data(), ws.im.data(), s.stride, std::min(columns, s.nx), s.alongRows);

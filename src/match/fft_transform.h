@@ -18,9 +18,14 @@ struct FftTwiddles;
 // The column transforms of one vector width; every width gives the same bits.
 using FftColumnsFn = void (*)(double* re, double* im, std::ptrdiff_t stride, std::int32_t columns,
                               const FftTwiddles& tw);
+// out (columns x rows, row stride outStride) = the transpose of in (rows x columns, row stride
+// inStride).
+using TransposeFn = void (*)(const double* in, std::ptrdiff_t inStride, std::int32_t rows,
+                             std::int32_t columns, double* out, std::ptrdiff_t outStride);
 struct FftColumnKernels {
   const char* name;  // "pairs", "avx2"
   FftColumnsFn forward, inverse;
+  TransposeFn transpose;
 };
 
 // Two doubles a step (SSE2, NEON or plain C++): every build.
@@ -58,8 +63,7 @@ void FftColumnsForward(double* re, double* im, std::ptrdiff_t stride, std::int32
 void FftColumnsInverse(double* re, double* im, std::ptrdiff_t stride, std::int32_t columns,
                        const FftTwiddles& tw);
 
-// out (columns x rows, row stride outStride) = the transpose of in (rows x columns, row stride
-// inStride).
+// TransposeFn one element at a time: the pairs' transpose, and the edges of the others'.
 void Transpose(const double* in, std::ptrdiff_t inStride, std::int32_t rows, std::int32_t columns,
                double* out, std::ptrdiff_t outStride);
 

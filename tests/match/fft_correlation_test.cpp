@@ -103,6 +103,31 @@ TEST(FftTransform, EveryWidthGivesThePairsBits) {
     }
 }
 
+// Every table's transpose moves each element to its place and writes nothing else of the
+// target: sizes around the 4 x 4 pieces and the 16 x 16 blocks, padded strides.
+TEST(FftTransform, EveryTransposeMovesEachElement) {
+  std::vector<const FftColumnKernels*> tables = {&PairFftColumns()};
+#if defined(IMGSEEK_SIMD_X86)
+  if (HasAvx2()) tables.push_back(&Avx2FftColumns());
+#endif
+  const int sizes[] = {1, 3, 4, 5, 15, 16, 17, 33, 64};
+  for (const FftColumnKernels* table : tables)
+    for (int rows : sizes)
+      for (int columns : sizes) {
+        SCOPED_TRACE(testing::Message() << table->name << ", " << rows << " x " << columns);
+        const std::ptrdiff_t inStride = columns + 3, outStride = rows + 5;
+        std::vector<double> in(static_cast<std::size_t>(rows * inStride));
+        for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<double>(i) + 0.5;
+        std::vector<double> out(static_cast<std::size_t>(columns * outStride), -1.0);
+        table->transpose(in.data(), inStride, rows, columns, out.data(), outStride);
+        for (int c = 0; c < columns; ++c)
+          for (int r = 0; r < outStride; ++r) {
+            const double want = r < rows ? in[static_cast<std::size_t>(r * inStride + c)] : -1.0;
+            ASSERT_EQ(want, out[static_cast<std::size_t>(c * outStride + r)]) << "at " << c << ", " << r;
+          }
+      }
+}
+
 struct CorrelationCase {
   Fill source, templ;
   int W, H, w, h, nx, ny;
