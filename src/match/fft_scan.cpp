@@ -9,6 +9,7 @@
 #include "match/correlation_rows.h"
 #include "match/fft_correlation.h"
 #include "match/fft_tile_grid.h"
+#include "match/lane_window_sums.h"
 #include "match/score_window.h"
 #include "match/team_slots.h"
 
@@ -62,6 +63,8 @@ std::int32_t PowerOfTwoAtLeast(std::int32_t v) {
 struct TileScratch {
   FftWorkspace fft;
   std::vector<std::int64_t> columnSums, columnSquares;  // over h rows, per tile column
+  // The same within the lanes, and their running totals (lane_window_sums.h).
+  std::vector<std::uint32_t> laneSums, laneSquares, totals, squareTotals;
   std::vector<double> sums, squareSums, scores;
   std::vector<std::int32_t> dots;
 
@@ -70,7 +73,10 @@ struct TileScratch {
   // `widest`: the correlator of the widest template; `templates` share the tile pairs.
   TileScratch(const FftCorrelator& widest, const FftGrid& g, std::int32_t templates) : fft(widest) {
     const std::size_t row = static_cast<std::size_t>(g.blockX);
-    columnSums.resize(row + widest.w - 1), columnSquares.resize(row + widest.w - 1);
+    const std::size_t span = row + widest.w - 1;
+    // Any template of the call may be within the lanes; the largest one sizes both.
+    columnSums.resize(span), columnSquares.resize(span);
+    laneSums.resize(span), laneSquares.resize(span), totals.resize(span + 1), squareTotals.resize(span + 1);
     sums.resize(row), squareSums.resize(row), scores.resize(row), dots.resize(row);
     if (templates > 1) spectrumRe.resize(fft.transposedRe.size()), spectrumIm.resize(fft.transposedIm.size());
   }
@@ -89,20 +95,28 @@ void ScoreTile(const ScanInput& in, const FftGrid& g, std::ptrdiff_t stride, Fft
   const std::uint8_t* top = in.source.Row(tile.y0) + tile.x0;
   std::int64_t* colSum = s.columnSums.data();
   std::int64_t* colSq = s.columnSquares.data();
-  StartColumnSums(top, in.source.stride, span, h, colSum, colSq);
   // Beyond kMaxLanePixels a cross term may pass 2^31: those go through 64 bits, one by one.
   const bool narrow = static_cast<std::int64_t>(w) * h <= kMaxLanePixels;
+  const std::ptrdiff_t sourceStride = in.source.stride;
+  if (narrow) StartLaneColumns(top, sourceStride, span, h, s.laneSums.data(), s.laneSquares.data());
+  else StartColumnSums(top, sourceStride, span, h, colSum, colSq);
   for (std::int32_t yi = 0; yi < rows; ++yi) {
-    if (yi > 0) SlideColumnSums(top, in.source.stride, span, h, yi, colSum, colSq);
-    // Exact integers below 2^53, as in the integer scan.
-    std::int64_t sum = 0, sq = 0;
-    for (std::int32_t c = 0; c < w; ++c) sum += colSum[c], sq += colSq[c];
-    for (std::int32_t x = 0; x < columns; ++x) {
-      s.sums[x] = static_cast<double>(sum);
-      s.squareSums[x] = static_cast<double>(sq);
-      if (x + 1 < columns) {
-        sum += colSum[x + w] - colSum[x];
-        sq += colSq[x + w] - colSq[x];
+    if (narrow) {
+      if (yi > 0) SlideLaneColumns(top, sourceStride, span, h, yi, s.laneSums.data(), s.laneSquares.data());
+      LaneWindowRow(s.laneSums.data(), s.laneSquares.data(), w, columns, in.stats.n, s.totals.data(),
+                    s.squareTotals.data(), s.sums.data(), s.squareSums.data(), nullptr);
+    } else {
+      if (yi > 0) SlideColumnSums(top, sourceStride, span, h, yi, colSum, colSq);
+      // Exact integers below 2^53, as in the integer scan.
+      std::int64_t sum = 0, sq = 0;
+      for (std::int32_t c = 0; c < w; ++c) sum += colSum[c], sq += colSq[c];
+      for (std::int32_t x = 0; x < columns; ++x) {
+        s.sums[x] = static_cast<double>(sum);
+        s.squareSums[x] = static_cast<double>(sq);
+        if (x + 1 < columns) {
+          sum += colSum[x + w] - colSum[x];
+          sq += colSq[x + w] - colSq[x];
+        }
       }
     }
     // The exact cross term D >= 0 is within kFftMaxError of the value v, so v + 0.5 lies in

@@ -46,9 +46,10 @@ inline void SlideLaneColumns(const std::uint8_t* top, std::ptrdiff_t stride, std
 }
 
 // For placements x < count: sums[x] and squareSums[x] = the window sums over columns x .. x + w
-// - 1, as doubles (exact); active[x / kBlockOutputs] = 1 where a window is not flat, that is
-// where n x Ssq != S x S (both below 2^47: exact in doubles too, as is their difference). `totals` and `squareTotals`
-// hold count + w entries of running totals; `active` is not cleared here.
+// - 1, as doubles (exact). Unless `active` is null, active[x / kBlockOutputs] = 1 where a window
+// is not flat, that is where n x Ssq != S x S (both below 2^47: exact in doubles, as is their
+// difference); `active` is not cleared here. `totals` and `squareTotals` hold count + w entries
+// of running totals.
 inline void LaneWindowRow(const std::uint32_t* columnSums, const std::uint32_t* columnSquares,
                           std::int32_t w, std::int32_t count, double n, std::uint32_t* totals,
                           std::uint32_t* squareTotals, double* sums, double* squareSums,
@@ -75,6 +76,7 @@ inline void LaneWindowRow(const std::uint32_t* columnSums, const std::uint32_t* 
       S[i] = static_cast<double>(s32[i]);
       Q[i] = static_cast<double>(q32[i]);
     }
+    if (active == nullptr) continue;
     // n x Ssq - S x S is an exact integer, never negative (Cauchy-Schwarz), so +0 exactly when
     // the window is flat: the bits of the differences OR to zero exactly when all are.
     std::uint64_t notFlat = 0;
