@@ -62,7 +62,8 @@ const FftColumnKernels& PairFftColumns() {
 
 const FftColumnKernels& ActiveFftColumns() {
 #if defined(IMGSEEK_SIMD_X86)
-  static const FftColumnKernels& active = HasAvx2() ? Avx2FftColumns() : PairFftColumns();
+  static const FftColumnKernels& active =
+      HasAvx512() ? Avx512FftColumns() : HasAvx2() ? Avx2FftColumns() : PairFftColumns();
   return active;
 #else
   return PairFftColumns();

@@ -23,7 +23,7 @@ using FftColumnsFn = void (*)(double* re, double* im, std::ptrdiff_t stride, std
 using TransposeFn = void (*)(const double* in, std::ptrdiff_t inStride, std::int32_t rows,
                              std::int32_t columns, double* out, std::ptrdiff_t outStride);
 struct FftColumnKernels {
-  const char* name;  // "pairs", "avx2"
+  const char* name;  // "pairs", "avx2", "avx512"
   FftColumnsFn forward, inverse;
   TransposeFn transpose;
 };
@@ -33,8 +33,10 @@ const FftColumnKernels& PairFftColumns();
 #if defined(IMGSEEK_SIMD_X86)
 // Four doubles a step; use only where HasAvx2() holds.
 const FftColumnKernels& Avx2FftColumns();
+// Eight doubles a step (AVX2's transpose); use only where HasAvx512() holds.
+const FftColumnKernels& Avx512FftColumns();
 #endif
-// AVX2 where the processor and operating system allow it, else pairs.
+// AVX-512 or AVX2 where the processor and operating system allow it, else pairs.
 const FftColumnKernels& ActiveFftColumns();
 
 // exp(-2 pi i k / n) for k < n / 2, and the column transforms that use them. Each factor is the

@@ -1,6 +1,6 @@
-// AVX-512 traits of the across-placements kernel (see match_kernels_impl.h): sixteen 32-bit
-// lanes a vector. Included by the AVX-512 unit only, which takes every other kernel from the
-// AVX2 table.
+// AVX-512 traits of the across-placements kernel (see match_kernels_impl.h), sixteen 32-bit
+// lanes a vector, and of the column transforms (fft_strips.h), eight doubles. Included by the
+// AVX-512 units only, which take every other kernel from the AVX2 tables.
 #pragma once
 
 #include <immintrin.h>
@@ -25,6 +25,15 @@ struct Avx512 {
   static Acc AccZero() { return _mm512_setzero_si512(); }
   static Acc MulAcc(Acc acc, Vec pairs, Vec taps) { return Add(acc, MultiplyAdd(pairs, taps)); }
   static void StoreAcc(std::int32_t* p, Acc acc) { _mm512_storeu_si512(p, acc); }
+
+  using VecD = __m512d;
+  static constexpr int kDoubleLanes = 8;
+  static VecD LoadD(const double* p) { return _mm512_loadu_pd(p); }
+  static void StoreD(double* p, VecD v) { _mm512_storeu_pd(p, v); }
+  static VecD Set1D(double v) { return _mm512_set1_pd(v); }
+  static VecD AddD(VecD a, VecD b) { return _mm512_add_pd(a, b); }
+  static VecD Sub(VecD a, VecD b) { return _mm512_sub_pd(a, b); }
+  static VecD Mul(VecD a, VecD b) { return _mm512_mul_pd(a, b); }
 };
 
 }  // namespace

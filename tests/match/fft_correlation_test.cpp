@@ -76,6 +76,7 @@ TEST(FftTransform, EveryWidthGivesThePairsBits) {
   std::vector<const FftColumnKernels*> widths;
 #if defined(IMGSEEK_SIMD_X86)
   if (HasAvx2()) widths.push_back(&Avx2FftColumns());
+  if (HasAvx512()) widths.push_back(&Avx512FftColumns());
 #endif
   if (widths.empty()) GTEST_SKIP() << "this processor has only the pairs";
   for (int n : {2, 4, 8, 64, 512, 2048, 16384, 32768})
@@ -109,6 +110,7 @@ TEST(FftTransform, EveryTransposeMovesEachElement) {
   std::vector<const FftColumnKernels*> tables = {&PairFftColumns()};
 #if defined(IMGSEEK_SIMD_X86)
   if (HasAvx2()) tables.push_back(&Avx2FftColumns());
+  if (HasAvx512()) tables.push_back(&Avx512FftColumns());
 #endif
   const int sizes[] = {1, 3, 4, 5, 15, 16, 17, 33, 64};
   for (const FftColumnKernels* table : tables)
