@@ -3,7 +3,7 @@
 // the table they are given; the exports pass ActiveMatchKernels().
 //
 // Every build has the portable table (plain C++, the only one on processors without a vector
-// unit of ours); x86 builds add SSE2 and AVX2, aarch64 builds NEON. The build defines
+// unit of ours); x86 builds add SSE2, AVX2 and AVX-512, aarch64 builds NEON. The build defines
 // IMGSEEK_SIMD_X86 or IMGSEEK_SIMD_NEON (cmake/ImgseekFlags.cmake), or neither.
 #pragma once
 
@@ -44,8 +44,8 @@ const MatchKernels& Avx512MatchKernels();
 const MatchKernels& NeonMatchKernels();
 #endif
 
-// x86: the AVX2 table where the processor and operating system allow it, else the SSE2 one;
-// aarch64: NEON; elsewhere the portable table.
+// x86: the AVX-512 table, else the AVX2 one, where the processor and operating system allow
+// it, else the SSE2 one; aarch64: NEON; elsewhere the portable table.
 const MatchKernels& ActiveMatchKernels();
 
 }  // namespace imgseek
