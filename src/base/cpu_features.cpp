@@ -51,6 +51,13 @@ bool CpuidSupported() {
 #endif
 }
 
+// The register state the operating system saves (XCR0); needs OSXSAVE.
+unsigned SavedStateLow() {
+  unsigned xcr0Low, xcr0High;
+  __asm__ volatile("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
+  return xcr0Low;
+}
+
 }  // namespace
 #endif
 
@@ -68,9 +75,7 @@ bool ProbeAvx2() {
   __cpuid_count(7, 0, eax, ebx, ecx, edx);
   if ((ebx & (1u << 5)) == 0) return false;  // AVX2
   // The OS must save the XMM and YMM state, else the first 256-bit instruction faults.
-  unsigned xcr0Low, xcr0High;
-  __asm__ volatile("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
-  return (xcr0Low & 6u) == 6u;
+  return (SavedStateLow() & 6u) == 6u;
 #else
   return false;
 #endif
@@ -83,9 +88,7 @@ bool ProbeAvx512() {
   __cpuid_count(7, 0, eax, ebx, ecx, edx);
   if ((ebx & (1u << 16)) == 0) return false;  // AVX-512 F
   if ((ebx & (1u << 30)) == 0) return false;  // AVX-512 BW: the 16-bit multiply-add
-  unsigned xcr0Low, xcr0High;
-  __asm__ volatile("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
-  return (xcr0Low & 0xe6u) == 0xe6u;
+  return (SavedStateLow() & 0xe6u) == 0xe6u;
 #else
   return false;
 #endif

@@ -98,11 +98,11 @@ void ScoreTile(const ScanInput& in, const FftGrid& g, std::ptrdiff_t stride, Fft
   // Beyond kMaxLanePixels a cross term may pass 2^31: those go through 64 bits, one by one.
   const bool narrow = static_cast<std::int64_t>(w) * h <= kMaxLanePixels;
   const std::ptrdiff_t sourceStride = in.source.stride;
-  if (narrow) StartLaneColumns(top, sourceStride, span, h, s.laneSums.data(), s.laneSquares.data());
+  if (narrow) StartColumnSums(top, sourceStride, span, h, s.laneSums.data(), s.laneSquares.data());
   else StartColumnSums(top, sourceStride, span, h, colSum, colSq);
   for (std::int32_t yi = 0; yi < rows; ++yi) {
     if (narrow) {
-      if (yi > 0) SlideLaneColumns(top, sourceStride, span, h, yi, s.laneSums.data(), s.laneSquares.data());
+      if (yi > 0) SlideColumnSums(top, sourceStride, span, h, yi, s.laneSums.data(), s.laneSquares.data());
       LaneWindowRow(s.laneSums.data(), s.laneSquares.data(), w, columns, in.stats.n, s.totals.data(),
                     s.squareTotals.data(), s.sums.data(), s.squareSums.data(), nullptr);
     } else {

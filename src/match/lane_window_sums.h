@@ -4,7 +4,8 @@
 // There a column's sum of squares over h rows is at most 65,025 h and a window's at most
 // 65,025 x 33,025 < 2^31, so the columns fit 32 bits and the window sums come as differences of
 // running column totals taken modulo 2^32: exact, as the true difference is below 2^31. Each
-// placement then costs two subtractions instead of a step of a chain of 64-bit sums.
+// placement then costs two subtractions instead of a step of a chain of 64-bit sums. The column
+// sums are column_sums.h's, in std::uint32_t.
 #pragma once
 
 #include <algorithm>
@@ -12,38 +13,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "match/column_sums.h"
 #include "match/correlation_rows.h"
 
 namespace imgseek {
-
-// Column sums over rows 0 .. h - 1 below `top` (row stride `stride`), for `span` columns.
-inline void StartLaneColumns(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t span,
-                             std::int32_t h, std::uint32_t* sums, std::uint32_t* squares) {
-  std::fill(sums, sums + span, 0u);
-  std::fill(squares, squares + span, 0u);
-  for (std::int32_t r = 0; r < h; ++r) {
-    const std::uint8_t* row = top + r * stride;
-    for (std::int32_t c = 0; c < span; ++c) {
-      const std::uint32_t p = row[c];
-      sums[c] += p;
-      squares[c] += p * p;
-    }
-  }
-}
-
-// Moves column sums over rows yi - 1 .. yi + h - 2 down to rows yi .. yi + h - 1 (modulo 2^32,
-// where each stays exact).
-inline void SlideLaneColumns(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t span,
-                             std::int32_t h, std::int32_t yi, std::uint32_t* sums,
-                             std::uint32_t* squares) {
-  const std::uint8_t* leaving = top + (yi - 1) * stride;
-  const std::uint8_t* entering = top + (yi - 1 + h) * stride;
-  for (std::int32_t c = 0; c < span; ++c) {
-    const std::uint32_t a = leaving[c], b = entering[c];
-    sums[c] += b - a;
-    squares[c] += b * b - a * a;
-  }
-}
 
 // For placements x < count: sums[x] and squareSums[x] = the window sums over columns x .. x + w
 // - 1, as doubles (exact). Unless `active` is null, active[x / kBlockOutputs] = 1 where a window

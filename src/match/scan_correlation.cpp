@@ -112,7 +112,7 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
   std::int64_t* colSum = ws.columnSums.data();
   std::int64_t* colSq = ws.columnSquares.data();
 
-  if (plan.lanes) StartLaneColumns(top, stride, span, h, ws.laneSums.data(), ws.laneSquares.data());
+  if (plan.lanes) StartColumnSums(top, stride, span, h, ws.laneSums.data(), ws.laneSquares.data());
   else StartColumnSums(top, stride, span, h, colSum, colSq);
   if (plan.lanes)
     for (std::int32_t i = 0; i < bandRows + h - 1; ++i)
@@ -128,7 +128,7 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
     std::uint8_t* active = ws.active.data() + slot * blocks;
     std::memset(active, 0, static_cast<std::size_t>(blocks));
     if (plan.lanes) {
-      if (yi > 0) SlideLaneColumns(top, stride, span, h, yi, ws.laneSums.data(), ws.laneSquares.data());
+      if (yi > 0) SlideColumnSums(top, stride, span, h, yi, ws.laneSums.data(), ws.laneSquares.data());
       LaneWindowRow(ws.laneSums.data(), ws.laneSquares.data(), w, tileColumns, static_cast<double>(n),
                     ws.totals.data(), ws.squareTotals.data(), sums, squareSums, active);
       return;

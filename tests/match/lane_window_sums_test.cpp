@@ -45,9 +45,9 @@ TEST(LaneWindowSums, EqualWindowByWindowSums) {
     std::vector<double> s(c.columns), q(c.columns);
     const std::int32_t blocks = (c.columns + kBlockOutputs - 1) / kBlockOutputs;
     const double n = static_cast<double>(c.w) * c.h;
-    StartLaneColumns(image.data(), span, span, c.h, sums.data(), squares.data());
+    StartColumnSums(image.data(), span, span, c.h, sums.data(), squares.data());
     for (std::int32_t yi = 0; yi < rows - c.h + 1; ++yi) {
-      if (yi > 0) SlideLaneColumns(image.data(), span, span, c.h, yi, sums.data(), squares.data());
+      if (yi > 0) SlideColumnSums(image.data(), span, span, c.h, yi, sums.data(), squares.data());
       std::vector<std::uint8_t> active(blocks, 0), wanted(blocks, 0);
       LaneWindowRow(sums.data(), squares.data(), c.w, c.columns, n, totals.data(), squareTotals.data(), s.data(),
                     q.data(), active.data());
