@@ -11,6 +11,7 @@
 #include "match/fft_scan.h"
 #include "match/fft_split_scan.h"
 #include "match/lane_window_sums.h"
+#include "match/score_filter.h"
 #include "match/match_kernels.h"
 #include "match/score_window.h"
 
@@ -150,6 +151,8 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
 
   // Scores row slot `slot` (placement row y) from its dots and appends what qualifies.
   const double threshold = in.threshold;
+  // Without a best placement to offer, only scores that may reach the threshold are computed.
+  const ScoreFilter filter(in.stats, best == nullptr ? threshold : 0.0);
   auto collectRow = [&](std::int32_t y, std::int32_t slot) {
     const std::ptrdiff_t o = slot * ws.rowStride;
     const std::uint8_t* active = ws.active.data() + slot * blocks;
@@ -158,6 +161,9 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
       const std::int32_t first = b * kBlockOutputs;
       const std::int32_t count = std::min(kBlockOutputs, tileColumns - first);
       double* scores = ws.scores.data() + o;
+      if (filter.on && !MayReach(filter, ws.sums.data() + o + first, ws.squareSums.data() + o + first,
+                                 ws.dots.data() + o + first, count))
+        continue;
       kernels.score(ws.sums.data() + o + first, ws.squareSums.data() + o + first,
                     ws.dots.data() + o + first, count, in.stats, scores + first);
       // Most blocks hold no find: one pass a compiler can put in vectors asks first.

@@ -1,0 +1,75 @@
+// The score filter never drops a placement whose exact score reaches the threshold: thresholds
+// set to the exact score itself and one step below and above it, for windows that match their
+// template closely, loosely, negatively and next to flat, up to the lanes' largest templates;
+// and it does drop placements scoring clearly below.
+#include "match/score_filter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "match/score_window.h"
+#include "match/template_stats.h"
+
+namespace imgseek {
+namespace {
+
+enum class Window { Close, Loose, Negative, NearlyFlat };
+
+TEST(ScoreFilter, KeepsEveryPlacementThatReachesTheThreshold) {
+  std::mt19937 random(7);
+  for (std::int32_t n : {64, 576, 4096, 16384, 32942}) {
+    for (Window kind : {Window::Close, Window::Loose, Window::Negative, Window::NearlyFlat}) {
+      for (int trial = 0; trial < 20; ++trial) {
+        std::vector<std::uint8_t> t(static_cast<std::size_t>(n)), s(t.size());
+        std::uniform_int_distribution<int> pixel(0, 255), noise(-3, 3);
+        for (auto& p : t) p = static_cast<std::uint8_t>(pixel(random));
+        for (std::size_t i = 0; i < s.size(); ++i) {
+          int v = t[i];
+          switch (kind) {
+            case Window::Close: v += noise(random); break;
+            case Window::Loose: v = (v + pixel(random)) / 2; break;
+            case Window::Negative: v = 255 - v + noise(random); break;
+            case Window::NearlyFlat: v = 200 + (i == static_cast<std::size_t>(trial) ? 1 : 0); break;
+          }
+          s[i] = static_cast<std::uint8_t>(std::min(255, std::max(0, v)));
+        }
+        std::int64_t S = 0, Q = 0, D = 0;
+        for (std::size_t i = 0; i < s.size(); ++i) S += s[i], Q += s[i] * s[i], D += s[i] * t[i];
+        const TemplateStats stats = ComputeTemplateStats(t.data(), n, 1);
+        const double sum = static_cast<double>(S), squares = static_cast<double>(Q);
+        const std::int32_t dot = static_cast<std::int32_t>(D);
+        const double score = ScoreWindow(sum, squares, dot, stats);
+        if (std::isnan(score)) continue;
+        SCOPED_TRACE(testing::Message() << "n " << n << ", window " << static_cast<int>(kind) << ", trial "
+                                        << trial << ", score " << score);
+        const double inf = std::numeric_limits<double>::infinity();
+        for (double threshold : {score, std::nextafter(score, -inf), std::nextafter(score, inf)}) {
+          if (!(threshold > 0)) continue;
+          const ScoreFilter filter(stats, threshold);
+          ASSERT_TRUE(filter.on);
+          if (score >= threshold) {
+            EXPECT_TRUE(MayReach(filter, &sum, &squares, &dot, 1)) << "threshold " << threshold;
+          }
+        }
+        if (score + 0.01 > 0) {
+          EXPECT_FALSE(MayReach(ScoreFilter(stats, score + 0.01), &sum, &squares, &dot, 1))
+              << "a score 0.01 below the threshold";
+        }
+      }
+    }
+  }
+}
+
+TEST(ScoreFilter, IsOffWithoutAPositiveFiniteThreshold) {
+  const TemplateStats stats{64, 5000, 420000, 100};
+  for (double threshold : {0.0, -0.5, std::numeric_limits<double>::infinity(), std::nan("")})
+    EXPECT_FALSE(ScoreFilter(stats, threshold).on) << threshold;
+}
+
+}  // namespace
+}  // namespace imgseek
