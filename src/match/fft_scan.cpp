@@ -10,6 +10,7 @@
 #include "match/fft_correlation.h"
 #include "match/fft_tile_grid.h"
 #include "match/lane_window_sums.h"
+#include "match/score_filter.h"
 #include "match/score_window.h"
 #include "match/team_slots.h"
 
@@ -97,6 +98,8 @@ void ScoreTile(const ScanInput& in, const FftGrid& g, std::ptrdiff_t stride, Fft
   std::int64_t* colSq = s.columnSquares.data();
   // Beyond kMaxLanePixels a cross term may pass 2^31: those go through 64 bits, one by one.
   const bool narrow = static_cast<std::int64_t>(w) * h <= kMaxLanePixels;
+  // Without a best placement to offer, only scores that may reach the threshold are computed.
+  const ScoreFilter filter(in.stats, best == nullptr ? in.threshold : 0.0);
   const std::ptrdiff_t sourceStride = in.source.stride;
   if (narrow) StartColumnSums(top, sourceStride, span, h, s.laneSums.data(), s.laneSquares.data());
   else StartColumnSums(top, sourceStride, span, h, colSum, colSq);
@@ -126,14 +129,21 @@ void ScoreTile(const ScanInput& in, const FftGrid& g, std::ptrdiff_t stride, Fft
     if (narrow) {
       // D < 2^31 here, so the conversion never leaves the int32 range (the compiler vectorises
       // the loop where it can).
-      std::int32_t x = 0;
-      for (; x < columns; ++x) s.dots[x] = static_cast<std::int32_t>(dRow[x] + 0.5);
-      scoreRow(s.sums.data(), s.squareSums.data(), s.dots.data(), columns, in.stats,
-               s.scores.data());
-      for (x = 0; x < columns; ++x)
-        if (s.scores[x] >= in.threshold) found.push_back({tile.x0 + x, y, s.scores[x]});
-      if (best != nullptr)
-        for (x = 0; x < columns; ++x) best->Offer(tile.x0 + x, y, s.scores[x]);
+      for (std::int32_t x = 0; x < columns; ++x) s.dots[x] = static_cast<std::int32_t>(dRow[x] + 0.5);
+      // Exact scores by blocks, where some placement of the block may reach the threshold.
+      for (std::int32_t first = 0; first < columns; first += kBlockOutputs) {
+        const std::int32_t count = std::min(kBlockOutputs, columns - first);
+        const double* sums = s.sums.data() + first;
+        const double* squareSums = s.squareSums.data() + first;
+        const std::int32_t* dots = s.dots.data() + first;
+        if (filter.on && !MayReach(filter, sums, squareSums, dots, count)) continue;
+        double* scores = s.scores.data() + first;
+        scoreRow(sums, squareSums, dots, count, in.stats, scores);
+        for (std::int32_t i = 0; i < count; ++i)
+          if (scores[i] >= in.threshold) found.push_back({tile.x0 + first + i, y, scores[i]});
+        if (best != nullptr)
+          for (std::int32_t i = 0; i < count; ++i) best->Offer(tile.x0 + first + i, y, scores[i]);
+      }
     } else {
       for (std::int32_t x = 0; x < columns; ++x) {
         const double cross = static_cast<double>(static_cast<std::int64_t>(dRow[x] + 0.5));
