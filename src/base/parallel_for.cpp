@@ -1,7 +1,5 @@
 #include "base/parallel_for.h"
 
-#include "base/time_slice.h"
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -11,6 +9,8 @@
 #include <new>
 #include <thread>
 #include <vector>
+
+#include "base/time_slice.h"
 
 #if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
 #include <immintrin.h>
