@@ -1,5 +1,6 @@
-// The AVX-512 table: the AVX2 table with the across-placements kernel in 512-bit vectors. This
-// unit and nothing else is built for AVX-512, and it is reached only where HasAvx512() holds.
+// The AVX-512 table: the AVX2 table with the across-placements kernel in 512-bit vectors. Only
+// this unit and the AVX-512 transforms are built for AVX-512, and they are reached only where
+// HasAvx512() holds.
 #include "match/isa_avx512.h"
 #include "match/match_kernels.h"
 #include "match/match_kernels_impl.h"
