@@ -64,8 +64,7 @@ std::int32_t PowerOfTwoAtLeast(std::int32_t v) {
 struct TileScratch {
   FftWorkspace fft;
   std::vector<std::int64_t> columnSums, columnSquares;  // over h rows, per tile column
-  // The same within the lanes, and their running totals (lane_window_sums.h).
-  std::vector<std::uint32_t> laneSums, laneSquares, totals, squareTotals;
+  LaneWindowSums lane;                                  // the same within the lanes
   std::vector<double> sums, squareSums, scores;
   std::vector<std::int32_t> dots;
 
@@ -77,7 +76,7 @@ struct TileScratch {
     const std::size_t span = row + widest.w - 1;
     // Any template of the call may be within the lanes; the largest one sizes both.
     columnSums.resize(span), columnSquares.resize(span);
-    laneSums.resize(span), laneSquares.resize(span), totals.resize(span + 1), squareTotals.resize(span + 1);
+    lane.Resize(span);
     sums.resize(row), squareSums.resize(row), scores.resize(row), dots.resize(row);
     if (templates > 1) spectrumRe.resize(fft.transposedRe.size()), spectrumIm.resize(fft.transposedIm.size());
   }
@@ -101,13 +100,12 @@ void ScoreTile(const ScanInput& in, const FftGrid& g, std::ptrdiff_t stride, Fft
   // Without a best placement to offer, only scores that may reach the threshold are computed.
   const ScoreFilter filter(in.stats, best == nullptr ? in.threshold : 0.0);
   const std::ptrdiff_t sourceStride = in.source.stride;
-  if (narrow) StartColumnSums(top, sourceStride, span, h, s.laneSums.data(), s.laneSquares.data());
+  if (narrow) s.lane.Start(top, sourceStride, span, h);
   else StartColumnSums(top, sourceStride, span, h, colSum, colSq);
   for (std::int32_t yi = 0; yi < rows; ++yi) {
     if (narrow) {
-      if (yi > 0) SlideColumnSums(top, sourceStride, span, h, yi, s.laneSums.data(), s.laneSquares.data());
-      LaneWindowRow(s.laneSums.data(), s.laneSquares.data(), w, columns, in.stats.n, s.totals.data(),
-                    s.squareTotals.data(), s.sums.data(), s.squareSums.data(), nullptr);
+      if (yi > 0) s.lane.Slide(top, sourceStride, span, h, yi);
+      s.lane.Row(w, columns, in.stats.n, s.sums.data(), s.squareSums.data(), nullptr);
     } else {
       if (yi > 0) SlideColumnSums(top, sourceStride, span, h, yi, colSum, colSq);
       // Exact integers below 2^53, as in the integer scan.

@@ -66,8 +66,7 @@ ScanPlan MakePlan(const ScanInput& in) {
 struct Workspace {
   std::vector<std::int32_t> pairs;                      // kBandRows + h - 1 paired rows
   std::vector<std::int64_t> columnSums, columnSquares;  // over h rows, per tile column
-  // The same within the lanes, and their running totals (lane_window_sums.h).
-  std::vector<std::uint32_t> laneSums, laneSquares, totals, squareTotals;
+  LaneWindowSums lane;                                  // the same within the lanes
   std::vector<double> sums, squareSums, scores;         // per placement of two tile rows
   std::vector<std::int32_t> dots;
   std::vector<std::uint8_t> active;  // per block of each row: some placement is not flat
@@ -82,10 +81,7 @@ struct Workspace {
       pairs.resize(static_cast<std::size_t>(kBandRows + plan.h - 1) * plan.pairStride);
     const std::size_t span = static_cast<std::size_t>(tile) + plan.w - 1;
     if (plan.lanes) {
-      laneSums.resize(span);
-      laneSquares.resize(span);
-      totals.resize(span + 1);
-      squareTotals.resize(span + 1);
+      lane.Resize(span);
     } else {
       columnSums.resize(span);
       columnSquares.resize(span);
@@ -113,7 +109,7 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
   std::int64_t* colSum = ws.columnSums.data();
   std::int64_t* colSq = ws.columnSquares.data();
 
-  if (plan.lanes) StartColumnSums(top, stride, span, h, ws.laneSums.data(), ws.laneSquares.data());
+  if (plan.lanes) ws.lane.Start(top, stride, span, h);
   else StartColumnSums(top, stride, span, h, colSum, colSq);
   if (plan.lanes)
     for (std::int32_t i = 0; i < bandRows + h - 1; ++i)
@@ -129,9 +125,8 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
     std::uint8_t* active = ws.active.data() + slot * blocks;
     std::memset(active, 0, static_cast<std::size_t>(blocks));
     if (plan.lanes) {
-      if (yi > 0) SlideColumnSums(top, stride, span, h, yi, ws.laneSums.data(), ws.laneSquares.data());
-      LaneWindowRow(ws.laneSums.data(), ws.laneSquares.data(), w, tileColumns, static_cast<double>(n),
-                    ws.totals.data(), ws.squareTotals.data(), sums, squareSums, active);
+      if (yi > 0) ws.lane.Slide(top, stride, span, h, yi);
+      ws.lane.Row(w, tileColumns, static_cast<double>(n), sums, squareSums, active);
       return;
     }
     if (yi > 0) SlideColumnSums(top, stride, span, h, yi, colSum, colSq);
@@ -150,9 +145,8 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
   };
 
   // Scores row slot `slot` (placement row y) from its dots and appends what qualifies.
-  const double threshold = in.threshold;
   // Without a best placement to offer, only scores that may reach the threshold are computed.
-  const ScoreFilter filter(in.stats, best == nullptr ? threshold : 0.0);
+  const ScoreFilter filter(in.stats, best == nullptr ? in.threshold : 0.0);
   auto collectRow = [&](std::int32_t y, std::int32_t slot) {
     const std::ptrdiff_t o = slot * ws.rowStride;
     const std::uint8_t* active = ws.active.data() + slot * blocks;
@@ -166,14 +160,8 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
         continue;
       kernels.score(ws.sums.data() + o + first, ws.squareSums.data() + o + first,
                     ws.dots.data() + o + first, count, in.stats, scores + first);
-      // Most blocks hold no find: one pass a compiler can put in vectors asks first.
-      const double t = threshold;
-      const double* row = scores + first;
-      std::int64_t finds = 0;
-      for (std::int32_t i = 0; i < count; ++i) finds += row[i] >= t;
-      if (finds != 0)
-        for (std::int32_t x = first; x < first + count; ++x)
-          if (scores[x] >= threshold) local.push_back({x0 + x, y, scores[x]});
+      for (std::int32_t x = first; x < first + count; ++x)
+        if (scores[x] >= in.threshold) local.push_back({x0 + x, y, scores[x]});
       if (best != nullptr)
         for (std::int32_t x = first; x < first + count; ++x) best->Offer(x0 + x, y, scores[x]);
     }

@@ -41,16 +41,16 @@ TEST(LaneWindowSums, EqualWindowByWindowSums) {
         case Pixels::Zero: image[i] = 0; break;
       }
     }
-    std::vector<std::uint32_t> sums(span), squares(span), totals(span + 1), squareTotals(span + 1);
+    LaneWindowSums lane;
+    lane.Resize(static_cast<std::size_t>(span));
     std::vector<double> s(c.columns), q(c.columns);
     const std::int32_t blocks = (c.columns + kBlockOutputs - 1) / kBlockOutputs;
     const double n = static_cast<double>(c.w) * c.h;
-    StartColumnSums(image.data(), span, span, c.h, sums.data(), squares.data());
+    lane.Start(image.data(), span, span, c.h);
     for (std::int32_t yi = 0; yi < rows - c.h + 1; ++yi) {
-      if (yi > 0) SlideColumnSums(image.data(), span, span, c.h, yi, sums.data(), squares.data());
+      if (yi > 0) lane.Slide(image.data(), span, span, c.h, yi);
       std::vector<std::uint8_t> active(blocks, 0), wanted(blocks, 0);
-      LaneWindowRow(sums.data(), squares.data(), c.w, c.columns, n, totals.data(), squareTotals.data(), s.data(),
-                    q.data(), active.data());
+      lane.Row(c.w, c.columns, n, s.data(), q.data(), active.data());
       for (std::int32_t x = 0; x < c.columns; ++x) {
         std::int64_t ws = 0, wq = 0;
         for (std::int32_t r = yi; r < yi + c.h; ++r)
