@@ -30,7 +30,7 @@ Extent ExtentOf(const std::vector<MatchCandidate>& candidates) {
 }
 
 // Bytes a row for the extent's columns and the reach on both sides, and 8 more so that the last
-// word's load stays inside.
+// word stays inside.
 std::int64_t RowBytes(const Extent& e, std::int32_t reachX) {
   return (e.maxX - e.minX + 1 + 2 * static_cast<std::int64_t>(reachX) + 7) / 8 + 8;
 }
@@ -45,6 +45,15 @@ std::uint64_t LoadWord(const std::uint8_t* p) {
   std::uint64_t v = 0;
   for (int i = 7; i >= 0; --i) v = v << 8 | p[i];
   return v;
+#endif
+}
+
+// The word back as LoadWord read it.
+void StoreWord(std::uint8_t* p, std::uint64_t v) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  std::memcpy(p, &v, sizeof v);
+#else
+  for (int i = 0; i < 8; ++i, v >>= 8) p[i] = static_cast<std::uint8_t>(v);
 #endif
 }
 
@@ -73,31 +82,26 @@ KeptBits::KeptBits(const std::vector<MatchCandidate>& candidates, std::int32_t w
   stride_ = RowBytes(e, reachX_);
   bits_.assign(static_cast<std::size_t>(stride_ * (e.maxY - e.minY + 1 + 2 * static_cast<std::int64_t>(reachY_))), 0);
   // Whether a kept candidate suppresses another depends only on their offsets: the overlap
-  // test itself, asked once for every offset of the neighbourhood, gives the bits that do.
+  // test itself, asked once for every offset of the neighbourhood, gives the bits it sets.
   const double area = static_cast<double>(w * h);
-  const MatchCandidate centre{0, 0, 0.0};
   for (std::int32_t dy = -reachY_; dy <= reachY_; ++dy) {
     std::uint64_t row = 0;
-    for (std::int32_t dx = -reachX_; dx <= reachX_; ++dx)
-      if (Suppresses(dx, dy, centre, w, h, area, overlapRatio)) row |= std::uint64_t{1} << (dx + reachX_);
-    suppressing_.push_back(row);
+    for (std::int32_t dx = -reachX_; dx <= reachX_; ++dx) {
+      const MatchCandidate placement{dx, dy, 0.0};
+      if (Suppresses(0, 0, placement, w, h, area, overlapRatio)) row |= std::uint64_t{1} << (dx + reachX_);
+    }
+    takenAway_.push_back(row);
   }
-}
-
-bool KeptBits::Conflicts(const MatchCandidate& c) const {
-  const std::int64_t first = c.x - originX_ - reachX_;  // the neighbourhood's first column, >= 0
-  const std::uint8_t* at = bits_.data() + (c.y - originY_ - reachY_) * stride_ + (first >> 3);
-  const int shift = static_cast<int>(first & 7);
-  for (const std::uint64_t suppressing : suppressing_) {
-    if ((LoadWord(at) >> shift & suppressing) != 0) return true;
-    at += stride_;
-  }
-  return false;
 }
 
 void KeptBits::Add(const MatchCandidate& c) {
-  const std::int64_t bit = c.x - originX_;
-  bits_[static_cast<std::size_t>((c.y - originY_) * stride_ + (bit >> 3))] |= static_cast<std::uint8_t>(1u << (bit & 7));
+  const std::int64_t first = c.x - originX_ - reachX_;  // the neighbourhood's first column, >= 0
+  std::uint8_t* at = bits_.data() + (c.y - originY_ - reachY_) * stride_ + (first >> 3);
+  const int shift = static_cast<int>(first & 7);
+  for (const std::uint64_t row : takenAway_) {
+    StoreWord(at, LoadWord(at) | row << shift);
+    at += stride_;
+  }
 }
 
 }  // namespace imgseek
