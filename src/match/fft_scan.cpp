@@ -104,8 +104,8 @@ void ScoreTile(const ScanInput& in, const FftGrid& g, std::ptrdiff_t stride, Fft
   else StartColumnSums(top, sourceStride, span, h, colSum, colSq);
   for (std::int32_t yi = 0; yi < rows; ++yi) {
     if (narrow) {
-      if (yi > 0) s.lane.Slide(top, sourceStride, span, h, yi);
-      s.lane.Row(w, columns, in.stats.n, s.sums.data(), s.squareSums.data(), nullptr);
+      if (yi > 0) s.lane.Slide(*in.kernels, top, sourceStride, span, h, yi);
+      s.lane.Row(*in.kernels, w, columns, in.stats.n, s.sums.data(), s.squareSums.data(), nullptr);
     } else {
       if (yi > 0) SlideColumnSums(top, sourceStride, span, h, yi, colSum, colSq);
       // Exact integers below 2^53, as in the integer scan.
@@ -134,7 +134,7 @@ void ScoreTile(const ScanInput& in, const FftGrid& g, std::ptrdiff_t stride, Fft
         const double* sums = s.sums.data() + first;
         const double* squareSums = s.squareSums.data() + first;
         const std::int32_t* dots = s.dots.data() + first;
-        if (filter.on && !MayReach(filter, sums, squareSums, dots, count)) continue;
+        if (filter.on && !in.kernels->mayReach(filter, sums, squareSums, dots, count)) continue;
         double* scores = s.scores.data() + first;
         scoreRow(sums, squareSums, dots, count, in.stats, scores);
         for (std::int32_t i = 0; i < count; ++i)

@@ -11,7 +11,9 @@
 
 #include "match/correlation_rows.h"
 #include "match/dot_product.h"
+#include "match/lane_window_rows.h"
 #include "match/mode_stats.h"
+#include "match/score_filter.h"
 
 namespace imgseek {
 
@@ -23,6 +25,9 @@ struct MatchKernels {
   ScoreRowFn score;
   PairRowFn pair;               // source rows as the 16-bit pairs that `correlate` reads
   ModeScoreRowFn modeScore;     // the colour and masked search's scores
+  SlideLaneSumsFn slideLanes;   // the 32-bit column sums of templates within the lanes
+  LaneWindowRowFn laneRow;      // and their window sums
+  MayReachFn mayReach;          // which blocks may reach a positive threshold
 };
 
 // Plain C++ in 32-bit integers and doubles: the fallback, and built everywhere.

@@ -12,6 +12,9 @@ const MatchKernels& Avx512MatchKernels() {
     MatchKernels t = Avx2MatchKernels();
     t.name = "avx512";
     t.correlate = CorrelateBlocksWith<Avx512>;
+    t.slideLanes = SlideLaneSums<Avx512>;
+    t.laneRow = LaneWindowRow<Avx512>;
+    t.mayReach = MayReach<Avx512>;
     return t;
   }();
   return table;

@@ -10,7 +10,8 @@ namespace imgseek {
 const MatchKernels& NeonMatchKernels() {
   static const MatchKernels table = {"neon", Neon::kBytes, DotProductWith<Neon>, CorrelateBlocksWith<Neon>,
                                      ScoreRowWith<Neon>, PairRowNeon,
-                                     ModeScoreRowWith<Neon>};
+                                     ModeScoreRowWith<Neon>, SlideLaneSums<Neon>, LaneWindowRow<Neon>,
+                                     MayReach<Neon>};
   return table;
 }
 

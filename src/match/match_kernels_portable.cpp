@@ -24,7 +24,8 @@ void ModeScoreRowPortable(const double* const* sums, std::int32_t channels, cons
 const MatchKernels& PortableMatchKernels() {
   // 4 bytes: the cost model's rate for one 32-bit lane at a time.
   static const MatchKernels table = {"portable", 4, DotProductWith<Portable>, CorrelateBlocksWith<Portable>,
-                                     ScoreRowPortable, PairRowPortable, ModeScoreRowPortable};
+                                     ScoreRowPortable, PairRowPortable, ModeScoreRowPortable, SlideLaneSums<Portable>,
+                                     LaneWindowRow<Portable>, MayReach<Portable>};
   return table;
 }
 

@@ -125,8 +125,8 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
     std::uint8_t* active = ws.active.data() + slot * blocks;
     std::memset(active, 0, static_cast<std::size_t>(blocks));
     if (plan.lanes) {
-      if (yi > 0) ws.lane.Slide(top, stride, span, h, yi);
-      ws.lane.Row(w, tileColumns, static_cast<double>(n), sums, squareSums, active);
+      if (yi > 0) ws.lane.Slide(kernels, top, stride, span, h, yi);
+      ws.lane.Row(kernels, w, tileColumns, static_cast<double>(n), sums, squareSums, active);
       return;
     }
     if (yi > 0) SlideColumnSums(top, stride, span, h, yi, colSum, colSq);
@@ -155,7 +155,7 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
       const std::int32_t first = b * kBlockOutputs;
       const std::int32_t count = std::min(kBlockOutputs, tileColumns - first);
       double* scores = ws.scores.data() + o;
-      if (filter.on && !MayReach(filter, ws.sums.data() + o + first, ws.squareSums.data() + o + first,
+      if (filter.on && !kernels.mayReach(filter, ws.sums.data() + o + first, ws.squareSums.data() + o + first,
                                  ws.dots.data() + o + first, count))
         continue;
       kernels.score(ws.sums.data() + o + first, ws.squareSums.data() + o + first,

@@ -35,8 +35,14 @@ struct ScoreFilter {
 };
 
 // False only when no placement i < count can score at least the filter's threshold. The signs
-// of a and of a^2 - k v are read from their bits so that the loop takes vectors.
-inline bool MayReach(const ScoreFilter& f, const double* sums, const double* squareSums,
+// of a and of a^2 - k v are read from their bits so that the loop takes vectors. A kernel: each
+// kernel unit builds its own (static and named after its traits, as lane_window_rows.h says
+// why), in the same operations; MayReach<> is the baseline's.
+using MayReachFn = bool (*)(const ScoreFilter& f, const double* sums, const double* squareSums,
+                            const std::int32_t* dots, std::int32_t count);
+
+template <class Isa = void>
+static inline bool MayReach(const ScoreFilter& f, const double* sums, const double* squareSums,
                      const std::int32_t* dots, std::int32_t count) {
   std::uint64_t keep = 0;
   for (std::int32_t i = 0; i < count; ++i) {

@@ -1,7 +1,7 @@
-// The window sums within the 32-bit lanes against 64-bit sums taken window by window: the
-// doubles bit for bit and the flat blocks, on the largest sums the lanes allow (all 255 with
-// w x h next to kMaxLanePixels, so the running totals wrap many times) and on windows that are
-// flat in some blocks only.
+// The window sums within the 32-bit lanes, by every kernel table, against 64-bit sums taken
+// window by window: the doubles bit for bit and the flat blocks, on the largest sums the lanes
+// allow (all 255 with w x h next to kMaxLanePixels, so the running totals wrap many times), on
+// rows that end inside a block, and on windows that are flat in some blocks only.
 #include "match/lane_window_sums.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include "support/kernel_tables.h"
 
 namespace imgseek {
 namespace {
@@ -25,11 +27,14 @@ TEST(LaneWindowSums, EqualWindowByWindowSums) {
       {181, 182, 512, Pixels::All255},  // 32,942 pixels: sums of squares near 2^31
       {1, 33025, 40, Pixels::All255},   {33025, 1, 33, Pixels::All255},
       {8, 8, 512, Pixels::Random},      {24, 24, 100, Pixels::Random},
-      {7, 3, 97, Pixels::FlatButOne},   {5, 5, 64, Pixels::Zero},
+      {9, 4, 70, Pixels::Random},       {1, 1, 31, Pixels::Random},
+      {128, 250, 40, Pixels::All255},   {7, 3, 97, Pixels::FlatButOne},
+      {5, 5, 64, Pixels::Zero},
   };
   std::uint32_t seed = 5;
+  for (const MatchKernels* kernels : test::MatchKernelsHere())
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << ", " << c.columns << " columns");
+    SCOPED_TRACE(testing::Message() << kernels->name << ": " << c.w << "x" << c.h << ", " << c.columns << " columns");
     const std::int32_t span = c.columns + c.w - 1, rows = c.h + 3;
     std::vector<std::uint8_t> image(static_cast<std::size_t>(span) * rows);
     for (std::size_t i = 0; i < image.size(); ++i) {
@@ -48,9 +53,9 @@ TEST(LaneWindowSums, EqualWindowByWindowSums) {
     const double n = static_cast<double>(c.w) * c.h;
     lane.Start(image.data(), span, span, c.h);
     for (std::int32_t yi = 0; yi < rows - c.h + 1; ++yi) {
-      if (yi > 0) lane.Slide(image.data(), span, span, c.h, yi);
+      if (yi > 0) lane.Slide(*kernels, image.data(), span, span, c.h, yi);
       std::vector<std::uint8_t> active(blocks, 0), wanted(blocks, 0);
-      lane.Row(c.w, c.columns, n, s.data(), q.data(), active.data());
+      lane.Row(*kernels, c.w, c.columns, n, s.data(), q.data(), active.data());
       for (std::int32_t x = 0; x < c.columns; ++x) {
         std::int64_t ws = 0, wq = 0;
         for (std::int32_t r = yi; r < yi + c.h; ++r)

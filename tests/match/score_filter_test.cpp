@@ -1,7 +1,7 @@
 // The score filter never drops a placement whose exact score reaches the threshold: thresholds
 // set to the exact score itself and one step below and above it, for windows that match their
 // template closely, loosely, negatively and next to flat, up to the lanes' largest templates;
-// and it does drop placements scoring clearly below.
+// and it does drop placements scoring clearly below. Every kernel table's copy answers alike.
 #include "match/score_filter.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +12,11 @@
 #include <random>
 #include <vector>
 
+#include "match/correlation_rows.h"
+#include "match/match_kernels.h"
 #include "match/score_window.h"
 #include "match/template_stats.h"
+#include "support/kernel_tables.h"
 
 namespace imgseek {
 namespace {
@@ -45,6 +48,19 @@ TEST(ScoreFilter, KeepsEveryPlacementThatReachesTheThreshold) {
         const std::int32_t dot = static_cast<std::int32_t>(D);
         const double score = ScoreWindow(sum, squares, dot, stats);
         if (std::isnan(score)) continue;
+        // Every table's test, on the placement alone (a loop's tail) and as a whole block of
+        // copies (its vectors); both answers must agree.
+        const std::vector<double> sums(kBlockOutputs, sum), squareSums(kBlockOutputs, squares);
+        const std::vector<std::int32_t> dots(kBlockOutputs, dot);
+        auto mayReach = [&](const ScoreFilter& filter) {
+          const bool one = MayReach(filter, &sum, &squares, &dot, 1);
+          for (const MatchKernels* kernels : test::MatchKernelsHere()) {
+            EXPECT_EQ(one, kernels->mayReach(filter, &sum, &squares, &dot, 1)) << kernels->name;
+            EXPECT_EQ(one, kernels->mayReach(filter, sums.data(), squareSums.data(), dots.data(), kBlockOutputs))
+                << kernels->name << ", a block";
+          }
+          return one;
+        };
         SCOPED_TRACE(testing::Message() << "n " << n << ", window " << static_cast<int>(kind) << ", trial "
                                         << trial << ", score " << score);
         const double inf = std::numeric_limits<double>::infinity();
@@ -53,11 +69,11 @@ TEST(ScoreFilter, KeepsEveryPlacementThatReachesTheThreshold) {
           const ScoreFilter filter(stats, threshold);
           ASSERT_TRUE(filter.on);
           if (score >= threshold) {
-            EXPECT_TRUE(MayReach(filter, &sum, &squares, &dot, 1)) << "threshold " << threshold;
+            EXPECT_TRUE(mayReach(filter)) << "threshold " << threshold;
           }
         }
         if (score + 0.01 > 0) {
-          EXPECT_FALSE(MayReach(ScoreFilter(stats, score + 0.01), &sum, &squares, &dot, 1))
+          EXPECT_FALSE(mayReach(ScoreFilter(stats, score + 0.01)))
               << "a score 0.01 below the threshold";
         }
       }

@@ -1,0 +1,92 @@
+// The per-row work of the window sums within the 32-bit lanes, as kernels: plain loops that
+// each kernel unit builds for its own instruction set, where a compiler puts them in vectors of
+// that width. Every unit's copy gives the same integers and doubles: the sums are exact integers
+// (see lane_window_sums.h) and the flatness test an exact difference.
+//
+// Static, like everything a kernel unit includes, so that no copy built for AVX2 or AVX-512 can
+// stand in for a baseline one at link time; and free of the library's inline functions for the
+// same reason. The Isa parameter names each unit's copy after its instruction set (the unit's
+// traits type), so that the symbols say which code each one is.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "match/correlation_rows.h"
+
+namespace imgseek {
+
+// Moves the 32-bit column sums over rows yi - 1 .. yi + h - 2 below `top` down to rows yi ..
+// yi + h - 1, for `span` columns.
+using SlideLaneSumsFn = void (*)(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t span,
+                                 std::int32_t h, std::int32_t yi, std::uint32_t* sums,
+                                 std::uint32_t* squares);
+
+// For placements x < count: sums[x] and squareSums[x] = the window sums over columns x .. x +
+// w - 1 of the 32-bit column sums, as doubles (exact). Unless `active` is null, active[x /
+// kBlockOutputs] = 1 where a window is not flat (n x Ssq != S x S); `active` is not cleared.
+// `totals` and `squareTotals` are scratch of count + w entries; count + w - 1 columns are read.
+using LaneWindowRowFn = void (*)(const std::uint32_t* columnSums, const std::uint32_t* columnSquares,
+                                 std::uint32_t* totals, std::uint32_t* squareTotals, std::int32_t w,
+                                 std::int32_t count, double n, double* sums, double* squareSums,
+                                 std::uint8_t* active);
+
+template <class Isa>
+static inline void SlideLaneSums(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t span,
+                                 std::int32_t h, std::int32_t yi, std::uint32_t* sums,
+                                 std::uint32_t* squares) {
+  const std::uint8_t* leaving = top + (yi - 1) * stride;
+  const std::uint8_t* entering = top + (yi - 1 + h) * stride;
+  for (std::int32_t c = 0; c < span; ++c) {
+    const std::uint32_t a = leaving[c], b = entering[c];
+    sums[c] += b - a;
+    squares[c] += b * b - a * a;
+  }
+}
+
+// LaneWindowRowFn: differences of running column totals, two subtractions a placement after
+// one serial pass. (Adding each window's w columns in vectors instead measured slower for every
+// width but 8 x 8 with AVX-512.)
+template <class Isa>
+static inline void LaneWindowRow(const std::uint32_t* columnSums, const std::uint32_t* columnSquares,
+                                 std::uint32_t* totals, std::uint32_t* squareTotals, std::int32_t w,
+                                 std::int32_t count, double n, double* sums, double* squareSums,
+                                 std::uint8_t* active) {
+  std::uint32_t s = 0, q = 0;
+  totals[0] = squareTotals[0] = 0;
+  for (std::int32_t c = 0; c + 1 < count + w; ++c) {
+    s += columnSums[c];
+    q += columnSquares[c];
+    totals[c + 1] = s;
+    squareTotals[c + 1] = q;
+  }
+  // Plain passes a block rather than one: each is a loop a compiler puts in vectors.
+  for (std::int32_t first = 0; first < count; first += kBlockOutputs) {
+    const std::int32_t m = count - first < kBlockOutputs ? count - first : kBlockOutputs;
+    std::uint32_t s32[kBlockOutputs], q32[kBlockOutputs];
+    for (std::int32_t i = 0; i < m; ++i) {
+      s32[i] = totals[first + i + w] - totals[first + i];
+      q32[i] = squareTotals[first + i + w] - squareTotals[first + i];
+    }
+    double* S = sums + first;
+    double* Q = squareSums + first;
+    for (std::int32_t i = 0; i < m; ++i) {
+      S[i] = static_cast<double>(static_cast<std::int32_t>(s32[i]));
+      Q[i] = static_cast<double>(static_cast<std::int32_t>(q32[i]));
+    }
+    if (active == nullptr) continue;
+    // n x Ssq - S x S is an exact integer, never negative (Cauchy-Schwarz), so +0 exactly when
+    // the window is flat: the bits of the differences OR to zero exactly when all are.
+    std::uint64_t notFlat = 0;
+    for (std::int32_t i = 0; i < m; ++i) {
+      const double d = n * Q[i] - S[i] * S[i];
+      std::uint64_t bits;
+      std::memcpy(&bits, &d, sizeof bits);
+      notFlat |= bits;
+    }
+    if (notFlat != 0) active[first / kBlockOutputs] = 1;
+  }
+}
+
+}  // namespace imgseek
