@@ -15,19 +15,7 @@ std::int32_t Reach(std::int32_t side, double overlapRatio) {
   return overlapRatio >= 0.5 ? (side + 1) / 2 - 1 : side - 1;
 }
 
-struct Extent {
-  std::int64_t minX, minY, maxX, maxY;
-};
-
-Extent ExtentOf(const std::vector<MatchCandidate>& candidates) {
-  Extent e{std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max(),
-           std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::min()};
-  for (const MatchCandidate& c : candidates) {
-    e.minX = std::min<std::int64_t>(e.minX, c.x), e.maxX = std::max<std::int64_t>(e.maxX, c.x);
-    e.minY = std::min<std::int64_t>(e.minY, c.y), e.maxY = std::max<std::int64_t>(e.maxY, c.y);
-  }
-  return e;
-}
+using Extent = KeptBits::Extent;
 
 // Bytes a row for the extent's columns and the reach on both sides, and 8 more so that the last
 // word stays inside.
@@ -59,25 +47,30 @@ void StoreWord(std::uint8_t* p, std::uint64_t v) {
 
 }  // namespace
 
-bool KeptBits::Fits(const std::vector<MatchCandidate>& candidates, std::int32_t w, std::int32_t h,
-                    double overlapRatio) {
-  if (candidates.empty()) return false;
+Extent KeptBits::ExtentOf(const std::vector<MatchCandidate>& candidates) {
+  Extent e{std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max(),
+           std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::min()};
+  for (const MatchCandidate& c : candidates) {
+    e.minX = std::min<std::int64_t>(e.minX, c.x), e.maxX = std::max<std::int64_t>(e.maxX, c.x);
+    e.minY = std::min<std::int64_t>(e.minY, c.y), e.maxY = std::max<std::int64_t>(e.maxY, c.y);
+  }
+  return e;
+}
+
+bool KeptBits::Fits(const Extent& e, std::size_t count, std::int32_t w, std::int32_t h, double overlapRatio) {
   const std::int32_t reachX = Reach(w, overlapRatio), reachY = Reach(h, overlapRatio);
   if (2 * static_cast<std::int64_t>(reachX) + 1 > kMaxReachBits ||
       2 * static_cast<std::int64_t>(reachY) + 1 > kMaxReachBits)
     return false;
-  const Extent e = ExtentOf(candidates);
   const std::int64_t rows = e.maxY - e.minY + 1 + 2 * static_cast<std::int64_t>(reachY);
   const std::int64_t columnBytes = RowBytes(e, reachX);
   // The grid holds about 16 bytes a candidate; the map may take as much.
-  const std::int64_t budget = 16 * static_cast<std::int64_t>(candidates.size()) + 65536;
+  const std::int64_t budget = 16 * static_cast<std::int64_t>(count) + 65536;
   return columnBytes <= budget && rows <= budget / columnBytes;
 }
 
-KeptBits::KeptBits(const std::vector<MatchCandidate>& candidates, std::int32_t w, std::int32_t h,
-                   double overlapRatio)
+KeptBits::KeptBits(const Extent& e, std::int32_t w, std::int32_t h, double overlapRatio)
     : reachX_(Reach(w, overlapRatio)), reachY_(Reach(h, overlapRatio)) {
-  const Extent e = ExtentOf(candidates);
   originX_ = e.minX - reachX_, originY_ = e.minY - reachY_;
   stride_ = RowBytes(e, reachX_);
   bits_.assign(static_cast<std::size_t>(stride_ * (e.maxY - e.minY + 1 + 2 * static_cast<std::int64_t>(reachY_))), 0);

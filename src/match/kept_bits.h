@@ -8,6 +8,7 @@
 // away are asked of the test once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -17,13 +18,18 @@ namespace imgseek {
 
 class KeptBits {
  public:
-  // Whether the map serves these candidates: a neighbourhood of at most kMaxReachBits a row
-  // and a map no larger than the grid's storage for them.
-  static bool Fits(const std::vector<MatchCandidate>& candidates, std::int32_t w, std::int32_t h,
-                   double overlapRatio);
+  // The smallest rectangle that holds the candidates' positions.
+  struct Extent {
+    std::int64_t minX, minY, maxX, maxY;
+  };
+  static Extent ExtentOf(const std::vector<MatchCandidate>& candidates);
+
+  // Whether the map serves `count` candidates within `extent` (count > 0): a neighbourhood of
+  // at most kMaxReachBits a row and a map no larger than the grid's storage for them.
+  static bool Fits(const Extent& extent, std::size_t count, std::int32_t w, std::int32_t h, double overlapRatio);
 
   // Throws std::bad_alloc. Only where Fits holds.
-  KeptBits(const std::vector<MatchCandidate>& candidates, std::int32_t w, std::int32_t h, double overlapRatio);
+  KeptBits(const Extent& extent, std::int32_t w, std::int32_t h, double overlapRatio);
 
   // True when a kept candidate takes `c` away (the template and ratio are the constructor's).
   // One bit, set by Add.

@@ -131,8 +131,9 @@ bool SuppressSortedBits(const std::vector<MatchCandidate>& sorted, std::int32_t 
                         double overlapRatio, std::vector<MatchCandidate>& kept) {
   kept = sorted;
   if (DropsNothing(kept, w, h, overlapRatio)) return true;
-  if (!KeptBits::Fits(kept, w, h, overlapRatio)) return false;
-  KeptBits bits(kept, w, h, overlapRatio);
+  const KeptBits::Extent extent = KeptBits::ExtentOf(kept);
+  if (!KeptBits::Fits(extent, kept.size(), w, h, overlapRatio)) return false;
+  KeptBits bits(extent, w, h, overlapRatio);
   Walk(kept, bits, w, h, overlapRatio);
   return true;
 }
@@ -142,8 +143,9 @@ void SuppressSortedInPlace(std::vector<MatchCandidate>& sorted, std::int32_t w, 
   // The greedy walk drops a candidate exactly when some candidate kept before it overlaps it
   // too much; asking the kept ones nearby gives the same verdict for every candidate.
   if (DropsNothing(sorted, w, h, overlapRatio)) return;
-  if (KeptBits::Fits(sorted, w, h, overlapRatio)) {
-    KeptBits bits(sorted, w, h, overlapRatio);
+  const KeptBits::Extent extent = KeptBits::ExtentOf(sorted);
+  if (KeptBits::Fits(extent, sorted.size(), w, h, overlapRatio)) {
+    KeptBits bits(extent, w, h, overlapRatio);
     Walk(sorted, bits, w, h, overlapRatio);
     return;
   }
