@@ -127,14 +127,16 @@ TEST(SuppressOverlaps, GridWalkOnEveryPlacementWithEqualScores) {
 
 }  // namespace
 TEST(SortByScore, EveryTeamGivesTheOneOrder) {
-  // Scores in steps of 1/1000 (many ties, broken by row then column; zeros of both signs), lists
-  // on both sides of the size from which the team sorts.
+  // Scores in steps of 1/1000 (many ties, broken by row then column), with and without zeros of
+  // both signs (the team sorts keys, in which -0 reads as +0, only for lists without a -0), and
+  // lists on both sides of the size from which the team sorts.
   std::mt19937 random(3);
+  for (bool negativeZeros : {true, false})
   for (std::size_t n : {std::size_t{1000}, std::size_t{65535}, std::size_t{65536}, std::size_t{300000}}) {
     std::vector<MatchCandidate> candidates;
     for (std::size_t i = 0; i < n; ++i) {
       double score = static_cast<int>(random() % 2001) / 1000.0 - 1.0;
-      if (score == 0 && random() % 2 == 0) score = -0.0;  // equal to +0, kept as it was
+      if (negativeZeros && score == 0 && random() % 2 == 0) score = -0.0;  // equal to +0, kept as it was
       candidates.push_back({static_cast<std::int32_t>(i % 1913), static_cast<std::int32_t>(i / 1913), score});
     }
     std::shuffle(candidates.begin(), candidates.end(), random);
@@ -148,7 +150,7 @@ TEST(SortByScore, EveryTeamGivesTheOneOrder) {
       SortByScore(sorted, team);
       // Byte for byte: the same candidates in the same order, each score's bits as they were.
       ASSERT_EQ(0, std::memcmp(expected.data(), sorted.data(), n * sizeof(MatchCandidate)))
-          << n << " candidates, team of " << team;
+          << n << " candidates, team of " << team << (negativeZeros ? ", with -0" : "");
     }
   }
 }
