@@ -20,8 +20,11 @@ namespace {
 
 // Placement rows per work item: 134 items share a 1080p search evenly among 15 threads, and
 // pairing the h - 1 source rows that neighbouring items share costs little next to the
-// h x w multiply-adds per placement.
+// h x w multiply-adds per placement. A thread alone needs no items to share: its longer bands
+// pair those rows and start the column sums a quarter as often (about a tenth faster for
+// 8 x 8 and 24 x 24 templates).
 constexpr std::int32_t kBandRows = 8;
+constexpr std::int32_t kSoloBandRows = 32;
 
 // Placement columns per tile, a multiple of kBlockOutputs: a tile's paired source rows,
 // (8 + h - 1) x (512 + w) x 4 bytes (345 kB for a 128 x 128 template), stay in a core's cache.
@@ -30,6 +33,7 @@ constexpr std::int32_t kTileOutputs = 512;
 struct ScanPlan {
   std::int32_t W, H, w, h;
   std::int32_t rows, columns;  // placements per column and per row
+  std::int32_t bandRows;       // placement rows per work item
   bool lanes;                  // the cross terms fit 32-bit lanes: vector across placements
   std::int32_t tapsPerRow;     // (w + 1) / 2 template tap pairs per template row
   std::int32_t pairCount;      // pairs a kernel call reads per source row
@@ -37,11 +41,12 @@ struct ScanPlan {
   std::vector<std::int32_t> taps;  // h rows of tapsPerRow pairs; an odd row ends with tap 0
 };
 
-ScanPlan MakePlan(const ScanInput& in) {
+ScanPlan MakePlan(const ScanInput& in, int team) {
   ScanPlan plan;
   plan.W = in.source.width, plan.H = in.source.height;
   plan.w = in.templateWidth, plan.h = in.templateHeight;
   plan.rows = plan.H - plan.h + 1, plan.columns = plan.W - plan.w + 1;
+  plan.bandRows = team == 1 ? kSoloBandRows : kBandRows;
   plan.lanes = static_cast<std::int64_t>(plan.w) * plan.h <= kMaxLanePixels;
   plan.tapsPerRow = (plan.w + 1) / 2;
   const std::int32_t tileBlocks =
@@ -64,7 +69,7 @@ ScanPlan MakePlan(const ScanInput& in) {
 // One thread's storage for the whole call. Placement rows are scored two at a time; the
 // per-placement arrays hold two rows of `rowStride` entries.
 struct Workspace {
-  std::vector<std::int32_t> pairs;                      // kBandRows + h - 1 paired rows
+  std::vector<std::int32_t> pairs;                      // bandRows + h - 1 paired rows
   std::vector<std::int64_t> columnSums, columnSquares;  // over h rows, per tile column
   LaneWindowSums lane;                                  // the same within the lanes
   std::vector<double> sums, squareSums, scores;         // per placement of two tile rows
@@ -78,7 +83,7 @@ struct Workspace {
     const std::int32_t blocks = (tile + kBlockOutputs - 1) / kBlockOutputs;
     rowStride = static_cast<std::ptrdiff_t>(blocks) * kBlockOutputs;
     if (plan.lanes)
-      pairs.resize(static_cast<std::size_t>(kBandRows + plan.h - 1) * plan.pairStride);
+      pairs.resize(static_cast<std::size_t>(plan.bandRows + plan.h - 1) * plan.pairStride);
     const std::size_t span = static_cast<std::size_t>(tile) + plan.w - 1;
     if (plan.lanes) {
       lane.Resize(span);
@@ -219,15 +224,15 @@ bool ScanCorrelation(const ScanInput& in, std::vector<MatchCandidate>& candidate
   if (split.nx > 0) return ScanCorrelationFftSplit(in, split, candidates);
   ScanPlan plan;
   try {
-    plan = MakePlan(in);
+    plan = MakePlan(in, team);
   } catch (...) {
     return false;
   }
-  const std::int32_t bands = (plan.rows + kBandRows - 1) / kBandRows;
+  const std::int32_t bands = (plan.rows + plan.bandRows - 1) / plan.bandRows;
   return ScanBandsOnTeam<Workspace>(
       bands, team, plan.columns > kTileOutputs, [&] { return Workspace(plan); },
       [&](std::int32_t band, Workspace& ws, std::vector<MatchCandidate>& bandFinds, BestPlacement* best) {
-        const std::int32_t y0 = band * kBandRows, bandRows = std::min(kBandRows, plan.rows - y0);
+        const std::int32_t y0 = band * plan.bandRows, bandRows = std::min(plan.bandRows, plan.rows - y0);
         for (std::int32_t x0 = 0; x0 < plan.columns; x0 += kTileOutputs)
           ScanTile(in, plan, y0, bandRows, x0, ws, bandFinds, best);
       },

@@ -116,12 +116,16 @@ TEST(ScanCorrelation, EqualsTheDefinitionAcrossPlacementCountsAndTiles) {
       {Scene::Textured, 527, 12, 16, 4, 400, 2},   // 512
       {Scene::Textured, 528, 12, 16, 4, 511, 0},   // 513: a second tile of one placement
       {Scene::Textured, 1100, 30, 24, 24, 1076, 6},  // three tiles, the last partial
-      // Bands of 8 placement rows: 1, 7, 8, 9 and 17 rows.
+      // Bands of 8 placement rows (32 on one thread): 1, 7, 8, 9, 17, 31, 32, 33 and 65 rows.
       {Scene::Textured, 60, 12, 12, 12, 3, 0},
       {Scene::Textured, 60, 18, 12, 12, 3, 4},
       {Scene::Textured, 60, 19, 12, 12, 3, 5},
       {Scene::Textured, 60, 20, 12, 12, 3, 8},
       {Scene::Textured, 60, 28, 12, 12, 3, 16},
+      {Scene::Textured, 60, 42, 12, 12, 3, 30},
+      {Scene::Textured, 60, 43, 12, 12, 3, 31},
+      {Scene::Textured, 60, 44, 12, 12, 3, 32},
+      {Scene::Textured, 60, 76, 12, 12, 3, 40},
       // Flat stretches: whole blocks skipped, partly flat blocks scored.
       {Scene::FlatBands, 300, 60, 8, 8, 38, 1},
       {Scene::FlatBands, 300, 60, 17, 9, 70, 30},
