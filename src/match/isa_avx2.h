@@ -66,6 +66,38 @@ struct Avx2 {
   static VecD LessOrEqual(VecD a, VecD b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
   static VecD ZeroWhere(VecD mask, VecD x) { return _mm256_andnot_pd(mask, x); }
   static VecD Select(VecD mask, VecD a, VecD b) { return _mm256_blendv_pd(b, a, mask); }
+
+  // The running totals of two rows of 32-bit sums (lane_window_rows.h): totals[0] = 0 and
+  // totals[c + 1] = sums[0] + ... + sums[c] modulo 2^32 for c < count. Eight lanes a step: two
+  // shifted additions sum each half of the vector up to each lane, the low half's total goes
+  // into the high half, and the total before the vector into all.
+  static void RunningTotals(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* totalsA,
+                            std::uint32_t* totalsB, std::int32_t count) {
+    const __m256i lowLast = _mm256_set1_epi32(3), last = _mm256_set1_epi32(7);
+    __m256i carryA = _mm256_setzero_si256(), carryB = carryA;
+    totalsA[0] = totalsB[0] = 0;
+    std::int32_t c = 0;
+    for (; c + 8 <= count; c += 8) {
+      __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + c));
+      __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + c));
+      x = _mm256_add_epi32(x, _mm256_slli_si256(x, 4)), y = _mm256_add_epi32(y, _mm256_slli_si256(y, 4));
+      x = _mm256_add_epi32(x, _mm256_slli_si256(x, 8)), y = _mm256_add_epi32(y, _mm256_slli_si256(y, 8));
+      x = _mm256_add_epi32(x, HighHalfOf(_mm256_permutevar8x32_epi32(x, lowLast)));
+      y = _mm256_add_epi32(y, HighHalfOf(_mm256_permutevar8x32_epi32(y, lowLast)));
+      x = _mm256_add_epi32(x, carryA), y = _mm256_add_epi32(y, carryB);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(totalsA + c + 1), x);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(totalsB + c + 1), y);
+      carryA = _mm256_permutevar8x32_epi32(x, last);  // lane 7 everywhere
+      carryB = _mm256_permutevar8x32_epi32(y, last);
+    }
+    std::uint32_t s = totalsA[c], q = totalsB[c];
+    for (; c < count; ++c) {
+      s += a[c], q += b[c];
+      totalsA[c + 1] = s, totalsB[c + 1] = q;
+    }
+  }
+  // v's high half, zeros in the low one.
+  static __m256i HighHalfOf(__m256i v) { return _mm256_blend_epi32(_mm256_setzero_si256(), v, 0xF0); }
 };
 
 }  // namespace

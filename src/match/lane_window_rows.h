@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "match/correlation_rows.h"
 
@@ -45,21 +46,32 @@ static inline void SlideLaneSums(const std::uint8_t* top, std::ptrdiff_t stride,
   }
 }
 
+// Whether the traits bring their own RunningTotals (in vectors; the plain chain otherwise).
+template <class Isa, class = void>
+struct HasRunningTotals : std::false_type {};
+template <class Isa>
+struct HasRunningTotals<Isa, std::void_t<decltype(&Isa::RunningTotals)>> : std::true_type {};
+
 // LaneWindowRowFn: differences of running column totals, two subtractions a placement after
-// one serial pass. (Adding each window's w columns in vectors instead measured slower for every
-// width but 8 x 8 with AVX-512.)
+// one pass for the totals. (Adding each window's w columns in vectors instead measured slower
+// for every width but 8 x 8 with AVX-512.)
 template <class Isa>
 static inline void LaneWindowRow(const std::uint32_t* columnSums, const std::uint32_t* columnSquares,
                                  std::uint32_t* totals, std::uint32_t* squareTotals, std::int32_t w,
                                  std::int32_t count, double n, double* sums, double* squareSums,
                                  std::uint8_t* active) {
-  std::uint32_t s = 0, q = 0;
-  totals[0] = squareTotals[0] = 0;
-  for (std::int32_t c = 0; c + 1 < count + w; ++c) {
-    s += columnSums[c];
-    q += columnSquares[c];
-    totals[c + 1] = s;
-    squareTotals[c + 1] = q;
+  const std::int32_t columns = count + w - 1;
+  if constexpr (HasRunningTotals<Isa>::value) {
+    Isa::RunningTotals(columnSums, columnSquares, totals, squareTotals, columns);
+  } else {
+    std::uint32_t s = 0, q = 0;
+    totals[0] = squareTotals[0] = 0;
+    for (std::int32_t c = 0; c < columns; ++c) {
+      s += columnSums[c];
+      q += columnSquares[c];
+      totals[c + 1] = s;
+      squareTotals[c + 1] = q;
+    }
   }
   // Plain passes a block rather than one: each is a loop a compiler puts in vectors.
   for (std::int32_t first = 0; first < count; first += kBlockOutputs) {
