@@ -27,7 +27,8 @@ constexpr std::int32_t kBandRows = 8;
 constexpr std::int32_t kSoloBandRows = 32;
 
 // Placement columns per tile, a multiple of kBlockOutputs: a tile's paired source rows,
-// (8 + h - 1) x (512 + w) x 4 bytes (345 kB for a 128 x 128 template), stay in a core's cache.
+// (bandRows + h - 1) x (512 + w) x 4 bytes (345 kB for a 128 x 128 template in bands of 8, 445 kB
+// in bands of 32), stay in a core's cache.
 constexpr std::int32_t kTileOutputs = 512;
 
 struct ScanPlan {
@@ -161,7 +162,7 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
       const std::int32_t count = std::min(kBlockOutputs, tileColumns - first);
       double* scores = ws.scores.data() + o;
       if (filter.on && !kernels.mayReach(filter, ws.sums.data() + o + first, ws.squareSums.data() + o + first,
-                                 ws.dots.data() + o + first, count))
+                                         ws.dots.data() + o + first, count))
         continue;
       kernels.score(ws.sums.data() + o + first, ws.squareSums.data() + o + first,
                     ws.dots.data() + o + first, count, in.stats, scores + first);

@@ -43,7 +43,7 @@ using MayReachFn = bool (*)(const ScoreFilter& f, const double* sums, const doub
 
 template <class Isa = void>
 static inline bool MayReach(const ScoreFilter& f, const double* sums, const double* squareSums,
-                     const std::int32_t* dots, std::int32_t count) {
+                            const std::int32_t* dots, std::int32_t count) {
   std::uint64_t keep = 0;
   for (std::int32_t i = 0; i < count; ++i) {
     const double s = sums[i];
