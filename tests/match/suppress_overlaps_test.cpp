@@ -101,7 +101,9 @@ TEST(SuppressOverlaps, GridWalkKeepsWhatThePairwiseWalkKeeps) {
       EXPECT_TRUE(SameCandidates(pairwise, SuppressSortedGrid(candidates, c.w, c.h, c.ratio)));
       // The bit map, wherever it serves the candidates (not the widely scattered ones).
       std::vector<MatchCandidate> bits;
-      if (SuppressSortedBits(candidates, c.w, c.h, c.ratio, bits)) EXPECT_TRUE(SameCandidates(pairwise, bits));
+      if (SuppressSortedBits(candidates, c.w, c.h, c.ratio, bits)) {
+        EXPECT_TRUE(SameCandidates(pairwise, bits));
+      }
     }
   }
 }
