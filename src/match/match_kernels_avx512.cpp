@@ -1,9 +1,11 @@
-// The AVX-512 table: the AVX2 table with the across-placements kernel in 512-bit vectors. Only
-// this unit and the AVX-512 transforms are built for AVX-512, and they are reached only where
-// HasAvx512() holds.
+// The AVX-512 table: the AVX2 table with the across-placements kernel, the pairing of source
+// rows and the lanes' window sums in 512-bit vectors. Only this unit, the AVX-512 pairing and
+// the AVX-512 transforms are built for AVX-512, and they are reached only where HasAvx512()
+// holds.
 #include "match/isa_avx512.h"
 #include "match/match_kernels.h"
 #include "match/match_kernels_impl.h"
+#include "match/pair_rows.h"
 
 namespace imgseek {
 
@@ -12,6 +14,7 @@ const MatchKernels& Avx512MatchKernels() {
     MatchKernels t = Avx2MatchKernels();
     t.name = "avx512";
     t.correlate = CorrelateBlocksWith<Avx512>;
+    t.pair = PairRowAvx512;
     t.slideLanes = SlideLaneSums<Avx512>;
     t.laneRow = LaneWindowRow<Avx512>;
     t.mayReach = MayReach<Avx512>;

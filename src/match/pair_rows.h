@@ -11,6 +11,9 @@ void PairRowPortable(const std::uint8_t* row, std::int32_t available, std::int32
 #if defined(IMGSEEK_SIMD_X86)
 void PairRowSse2(const std::uint8_t* row, std::int32_t available, std::int32_t count,
                  std::int32_t* pairs);
+// Only where HasAvx512() holds.
+void PairRowAvx512(const std::uint8_t* row, std::int32_t available, std::int32_t count,
+                   std::int32_t* pairs);
 #endif
 #if defined(IMGSEEK_SIMD_NEON)
 void PairRowNeon(const std::uint8_t* row, std::int32_t available, std::int32_t count,
