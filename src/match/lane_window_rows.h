@@ -1,7 +1,8 @@
 // The per-row work of the window sums within the 32-bit lanes, as kernels: plain loops that
 // each kernel unit builds for its own instruction set, where a compiler puts them in vectors of
-// that width. Every unit's copy gives the same integers and doubles: the sums are exact integers
-// (see lane_window_sums.h) and the flatness test an exact difference.
+// that width, and the running totals in the traits' own vector code where they have it (a chain
+// no compiler splits). Every unit's copy gives the same integers and doubles: the sums are exact
+// integers modulo 2^32 (see lane_window_sums.h) and the flatness test an exact difference.
 //
 // Static, like everything a kernel unit includes, so that no copy built for AVX2 or AVX-512 can
 // stand in for a baseline one at link time; and free of the library's inline functions for the
