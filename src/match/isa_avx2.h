@@ -67,15 +67,15 @@ struct Avx2 {
   static VecD ZeroWhere(VecD mask, VecD x) { return _mm256_andnot_pd(mask, x); }
   static VecD Select(VecD mask, VecD a, VecD b) { return _mm256_blendv_pd(b, a, mask); }
 
-  // The running totals of two rows of 32-bit sums (lane_window_rows.h): totals[0] = 0 and
-  // totals[c + 1] = sums[0] + ... + sums[c] modulo 2^32 for c < count. Eight lanes a step: two
+  // The running totals of two rows of 32-bit sums (lane_window_rows.h): given totals[0] = 0,
+  // totals[c + 1] = sums[0] + ... + sums[c] modulo 2^32 for the whole vectors of the count
+  // columns; returns the columns done. Eight lanes a step: two
   // shifted additions sum each half of the vector up to each lane, the low half's total goes
   // into the high half, and the total before the vector into all.
-  static void RunningTotals(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* totalsA,
-                            std::uint32_t* totalsB, std::int32_t count) {
+  static std::int32_t RunningTotals(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* totalsA,
+                                    std::uint32_t* totalsB, std::int32_t count) {
     const __m256i lowLast = _mm256_set1_epi32(3), last = _mm256_set1_epi32(7);
     __m256i carryA = _mm256_setzero_si256(), carryB = carryA;
-    totalsA[0] = totalsB[0] = 0;
     std::int32_t c = 0;
     for (; c + 8 <= count; c += 8) {
       __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + c));
@@ -90,11 +90,7 @@ struct Avx2 {
       carryA = _mm256_permutevar8x32_epi32(x, last);  // lane 7 everywhere
       carryB = _mm256_permutevar8x32_epi32(y, last);
     }
-    std::uint32_t s = totalsA[c], q = totalsB[c];
-    for (; c < count; ++c) {
-      s += a[c], q += b[c];
-      totalsA[c + 1] = s, totalsB[c + 1] = q;
-    }
+    return c;
   }
   // v's high half, zeros in the low one.
   static __m256i HighHalfOf(__m256i v) { return _mm256_blend_epi32(_mm256_setzero_si256(), v, 0xF0); }

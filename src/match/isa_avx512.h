@@ -35,15 +35,15 @@ struct Avx512 {
   static VecD Sub(VecD a, VecD b) { return _mm512_sub_pd(a, b); }
   static VecD Mul(VecD a, VecD b) { return _mm512_mul_pd(a, b); }
 
-  // The running totals of two rows of 32-bit sums (lane_window_rows.h): totals[0] = 0 and
-  // totals[c + 1] = sums[0] + ... + sums[c] modulo 2^32 for c < count. Sixteen lanes a step:
+  // The running totals of two rows of 32-bit sums (lane_window_rows.h): given totals[0] = 0,
+  // totals[c + 1] = sums[0] + ... + sums[c] modulo 2^32 for the whole vectors of the count
+  // columns; returns the columns done. Sixteen lanes a step:
   // four additions of the vector moved up by 1, 2, 4 and 8 lanes give each lane the sum of the
   // lanes up to it, and the total before the vector is added to all.
-  static void RunningTotals(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* totalsA,
-                            std::uint32_t* totalsB, std::int32_t count) {
+  static std::int32_t RunningTotals(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* totalsA,
+                                    std::uint32_t* totalsB, std::int32_t count) {
     const __m512i last = _mm512_set1_epi32(15);
     __m512i carryA = _mm512_setzero_si512(), carryB = carryA;
-    totalsA[0] = totalsB[0] = 0;
     std::int32_t c = 0;
     for (; c + 16 <= count; c += 16) {
       __m512i x = _mm512_loadu_si512(a + c), y = _mm512_loadu_si512(b + c);
@@ -57,11 +57,7 @@ struct Avx512 {
       carryA = _mm512_maskz_permutexvar_epi32(kAll, last, x);  // lane 15 everywhere
       carryB = _mm512_maskz_permutexvar_epi32(kAll, last, y);
     }
-    std::uint32_t s = totalsA[c], q = totalsB[c];
-    for (; c < count; ++c) {
-      s += a[c], q += b[c];
-      totalsA[c + 1] = s, totalsB[c + 1] = q;
-    }
+    return c;
   }
 
   // v's lanes moved up by `lanes`, zeros below. (The zero-masked forms: the plain ones' undefined

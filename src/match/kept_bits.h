@@ -18,7 +18,7 @@ namespace imgseek {
 
 class KeptBits {
  public:
-  // The smallest rectangle that holds the candidates' positions.
+  // The smallest rectangle that holds the candidates' positions (the grid walk's too).
   struct Extent {
     std::int64_t minX, minY, maxX, maxY;
   };

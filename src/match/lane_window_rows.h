@@ -47,7 +47,8 @@ static inline void SlideLaneSums(const std::uint8_t* top, std::ptrdiff_t stride,
   }
 }
 
-// Whether the traits bring their own RunningTotals (in vectors; the plain chain otherwise).
+// Whether the traits bring their own RunningTotals: the totals of the whole vectors of columns,
+// the number of columns done returned; the plain chain does the rest (or all).
 template <class Isa, class = void>
 struct HasRunningTotals : std::false_type {};
 template <class Isa>
@@ -62,17 +63,15 @@ static inline void LaneWindowRow(const std::uint32_t* columnSums, const std::uin
                                  std::int32_t count, double n, double* sums, double* squareSums,
                                  std::uint8_t* active) {
   const std::int32_t columns = count + w - 1;
-  if constexpr (HasRunningTotals<Isa>::value) {
-    Isa::RunningTotals(columnSums, columnSquares, totals, squareTotals, columns);
-  } else {
-    std::uint32_t s = 0, q = 0;
-    totals[0] = squareTotals[0] = 0;
-    for (std::int32_t c = 0; c < columns; ++c) {
-      s += columnSums[c];
-      q += columnSquares[c];
-      totals[c + 1] = s;
-      squareTotals[c + 1] = q;
-    }
+  totals[0] = squareTotals[0] = 0;
+  std::int32_t c = 0;
+  if constexpr (HasRunningTotals<Isa>::value) c = Isa::RunningTotals(columnSums, columnSquares, totals, squareTotals, columns);
+  std::uint32_t s = totals[c], q = squareTotals[c];
+  for (; c < columns; ++c) {
+    s += columnSums[c];
+    q += columnSquares[c];
+    totals[c + 1] = s;
+    squareTotals[c + 1] = q;
   }
   // Plain passes a block rather than one: each is a loop a compiler puts in vectors.
   for (std::int32_t first = 0; first < count; first += kBlockOutputs) {

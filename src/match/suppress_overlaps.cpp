@@ -1,7 +1,7 @@
 #include "match/suppress_overlaps.h"
 
 #include <algorithm>
-#include <limits>
+#include <cstddef>
 
 #include "match/kept_bits.h"
 #include "match/overlap_test.h"
@@ -16,25 +16,20 @@ namespace {
 // kept ones of its own and the eight neighbouring cells.
 class KeptGrid {
  public:
-  KeptGrid(const std::vector<MatchCandidate>& candidates, std::int32_t w, std::int32_t h,
+  // `extent`: the candidates', `count` of them.
+  KeptGrid(const KeptBits::Extent& extent, std::size_t count, std::int32_t w, std::int32_t h,
            double overlapRatio) {
-    std::int32_t minX = std::numeric_limits<std::int32_t>::max(), minY = minX;
-    std::int32_t maxX = std::numeric_limits<std::int32_t>::min(), maxY = maxX;
-    for (const MatchCandidate& c : candidates) {
-      minX = std::min(minX, c.x), maxX = std::max(maxX, c.x);
-      minY = std::min(minY, c.y), maxY = std::max(maxY, c.y);
-    }
-    originX_ = minX, originY_ = minY;
+    originX_ = extent.minX, originY_ = extent.minY;
     const bool halfCells = overlapRatio >= 0.5;
     cellW_ = halfCells ? (static_cast<std::int64_t>(w) + 1) / 2 : w;
     cellH_ = halfCells ? (static_cast<std::int64_t>(h) + 1) / 2 : h;
     // Widely scattered or dense candidates would need more cells than candidates; wider cells
     // keep the index at one cell per two candidates (16 bytes a candidate, next to the 16 of the
     // candidate itself) and stay correct, since any larger cell does.
-    const std::int64_t limit = static_cast<std::int64_t>(candidates.size()) / 2 + 64;
+    const std::int64_t limit = static_cast<std::int64_t>(count) / 2 + 64;
     for (;;) {
-      columns_ = (static_cast<std::int64_t>(maxX) - minX) / cellW_ + 1;
-      rows_ = (static_cast<std::int64_t>(maxY) - minY) / cellH_ + 1;
+      columns_ = (extent.maxX - extent.minX) / cellW_ + 1;
+      rows_ = (extent.maxY - extent.minY) / cellH_ + 1;
       if (columns_ <= limit && rows_ <= limit && columns_ * rows_ <= limit) break;
       if (columns_ > rows_) cellW_ *= 2; else cellH_ *= 2;
     }
@@ -122,7 +117,7 @@ std::vector<MatchCandidate> SuppressSortedGrid(const std::vector<MatchCandidate>
                                                double overlapRatio) {
   std::vector<MatchCandidate> kept = sorted;
   if (DropsNothing(kept, w, h, overlapRatio)) return kept;
-  KeptGrid grid(kept, w, h, overlapRatio);
+  KeptGrid grid(KeptBits::ExtentOf(kept), kept.size(), w, h, overlapRatio);
   Walk(kept, grid, w, h, overlapRatio);
   return kept;
 }
@@ -149,7 +144,7 @@ void SuppressSortedInPlace(std::vector<MatchCandidate>& sorted, std::int32_t w, 
     Walk(sorted, bits, w, h, overlapRatio);
     return;
   }
-  KeptGrid grid(sorted, w, h, overlapRatio);
+  KeptGrid grid(extent, sorted.size(), w, h, overlapRatio);
   Walk(sorted, grid, w, h, overlapRatio);
 }
 
