@@ -15,6 +15,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "match/column_sums.h"
 #include "match/correlation_rows.h"
 
 namespace imgseek {
@@ -38,13 +39,7 @@ template <class Isa>
 static inline void SlideLaneSums(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t span,
                                  std::int32_t h, std::int32_t yi, std::uint32_t* sums,
                                  std::uint32_t* squares) {
-  const std::uint8_t* leaving = top + (yi - 1) * stride;
-  const std::uint8_t* entering = top + (yi - 1 + h) * stride;
-  for (std::int32_t c = 0; c < span; ++c) {
-    const std::uint32_t a = leaving[c], b = entering[c];
-    sums[c] += b - a;
-    squares[c] += b * b - a * a;
-  }
+  SlideColumnSums(top, stride, span, h, yi, sums, squares);
 }
 
 // Whether the traits bring their own RunningTotals: the totals of the whole vectors of columns,
