@@ -66,6 +66,8 @@ struct TileScratch {
   std::vector<std::int64_t> columnSums, columnSquares;  // over h rows, per tile column
   LaneWindowSums lane;                                  // the same within the lanes
   std::vector<double> sums, squareSums, scores;
+  std::vector<std::int32_t> laneSums, laneSquares;      // the window sums within the lanes
+  std::vector<std::uint8_t> reach;                      // per block of a row: to be scored
   std::vector<std::int32_t> dots;
 
   std::vector<double> spectrumRe, spectrumIm;  // a tile pair's spectrum, kept for every template
@@ -78,6 +80,8 @@ struct TileScratch {
     columnSums.resize(span), columnSquares.resize(span);
     lane.Resize(span);
     sums.resize(row), squareSums.resize(row), scores.resize(row), dots.resize(row);
+    laneSums.resize(row), laneSquares.resize(row);
+    reach.resize((row + kBlockOutputs - 1) / kBlockOutputs);
     if (templates > 1) spectrumRe.resize(fft.transposedRe.size()), spectrumIm.resize(fft.transposedIm.size());
   }
 };
@@ -105,7 +109,7 @@ void ScoreTile(const ScanInput& in, const FftGrid& g, std::ptrdiff_t stride, Fft
   for (std::int32_t yi = 0; yi < rows; ++yi) {
     if (narrow) {
       if (yi > 0) s.lane.Slide(*in.kernels, top, sourceStride, span, h, yi);
-      s.lane.Row(*in.kernels, w, columns, in.stats.n, s.sums.data(), s.squareSums.data(), nullptr);
+      s.lane.Row(*in.kernels, w, columns, w * h, s.laneSums.data(), s.laneSquares.data(), nullptr);
     } else {
       if (yi > 0) SlideColumnSums(top, sourceStride, span, h, yi, colSum, colSq);
       // Exact integers below 2^53, as in the integer scan.
@@ -129,14 +133,16 @@ void ScoreTile(const ScanInput& in, const FftGrid& g, std::ptrdiff_t stride, Fft
       // the loop where it can).
       for (std::int32_t x = 0; x < columns; ++x) s.dots[x] = static_cast<std::int32_t>(dRow[x] + 0.5);
       // Exact scores by blocks, where some placement of the block may reach the threshold.
+      std::fill(s.reach.begin(), s.reach.end(), std::uint8_t{1});
+      if (filter.on)
+        in.kernels->mayReach(filter, s.laneSums.data(), s.laneSquares.data(), s.dots.data(), columns,
+                             s.reach.data());
       for (std::int32_t first = 0; first < columns; first += kBlockOutputs) {
+        if (!s.reach[static_cast<std::size_t>(first / kBlockOutputs)]) continue;
         const std::int32_t count = std::min(kBlockOutputs, columns - first);
-        const double* sums = s.sums.data() + first;
-        const double* squareSums = s.squareSums.data() + first;
-        const std::int32_t* dots = s.dots.data() + first;
-        if (filter.on && !in.kernels->mayReach(filter, sums, squareSums, dots, count)) continue;
         double* scores = s.scores.data() + first;
-        scoreRow(sums, squareSums, dots, count, in.stats, scores);
+        ScoreLaneBlock(scoreRow, s.laneSums.data() + first, s.laneSquares.data() + first, s.dots.data() + first,
+                       count, in.stats, scores);
         for (std::int32_t i = 0; i < count; ++i)
           if (scores[i] >= in.threshold) found.push_back({tile.x0 + first + i, y, scores[i]});
         if (best != nullptr)

@@ -27,13 +27,19 @@ using SlideLaneSumsFn = void (*)(const std::uint8_t* top, std::ptrdiff_t stride,
                                  std::uint32_t* squares);
 
 // For placements x < count: sums[x] and squareSums[x] = the window sums over columns x .. x +
-// w - 1 of the 32-bit column sums, as doubles (exact). Unless `active` is null, active[x /
-// kBlockOutputs] = 1 where a window is not flat (n x Ssq != S x S); `active` is not cleared.
-// `totals` and `squareTotals` are scratch of count + w entries; count + w - 1 columns are read.
+// w - 1 of the 32-bit column sums (exact: below 2^31). Unless `active` is null, active[x /
+// kBlockOutputs] = 1 where a window of n = w x h pixels is not flat (n x Ssq != S x S); `active`
+// is not cleared. `totals` and `squareTotals` are scratch of count + w entries; count + w - 1
+// columns are read.
 using LaneWindowRowFn = void (*)(const std::uint32_t* columnSums, const std::uint32_t* columnSquares,
                                  std::uint32_t* totals, std::uint32_t* squareTotals, std::int32_t w,
-                                 std::int32_t count, double n, double* sums, double* squareSums,
-                                 std::uint8_t* active);
+                                 std::int32_t count, std::int32_t n, std::int32_t* sums,
+                                 std::int32_t* squareSums, std::uint8_t* active);
+
+// n x Ssq - S x S is n^2 times the window's variance, at most 65,025 floor(n^2 / 4) (half the
+// pixels 0, half 255): below 2^32 up to n = 514, where the difference taken modulo 2^32 is the
+// exact one.
+constexpr std::int32_t kFlatTest32BitPixels = 514;
 
 template <class Isa>
 static inline void SlideLaneSums(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t span,
@@ -55,8 +61,8 @@ struct HasRunningTotals<Isa, std::void_t<decltype(&Isa::RunningTotals)>> : std::
 template <class Isa>
 static inline void LaneWindowRow(const std::uint32_t* columnSums, const std::uint32_t* columnSquares,
                                  std::uint32_t* totals, std::uint32_t* squareTotals, std::int32_t w,
-                                 std::int32_t count, double n, double* sums, double* squareSums,
-                                 std::uint8_t* active) {
+                                 std::int32_t count, std::int32_t n, std::int32_t* sums,
+                                 std::int32_t* squareSums, std::uint8_t* active) {
   const std::int32_t columns = count + w - 1;
   totals[0] = squareTotals[0] = 0;
   std::int32_t c = 0;
@@ -68,29 +74,34 @@ static inline void LaneWindowRow(const std::uint32_t* columnSums, const std::uin
     totals[c + 1] = s;
     squareTotals[c + 1] = q;
   }
-  // Plain passes a block rather than one: each is a loop a compiler puts in vectors.
+  // A block a pass: each is a loop a compiler puts in vectors. n x Ssq - S x S is an exact
+  // integer, never negative (Cauchy-Schwarz), so zero exactly when the window is flat: the
+  // differences OR to zero exactly when all are.
+  const std::uint32_t n32 = static_cast<std::uint32_t>(n);
+  const double nd = n;
   for (std::int32_t first = 0; first < count; first += kBlockOutputs) {
     const std::int32_t m = count - first < kBlockOutputs ? count - first : kBlockOutputs;
-    std::uint32_t s32[kBlockOutputs], q32[kBlockOutputs];
+    std::int32_t* S = sums + first;
+    std::int32_t* Q = squareSums + first;
+    std::uint32_t notFlat = 0;
     for (std::int32_t i = 0; i < m; ++i) {
-      s32[i] = totals[first + i + w] - totals[first + i];
-      q32[i] = squareTotals[first + i + w] - squareTotals[first + i];
-    }
-    double* S = sums + first;
-    double* Q = squareSums + first;
-    for (std::int32_t i = 0; i < m; ++i) {
-      S[i] = static_cast<double>(static_cast<std::int32_t>(s32[i]));
-      Q[i] = static_cast<double>(static_cast<std::int32_t>(q32[i]));
+      const std::uint32_t ws = totals[first + i + w] - totals[first + i];
+      const std::uint32_t wq = squareTotals[first + i + w] - squareTotals[first + i];
+      S[i] = static_cast<std::int32_t>(ws);
+      Q[i] = static_cast<std::int32_t>(wq);
+      notFlat |= n32 * wq - ws * ws;
     }
     if (active == nullptr) continue;
-    // n x Ssq - S x S is an exact integer, never negative (Cauchy-Schwarz), so +0 exactly when
-    // the window is flat: the bits of the differences OR to zero exactly when all are.
-    std::uint64_t notFlat = 0;
-    for (std::int32_t i = 0; i < m; ++i) {
-      const double d = n * Q[i] - S[i] * S[i];
-      std::uint64_t bits;
-      std::memcpy(&bits, &d, sizeof bits);
-      notFlat |= bits;
+    if (n > kFlatTest32BitPixels) {
+      // Beyond 32 bits: the same difference in doubles, exact below 2^53.
+      std::uint64_t bits64 = 0;
+      for (std::int32_t i = 0; i < m; ++i) {
+        const double sd = S[i], d = nd * Q[i] - sd * sd;
+        std::uint64_t bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        bits64 |= bits;
+      }
+      notFlat = bits64 != 0;
     }
     if (notFlat != 0) active[first / kBlockOutputs] = 1;
   }

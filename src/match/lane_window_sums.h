@@ -4,7 +4,8 @@
 // There a column's sum of squares over h rows is at most 65,025 h and a window's at most
 // 65,025 x 33,025 < 2^31, so the columns fit 32 bits and the window sums come as differences of
 // running column totals taken modulo 2^32: exact, as the true difference is below 2^31. Each
-// placement then costs two subtractions instead of a step of a chain of 64-bit sums.
+// placement then costs two subtractions instead of a step of a chain of 64-bit sums, and the
+// window sums stay 32-bit until a block is scored.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,7 @@
 
 #include "match/column_sums.h"
 #include "match/match_kernels.h"
+#include "match/template_stats.h"
 
 namespace imgseek {
 
@@ -36,8 +38,8 @@ class LaneWindowSums {
   }
 
   // The row's window sums and block flags by the table's kernel (lane_window_rows.h).
-  void Row(const MatchKernels& kernels, std::int32_t w, std::int32_t count, double n, double* sums,
-           double* squareSums, std::uint8_t* active) {
+  void Row(const MatchKernels& kernels, std::int32_t w, std::int32_t count, std::int32_t n, std::int32_t* sums,
+           std::int32_t* squareSums, std::uint8_t* active) {
     kernels.laneRow(sums_.data(), squares_.data(), totals_.data(), squareTotals_.data(), w, count, n,
                     sums, squareSums, active);
   }
@@ -45,5 +47,15 @@ class LaneWindowSums {
  private:
   std::vector<std::uint32_t> sums_, squares_, totals_, squareTotals_;
 };
+
+// Scores of count <= kBlockOutputs placements from their 32-bit window sums: the doubles the
+// score row reads, converted a block at a time, where a block is scored at all.
+inline void ScoreLaneBlock(ScoreRowFn scoreRow, const std::int32_t* sums, const std::int32_t* squareSums,
+                           const std::int32_t* dots, std::int32_t count, const TemplateStats& stats,
+                           double* scores) {
+  double s[kBlockOutputs], q[kBlockOutputs];
+  for (std::int32_t i = 0; i < count; ++i) s[i] = sums[i], q[i] = squareSums[i];
+  scoreRow(s, q, dots, count, stats, scores);
+}
 
 }  // namespace imgseek

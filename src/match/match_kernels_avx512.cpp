@@ -17,7 +17,7 @@ const MatchKernels& Avx512MatchKernels() {
     t.pair = PairRowAvx512;
     t.slideLanes = SlideLaneSums<Avx512>;
     t.laneRow = LaneWindowRow<Avx512>;
-    t.mayReach = MayReach<Avx512>;
+    t.mayReach = MayReachRow<Avx512>;
     return t;
   }();
   return table;

@@ -74,6 +74,7 @@ struct Workspace {
   std::vector<std::int64_t> columnSums, columnSquares;  // over h rows, per tile column
   LaneWindowSums lane;                                  // the same within the lanes
   std::vector<double> sums, squareSums, scores;         // per placement of two tile rows
+  std::vector<std::int32_t> laneSums, laneSquares;      // the window sums within the lanes
   std::vector<std::int32_t> dots;
   std::vector<std::uint8_t> active;  // per block of each row: some placement is not flat
   std::vector<std::uint8_t> eitherActive;  // per block: active in one of the two rows
@@ -92,10 +93,16 @@ struct Workspace {
       columnSums.resize(span);
       columnSquares.resize(span);
     }
-    sums.resize(static_cast<std::size_t>(2 * rowStride));
-    squareSums.resize(sums.size());
-    scores.resize(sums.size());
-    dots.resize(sums.size());
+    const std::size_t placements = static_cast<std::size_t>(2 * rowStride);
+    if (plan.lanes) {
+      laneSums.resize(placements);
+      laneSquares.resize(placements);
+    } else {
+      sums.resize(placements);
+      squareSums.resize(placements);
+    }
+    scores.resize(placements);
+    dots.resize(placements);
     active.resize(static_cast<std::size_t>(2 * blocks));
     eitherActive.resize(static_cast<std::size_t>(blocks));
   }
@@ -126,15 +133,16 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
   // Slides the column sums down to placement row yi and fills that row's window sums (row
   // slot `slot` of the workspace) and its block flags.
   auto prepareRow = [&](std::int32_t yi, std::int32_t slot) {
-    double* sums = ws.sums.data() + slot * ws.rowStride;
-    double* squareSums = ws.squareSums.data() + slot * ws.rowStride;
     std::uint8_t* active = ws.active.data() + slot * blocks;
     std::memset(active, 0, static_cast<std::size_t>(blocks));
     if (plan.lanes) {
       if (yi > 0) ws.lane.Slide(kernels, top, stride, span, h, yi);
-      ws.lane.Row(kernels, w, tileColumns, static_cast<double>(n), sums, squareSums, active);
+      ws.lane.Row(kernels, w, tileColumns, static_cast<std::int32_t>(n), ws.laneSums.data() + slot * ws.rowStride,
+                  ws.laneSquares.data() + slot * ws.rowStride, active);
       return;
     }
+    double* sums = ws.sums.data() + slot * ws.rowStride;
+    double* squareSums = ws.squareSums.data() + slot * ws.rowStride;
     if (yi > 0) SlideColumnSums(top, stride, span, h, yi, colSum, colSq);
     // Window sums are exact integers below 65,025 x 2^31 < 2^53: the doubles equal the
     // integral-image box sums bit for bit.
@@ -155,17 +163,18 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
   const ScoreFilter filter(in.stats, best == nullptr ? in.threshold : 0.0);
   auto collectRow = [&](std::int32_t y, std::int32_t slot) {
     const std::ptrdiff_t o = slot * ws.rowStride;
-    const std::uint8_t* active = ws.active.data() + slot * blocks;
+    // The flags are done with once the row's dots are in: they now keep the blocks to score.
+    std::uint8_t* active = ws.active.data() + slot * blocks;
+    if (filter.on)
+      kernels.mayReach(filter, ws.laneSums.data() + o, ws.laneSquares.data() + o, ws.dots.data() + o,
+                       tileColumns, active);
     for (std::int32_t b = 0; b < blocks; ++b) {
       if (!active[b]) continue;
       const std::int32_t first = b * kBlockOutputs;
       const std::int32_t count = std::min(kBlockOutputs, tileColumns - first);
       double* scores = ws.scores.data() + o;
-      if (filter.on && !kernels.mayReach(filter, ws.sums.data() + o + first, ws.squareSums.data() + o + first,
-                                         ws.dots.data() + o + first, count))
-        continue;
-      kernels.score(ws.sums.data() + o + first, ws.squareSums.data() + o + first,
-                    ws.dots.data() + o + first, count, in.stats, scores + first);
+      ScoreLaneBlock(kernels.score, ws.laneSums.data() + o + first, ws.laneSquares.data() + o + first,
+                     ws.dots.data() + o + first, count, in.stats, scores + first);
       for (std::int32_t x = first; x < first + count; ++x)
         if (scores[x] >= in.threshold) local.push_back({x0 + x, y, scores[x]});
       if (best != nullptr)

@@ -10,19 +10,33 @@
 // are exact integers, S*S and S*T exact), far inside M = 1e-9 x 65,025 N; both v are within
 // 1e-6 of each other relatively (v >= 1/2 off a flat window), and the rounding of the squares is
 // a few u: all inside the slack of 1e-4.
+//
+// Templates of at most kIntegerFilterPixels take the same test in integers and floats, sixteen
+// lanes to a 512-bit vector: with A = N x D - S x T, V = N x Ssq - S x S and U = N x Tsq - T x T,
+// the score is A / sqrt(V U). |A| <= sqrt(V U) <= 65,025 N^2 / 4 < 2^31, so A and V are exact
+// in 32-bit lanes (taken modulo 2^32). The exact path's score reaching t implies
+// A + 65,025 N^2 u >= t sqrt(V U) (1 - 5e-7) (its num within 65,025 N u, its den within 5e-7
+// relatively), and 65,025 N^2 u < 1: so a = A + 1 > 0 and a^2 >= (1 - 1e-6) t^2 V U, which the
+// floats' six roundings (2^-24 each) leave far inside the slack of 1e-4.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
+#include "match/correlation_rows.h"
 #include "match/template_stats.h"
 
 namespace imgseek {
 
+constexpr std::int32_t kIntegerFilterPixels = 363;
+
 struct ScoreFilter {
   bool on = false;  // a positive, finite threshold
   double invN = 0, sumOverN = 0, margin = 0, k = 0;
+  bool integer = false;  // N <= kIntegerFilterPixels: the test in integers and floats
+  std::uint32_t n = 0, templateSum = 0;
+  float k32 = 0;  // (1 - 1e-4) t^2 U
 
   ScoreFilter(const TemplateStats& t, double threshold) {
     if (!(threshold > 0) || !std::isfinite(threshold)) return;
@@ -31,23 +45,39 @@ struct ScoreFilter {
     sumOverN = t.sum / t.n;
     margin = 1e-9 * 65025.0 * t.n;
     k = threshold * threshold * t.spread * t.spread * (1.0 - 1e-4);
+    integer = t.n <= kIntegerFilterPixels;
+    if (!integer) return;
+    n = static_cast<std::uint32_t>(t.n);
+    templateSum = static_cast<std::uint32_t>(t.sum);
+    // U is exact: N Tsq and T T are below 2^53.
+    k32 = static_cast<float>(threshold * threshold * (t.n * t.sumSquares - t.sum * t.sum) * (1.0 - 1e-4));
   }
 };
 
 // False only when no placement i < count can score at least the filter's threshold. The signs
-// of a and of a^2 - k v are read from their bits so that the loop takes vectors. A kernel: each
-// kernel unit builds its own (static and named after its traits, as lane_window_rows.h says
-// why), in the same operations; MayReach<> is the baseline's.
-using MayReachFn = bool (*)(const ScoreFilter& f, const double* sums, const double* squareSums,
-                            const std::int32_t* dots, std::int32_t count);
-
+// of a and of a^2 - k v are read from their bits so that the loops take vectors.
 template <class Isa = void>
-static inline bool MayReach(const ScoreFilter& f, const double* sums, const double* squareSums,
+static inline bool MayReach(const ScoreFilter& f, const std::int32_t* sums, const std::int32_t* squareSums,
                             const std::int32_t* dots, std::int32_t count) {
+  if (f.integer) {
+    std::uint32_t keep = 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+      const std::uint32_t s = static_cast<std::uint32_t>(sums[i]), q = static_cast<std::uint32_t>(squareSums[i]);
+      const std::uint32_t d = static_cast<std::uint32_t>(dots[i]);
+      const float a = static_cast<float>(static_cast<std::int32_t>(f.n * d - s * f.templateSum + 1u));
+      const float v = static_cast<float>(static_cast<std::int32_t>(f.n * q - s * s));
+      const float gap = a * a - f.k32 * v;
+      std::uint32_t aBits, gapBits;
+      std::memcpy(&aBits, &a, sizeof aBits);
+      std::memcpy(&gapBits, &gap, sizeof gapBits);
+      keep |= ~(aBits | gapBits);
+    }
+    return (keep >> 31) != 0;
+  }
   std::uint64_t keep = 0;
   for (std::int32_t i = 0; i < count; ++i) {
     const double s = sums[i];
-    const double v = squareSums[i] - s * s * f.invN;
+    const double v = static_cast<double>(squareSums[i]) - s * s * f.invN;
     const double a = (static_cast<double>(dots[i]) - s * f.sumOverN) + f.margin;
     const double gap = a * a - f.k * v;
     std::uint64_t aBits, gapBits;
@@ -56,6 +86,25 @@ static inline bool MayReach(const ScoreFilter& f, const double* sums, const doub
     keep |= ~(aBits | gapBits);
   }
   return (keep >> 63) != 0;
+}
+
+// Over a row of count placements: clears flags[b] of each block b of kBlockOutputs placements
+// where no placement can reach the threshold (blocks already clear are not read). A kernel:
+// each kernel unit builds its own (static and named after its traits, as lane_window_rows.h says
+// why), in the same operations; MayReachRow<> is the baseline's.
+using MayReachFn = void (*)(const ScoreFilter& f, const std::int32_t* sums, const std::int32_t* squareSums,
+                            const std::int32_t* dots, std::int32_t count, std::uint8_t* flags);
+
+template <class Isa = void>
+static inline void MayReachRow(const ScoreFilter& f, const std::int32_t* sums, const std::int32_t* squareSums,
+                               const std::int32_t* dots, std::int32_t count, std::uint8_t* flags) {
+  for (std::int32_t first = 0, b = 0; first < count; first += kBlockOutputs, ++b) {
+    if (!flags[b]) continue;
+    // Whole blocks with the count known, so that the loops are unrolled into whole vectors.
+    flags[b] = count - first >= kBlockOutputs
+                   ? MayReach<Isa>(f, sums + first, squareSums + first, dots + first, kBlockOutputs)
+                   : MayReach<Isa>(f, sums + first, squareSums + first, dots + first, count - first);
+  }
 }
 
 }  // namespace imgseek

@@ -1,13 +1,13 @@
 // The window sums within the 32-bit lanes, by every kernel table, against 64-bit sums taken
-// window by window: the doubles bit for bit and the flat blocks, on the largest sums the lanes
-// allow (all 255 with w x h next to kMaxLanePixels, so the running totals wrap many times), on
-// rows that end inside a block, and on windows that are flat in some blocks only.
+// window by window: the sums and the flat blocks, on the largest sums the lanes allow (all 255
+// with w x h next to kMaxLanePixels, so the running totals wrap many times), on rows that end
+// inside a block, on windows that are flat in some blocks only, and on the largest spreads on
+// either side of the 32-bit flatness test's range.
 #include "match/lane_window_sums.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "support/kernel_tables.h"
@@ -15,7 +15,9 @@
 namespace imgseek {
 namespace {
 
-enum class Pixels { All255, Random, FlatButOne, Zero };
+// Stripes: columns alternately 0 and 255 (128), the largest spread of a window (a spread
+// n x Ssq - S x S of exactly 2^32 for 32 x 32 windows).
+enum class Pixels { All255, Random, FlatButOne, Zero, Stripes255, Stripes128 };
 
 struct Case {
   std::int32_t w, h, columns;  // template size; placements in a row
@@ -29,7 +31,9 @@ TEST(LaneWindowSums, EqualWindowByWindowSums) {
       {8, 8, 512, Pixels::Random},      {24, 24, 100, Pixels::Random},
       {9, 4, 70, Pixels::Random},       {1, 1, 31, Pixels::Random},
       {128, 250, 40, Pixels::All255},   {7, 3, 97, Pixels::FlatButOne},
-      {5, 5, 64, Pixels::Zero},
+      {5, 5, 64, Pixels::Zero},         {24, 24, 100, Pixels::FlatButOne},
+      {2, 257, 70, Pixels::Stripes255},  // n = 514: a spread just below 2^32
+      {32, 32, 70, Pixels::Stripes128},  // a spread of 2^32, zero modulo 2^32
   };
   std::uint32_t seed = 5;
   for (const MatchKernels* kernels : test::MatchKernelsHere())
@@ -44,13 +48,15 @@ TEST(LaneWindowSums, EqualWindowByWindowSums) {
         case Pixels::Random: image[i] = static_cast<std::uint8_t>(seed >> 24); break;
         case Pixels::FlatButOne: image[i] = i == static_cast<std::size_t>(span) * 2 + 70 ? 9 : 200; break;
         case Pixels::Zero: image[i] = 0; break;
+        case Pixels::Stripes255: image[i] = i % span % 2 ? 255 : 0; break;
+        case Pixels::Stripes128: image[i] = i % span % 2 ? 128 : 0; break;
       }
     }
     LaneWindowSums lane;
     lane.Resize(static_cast<std::size_t>(span));
-    std::vector<double> s(c.columns), q(c.columns);
+    std::vector<std::int32_t> s(c.columns), q(c.columns);
     const std::int32_t blocks = (c.columns + kBlockOutputs - 1) / kBlockOutputs;
-    const double n = static_cast<double>(c.w) * c.h;
+    const std::int32_t n = c.w * c.h;
     lane.Start(image.data(), span, span, c.h);
     for (std::int32_t yi = 0; yi < rows - c.h + 1; ++yi) {
       if (yi > 0) lane.Slide(*kernels, image.data(), span, span, c.h, yi);
@@ -63,9 +69,8 @@ TEST(LaneWindowSums, EqualWindowByWindowSums) {
             const std::int64_t p = image[static_cast<std::size_t>(r) * span + k];
             ws += p, wq += p * p;
           }
-        const double want[2] = {static_cast<double>(ws), static_cast<double>(wq)};
-        ASSERT_EQ(0, std::memcmp(&want[0], &s[x], sizeof(double))) << "sum at row " << yi << ", column " << x;
-        ASSERT_EQ(0, std::memcmp(&want[1], &q[x], sizeof(double))) << "squares at row " << yi << ", column " << x;
+        ASSERT_EQ(ws, s[x]) << "sum at row " << yi << ", column " << x;
+        ASSERT_EQ(wq, q[x]) << "squares at row " << yi << ", column " << x;
         if (static_cast<std::int64_t>(n) * wq != ws * ws) wanted[x / kBlockOutputs] = 1;
       }
       ASSERT_EQ(wanted, active) << "flat blocks at row " << yi;
