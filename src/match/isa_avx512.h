@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+#include "match/correlation_rows.h"
+#include "match/lane_window_rows.h"
+
 namespace imgseek {
 namespace {
 
@@ -58,6 +61,55 @@ struct Avx512 {
       carryB = _mm512_maskz_permutexvar_epi32(kAll, last, y);
     }
     return c;
+  }
+
+  // The whole of LaneWindowRow (lane_window_rows.h) for windows of at most 16 columns and
+  // kFlatTest32BitPixels pixels, in registers: the running totals T of each vector of 16
+  // columns (T[c] = sums[0] + ... + sums[c - 1], the vector's exclusive sums plus the total
+  // before it), each window's sum as T[x + w] - T[x] from this vector and the next, and the
+  // flat test n Ssq - S S on the sums. False, doing nothing, for other windows.
+  static bool ShortWindowRow(const std::uint32_t* a, const std::uint32_t* b, std::int32_t w, std::int32_t count,
+                             std::int32_t n, std::int32_t* sums, std::int32_t* squareSums,
+                             std::uint8_t* active) {
+    if (w > 16 || n > kFlatTest32BitPixels) return false;
+    const std::int32_t columns = count + w - 1;
+    const __m512i iota = _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    const __m512i ahead = _mm512_add_epi32(iota, _mm512_set1_epi32(w));  // lanes w .. w + 15 of two
+    const __m512i last = _mm512_set1_epi32(15), pixels = _mm512_set1_epi32(n);
+    // Columns c .. c + 15, zeros past the last.
+    auto load = [columns](const std::uint32_t* p, std::int32_t c) {
+      return _mm512_maskz_loadu_epi32(LanesBelow(columns - c), p + c);
+    };
+    auto totalsOf = [last](__m512i x, __m512i& carry) {
+      __m512i inclusive = _mm512_add_epi32(x, MovedUp<1>(x));
+      inclusive = _mm512_add_epi32(inclusive, MovedUp<2>(inclusive));
+      inclusive = _mm512_add_epi32(inclusive, MovedUp<4>(inclusive));
+      inclusive = _mm512_add_epi32(inclusive, MovedUp<8>(inclusive));
+      inclusive = _mm512_add_epi32(inclusive, carry);
+      carry = _mm512_maskz_permutexvar_epi32(kAll, last, inclusive);
+      return _mm512_sub_epi32(inclusive, x);
+    };
+    __m512i carryA = _mm512_setzero_si512(), carryB = carryA;
+    __m512i totalsA = totalsOf(load(a, 0), carryA), totalsB = totalsOf(load(b, 0), carryB);
+    for (std::int32_t x = 0; x < count; x += 16) {
+      const __m512i nextA = totalsOf(load(a, x + 16), carryA), nextB = totalsOf(load(b, x + 16), carryB);
+      const __m512i s = _mm512_sub_epi32(_mm512_permutex2var_epi32(totalsA, ahead, nextA), totalsA);
+      const __m512i q = _mm512_sub_epi32(_mm512_permutex2var_epi32(totalsB, ahead, nextB), totalsB);
+      const __mmask16 placements = LanesBelow(count - x);
+      _mm512_mask_storeu_epi32(sums + x, placements, s);
+      _mm512_mask_storeu_epi32(squareSums + x, placements, q);
+      if (active != nullptr) {
+        const __m512i spread = _mm512_sub_epi32(_mm512_mullo_epi32(pixels, q), _mm512_mullo_epi32(s, s));
+        if (_mm512_mask_test_epi32_mask(placements, spread, spread) != 0) active[x / kBlockOutputs] = 1;
+      }
+      totalsA = nextA, totalsB = nextB;
+    }
+    return true;
+  }
+
+  // The lanes below `count` (all 16 from 16 on, none from 0 down).
+  static __mmask16 LanesBelow(std::int32_t count) {
+    return count >= 16 ? kAll : count <= 0 ? 0 : static_cast<__mmask16>((1u << count) - 1);
   }
 
   // v's lanes moved up by `lanes`, zeros below. (The zero-masked forms: the plain ones' undefined

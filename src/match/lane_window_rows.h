@@ -55,6 +55,13 @@ struct HasRunningTotals : std::false_type {};
 template <class Isa>
 struct HasRunningTotals<Isa, std::void_t<decltype(&Isa::RunningTotals)>> : std::true_type {};
 
+// Whether the traits bring their own ShortWindowRow: the whole row in registers for the
+// windows it takes (true when it took them), for others the plain passes below.
+template <class Isa, class = void>
+struct HasShortWindowRow : std::false_type {};
+template <class Isa>
+struct HasShortWindowRow<Isa, std::void_t<decltype(&Isa::ShortWindowRow)>> : std::true_type {};
+
 // LaneWindowRowFn: differences of running column totals, two subtractions a placement after
 // one pass for the totals. (Adding each window's w columns in vectors instead measured slower
 // for every width but 8 x 8 with AVX-512.)
@@ -63,6 +70,8 @@ static inline void LaneWindowRow(const std::uint32_t* columnSums, const std::uin
                                  std::uint32_t* totals, std::uint32_t* squareTotals, std::int32_t w,
                                  std::int32_t count, std::int32_t n, std::int32_t* sums,
                                  std::int32_t* squareSums, std::uint8_t* active) {
+  if constexpr (HasShortWindowRow<Isa>::value)
+    if (Isa::ShortWindowRow(columnSums, columnSquares, w, count, n, sums, squareSums, active)) return;
   const std::int32_t columns = count + w - 1;
   totals[0] = squareTotals[0] = 0;
   std::int32_t c = 0;

@@ -34,6 +34,7 @@ TEST(LaneWindowSums, EqualWindowByWindowSums) {
       {5, 5, 64, Pixels::Zero},         {24, 24, 100, Pixels::FlatButOne},
       {2, 257, 70, Pixels::Stripes255},  // n = 514: a spread just below 2^32
       {32, 32, 70, Pixels::Stripes128},  // a spread of 2^32, zero modulo 2^32
+      {16, 16, 45, Pixels::Random},      {16, 32, 100, Pixels::FlatButOne},  // the widest short windows
   };
   std::uint32_t seed = 5;
   for (const MatchKernels* kernels : test::MatchKernelsHere())
