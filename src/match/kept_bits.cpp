@@ -64,8 +64,10 @@ bool KeptBits::Fits(const Extent& e, std::size_t count, std::int32_t w, std::int
     return false;
   const std::int64_t rows = e.maxY - e.minY + 1 + 2 * static_cast<std::int64_t>(reachY);
   const std::int64_t columnBytes = RowBytes(e, reachX);
-  // The grid holds about 16 bytes a candidate; the map may take as much.
-  const std::int64_t budget = 16 * static_cast<std::int64_t>(count) + 65536;
+  // The grid holds about 16 bytes a candidate; the map may take as much, and at least what a
+  // 4K frame's placements take (a megabyte), cleared faster than a few thousand candidates
+  // are walked on the grid.
+  const std::int64_t budget = 16 * static_cast<std::int64_t>(count) + (std::int64_t{1} << 20);
   return columnBytes <= budget && rows <= budget / columnBytes;
 }
 

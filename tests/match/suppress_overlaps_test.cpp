@@ -130,8 +130,8 @@ TEST(SuppressOverlaps, GridWalkOnEveryPlacementWithEqualScores) {
 }  // namespace
 TEST(SortByScore, EveryTeamGivesTheOneOrder) {
   // Scores in steps of 1/1000 (many ties, broken by row then column), with and without zeros of
-  // both signs (the team sorts keys, in which -0 reads as +0, only for lists without a -0), and
-  // lists on both sides of the size from which the team sorts.
+  // both signs (one thread and the team sort keys, in which -0 reads as +0, only for lists
+  // without a -0), and lists on both sides of the size from which the team sorts.
   std::mt19937 random(3);
   for (bool negativeZeros : {true, false})
   for (std::size_t n : {std::size_t{1000}, std::size_t{65535}, std::size_t{65536}, std::size_t{300000}}) {
