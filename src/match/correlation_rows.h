@@ -42,8 +42,9 @@ static inline void PairRowFrom(const std::uint8_t* row, std::int32_t available, 
 // (1 or 2) neighbouring placement rows i: dots[i * dotStride + x] = the sum over template rows
 // r < h and tap pairs k < tapsPerRow of the two products of paired source row i + r (pairs +
 // (i + r) * pairStride) at x + 2k with taps[r * tapsPerRow + k]. Two rows at once share every
-// load of a source row between two template rows. Template pixels <= kMaxLanePixels; each
-// paired row must hold 32 * blocks + 2 * tapsPerRow - 1 entries.
+// load of a source row between two template rows. A block that is not active may have its
+// dots computed too (a wide step over neighbouring blocks) or keep what they held. Template
+// pixels <= kMaxLanePixels; each paired row must hold 32 * blocks + 2 * tapsPerRow - 1 entries.
 using CorrelateBlocksFn = void (*)(const std::int32_t* pairs, std::ptrdiff_t pairStride,
                                    const std::int32_t* taps, std::int32_t tapsPerRow,
                                    std::int32_t h, const std::uint8_t* active, std::int32_t blocks,

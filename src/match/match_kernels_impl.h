@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "match/correlation_rows.h"
 #include "match/dot_product.h"
@@ -39,14 +40,27 @@ constexpr int VectorsPerSpan() {
   return kBlockOutputs / Isa::kLanes < kVectorsPerRow ? kBlockOutputs / Isa::kLanes : kVectorsPerRow;
 }
 
+// Vectors of a wide step across neighbouring blocks, where the traits have the registers for
+// it (Isa::kWideSpanVectors: with 32 vector registers, four rows of accumulators): each tap
+// broadcast then serves more multiply-adds, and the loads, not the multiply-adds, bound the
+// step. VectorsPerSpan where the traits do not say.
+template <class Isa, class = void>
+struct WideSpan {
+  static constexpr int kVectors = VectorsPerSpan<Isa>();
+};
 template <class Isa>
+struct WideSpan<Isa, std::void_t<decltype(Isa::kWideSpanVectors)>> {
+  static constexpr int kVectors = Isa::kWideSpanVectors;
+};
+
+template <class Isa, int V = VectorsPerSpan<Isa>()>
 static inline void CorrelateSpan(const std::int32_t* pairs, std::ptrdiff_t pairStride,
                           const std::int32_t* taps, std::int32_t tapsPerRow, std::int32_t h,
                           std::int32_t rows, std::int32_t x, std::int32_t* dots,
                           std::ptrdiff_t dotStride) {
   using Vec = typename Isa::Vec;
   using Acc = typename Isa::Acc;
-  constexpr int L = Isa::kLanes, V = VectorsPerSpan<Isa>();
+  constexpr int L = Isa::kLanes;
   Acc first[V], second[V];
 #pragma GCC unroll 4
   for (int v = 0; v < V; ++v) first[v] = second[v] = Isa::AccZero();
@@ -95,7 +109,22 @@ static inline void CorrelateBlocksWith(const std::int32_t* pairs, std::ptrdiff_t
                                 std::int32_t* dots, std::ptrdiff_t dotStride) {
   constexpr std::int32_t span = VectorsPerSpan<Isa>() * Isa::kLanes;
   static_assert(kBlockOutputs % span == 0, "a block is a whole number of spans");
-  for (std::int32_t b = 0; b < blocks; ++b) {
+  constexpr int wideVectors = WideSpan<Isa>::kVectors;
+  constexpr std::int32_t wideBlocks = wideVectors * Isa::kLanes / kBlockOutputs;
+  static_assert(wideVectors == VectorsPerSpan<Isa>() || wideVectors * Isa::kLanes % kBlockOutputs == 0,
+                "a wide step is a whole number of blocks");
+  std::int32_t b = 0;
+  if constexpr (wideBlocks > 1) {
+    // Wide steps where one of their blocks is active (the dots of an inactive one go unread).
+    for (; b + wideBlocks <= blocks; b += wideBlocks) {
+      bool any = false;
+      for (std::int32_t i = 0; i < wideBlocks; ++i) any = any || active[b + i];
+      if (any)
+        CorrelateSpan<Isa, wideVectors>(pairs, pairStride, taps, tapsPerRow, h, rows, b * kBlockOutputs, dots,
+                                        dotStride);
+    }
+  }
+  for (; b < blocks; ++b) {
     if (!active[b]) continue;
     for (std::int32_t x = b * kBlockOutputs; x < (b + 1) * kBlockOutputs; x += span)
       CorrelateSpan<Isa>(pairs, pairStride, taps, tapsPerRow, h, rows, x, dots, dotStride);

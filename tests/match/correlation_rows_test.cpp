@@ -93,10 +93,12 @@ TEST(CorrelateBlocks, EveryTableEqualsThePlainSums) {
                          s.blocks, s.rows, dots.get(), dotStride);
       for (int i = 0; i < s.rows; ++i)
         for (int x = 0; x < dotStride; ++x) {
-          const std::int32_t want = active[x / kBlockOutputs] ? PlainDot(plainPairs, pairCount, taps, s, i, x) : -7;
-          ASSERT_EQ(want, dots[static_cast<std::size_t>(i * dotStride + x)])
-              << kernels->name << ": taps " << s.tapsPerRow << ", h " << s.h << ", blocks " << s.blocks
-              << ", rows " << s.rows << ", at " << i << "," << x;
+          // An inactive block's dots are computed or left as they were, never anything else.
+          const std::int32_t want = PlainDot(plainPairs, pairCount, taps, s, i, x);
+          const std::int32_t got = dots[static_cast<std::size_t>(i * dotStride + x)];
+          if (!active[x / kBlockOutputs] && got == -7) continue;
+          ASSERT_EQ(want, got) << kernels->name << ": taps " << s.tapsPerRow << ", h " << s.h << ", blocks "
+                               << s.blocks << ", rows " << s.rows << ", at " << i << "," << x;
         }
     }
   }
