@@ -94,8 +94,24 @@ bool ProbeAvx512() {
 #endif
 }
 
+bool ProbeAvx512Vnni() {
+#if defined(__i386__) || defined(__x86_64__)
+  if (!ProbeAvx512()) return false;
+  unsigned eax, ebx, ecx, edx;
+  __cpuid_count(7, 0, eax, ebx, ecx, edx);
+  return (ecx & (1u << 11)) != 0;  // AVX-512 VNNI: the byte dot products
+#else
+  return false;
+#endif
+}
+
 bool HasAvx512() {
   static const bool available = ProbeAvx512();
+  return available;
+}
+
+bool HasAvx512Vnni() {
+  static const bool available = ProbeAvx512Vnni();
   return available;
 }
 

@@ -19,4 +19,9 @@ bool HasAvx512();
 // mask and 512-bit register state (XCR0 bits 5 to 7). False on processors other than x86.
 bool ProbeAvx512();
 
+// True when the 512-bit byte dot products may run here (HasAvx512() too); ProbeAvx512Vnni()
+// adds AVX-512 VNNI in leaf 7 to ProbeAvx512().
+bool HasAvx512Vnni();
+bool ProbeAvx512Vnni();
+
 }  // namespace imgseek

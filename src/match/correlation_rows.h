@@ -50,6 +50,19 @@ using CorrelateBlocksFn = void (*)(const std::int32_t* pairs, std::ptrdiff_t pai
                                    std::int32_t h, const std::uint8_t* active, std::int32_t blocks,
                                    std::int32_t rows, std::int32_t* dots, std::ptrdiff_t dotStride);
 
+// The byte dot products' form of both (tables that have it; see match_kernels.h). QuadRowFn:
+// quads[c] = row[c] | row[c + 1] << 8 | row[c + 2] << 16 | row[c + 3] << 24 for c < count,
+// bytes at or after `available` as 0, reading row[0 .. min(count + 3, available) - 1] only.
+// CorrelateBytesFn: CorrelateBlocksFn over quad rows, with taps of four template pixels less 128
+// as signed bytes (tapsPerRow = (w + 3) / 4, a row's last tap 0 past the template) and the
+// rows' window sums (row i at sums + i * dotStride), which put back the 128 S the taps left out:
+// the same dots as the pairs give.
+using QuadRowFn = PairRowFn;
+using CorrelateBytesFn = void (*)(const std::int32_t* quads, std::ptrdiff_t quadStride,
+                                  const std::int32_t* taps, std::int32_t tapsPerRow, std::int32_t h,
+                                  const std::uint8_t* active, std::int32_t blocks, std::int32_t rows,
+                                  const std::int32_t* sums, std::int32_t* dots, std::ptrdiff_t dotStride);
+
 // scores[i] = ScoreWindow(sums[i], squareSums[i], dots[i], stats) for i < count (NaN under the
 // variance floor), with the same IEEE operations in the same order.
 using ScoreRowFn = void (*)(const double* sums, const double* squareSums, const std::int32_t* dots,

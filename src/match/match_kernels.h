@@ -18,7 +18,7 @@
 namespace imgseek {
 
 struct MatchKernels {
-  const char* name;             // "portable", "sse2", "avx2", "avx512", "neon"
+  const char* name;             // "portable", "sse2", "avx2", "avx512", "avx512vnni", "neon"
   std::int32_t vectorBytes;     // 4, 16 or 32: the cost model scales its multiply-add rate by it
   DotProductKernel dot;         // per window, for templates beyond the 32-bit lanes
   CorrelateBlocksFn correlate;  // across neighbouring placements
@@ -28,6 +28,10 @@ struct MatchKernels {
   SlideLaneSumsFn slideLanes;   // the 32-bit column sums of templates within the lanes
   LaneWindowRowFn laneRow;      // and their window sums
   MayReachFn mayReach;          // which blocks may reach a positive threshold
+  // Byte dot products, four pixels a lane (null where the table has none): the scan then packs
+  // its rows and taps for these instead of `pair` and `correlate`.
+  QuadRowFn quad;
+  CorrelateBytesFn correlateBytes;
 };
 
 // Plain C++ in 32-bit integers and doubles: the fallback, and built everywhere.
@@ -42,6 +46,9 @@ const MatchKernels& Avx2MatchKernels();
 
 // The AVX2 table with 512-bit vectors across placements; use only where HasAvx512() holds.
 const MatchKernels& Avx512MatchKernels();
+
+// The AVX-512 table with the byte dot products of AVX-512 VNNI; only where HasAvx512Vnni().
+const MatchKernels& Avx512VnniMatchKernels();
 #endif
 
 #if defined(IMGSEEK_SIMD_NEON)
@@ -49,7 +56,7 @@ const MatchKernels& Avx512MatchKernels();
 const MatchKernels& NeonMatchKernels();
 #endif
 
-// x86: the AVX-512 table, else the AVX2 one, where the processor and operating system allow
+// x86: the AVX-512 VNNI table, else the AVX-512 one, else the AVX2 one, where the processor and operating system allow
 // it, else the SSE2 one; aarch64: NEON; elsewhere the portable table.
 const MatchKernels& ActiveMatchKernels();
 

@@ -53,43 +53,59 @@ struct WideSpan<Isa, std::void_t<decltype(Isa::kWideSpanVectors)>> {
   static constexpr int kVectors = Isa::kWideSpanVectors;
 };
 
-template <class Isa, int V = VectorsPerSpan<Isa>()>
+// How the kernel's source rows and taps are packed. Pairs: each lane holds two neighbouring
+// source pixels as 16-bit halves and each tap two template pixels; MulAcc adds both products,
+// and the sums start at zero. (Tables with byte dot products add a form of four pixels a lane:
+// match_kernels_avx512_vnni.cpp.)
+template <class Isa>
+struct PairForm {
+  static constexpr int kColumns = 2;  // template columns a tap covers
+  static typename Isa::Acc Start(const std::int32_t*, std::ptrdiff_t) { return Isa::AccZero(); }
+  static typename Isa::Acc MulAcc(typename Isa::Acc acc, typename Isa::Vec q, typename Isa::Vec tap) {
+    return Isa::MulAcc(acc, q, tap);
+  }
+};
+
+template <class Isa, class Form, int V = VectorsPerSpan<Isa>()>
 static inline void CorrelateSpan(const std::int32_t* pairs, std::ptrdiff_t pairStride,
                           const std::int32_t* taps, std::int32_t tapsPerRow, std::int32_t h,
-                          std::int32_t rows, std::int32_t x, std::int32_t* dots,
-                          std::ptrdiff_t dotStride) {
+                          std::int32_t rows, std::int32_t x, const std::int32_t* sums,
+                          std::int32_t* dots, std::ptrdiff_t dotStride) {
   using Vec = typename Isa::Vec;
   using Acc = typename Isa::Acc;
-  constexpr int L = Isa::kLanes;
+  constexpr int L = Isa::kLanes, C = Form::kColumns;
   Acc first[V], second[V];
 #pragma GCC unroll 4
-  for (int v = 0; v < V; ++v) first[v] = second[v] = Isa::AccZero();
-  // Adds template row `t` of tap pairs against paired row `p` into `acc`.
+  for (int v = 0; v < V; ++v) {
+    first[v] = Form::Start(sums, x + v * L);
+    second[v] = rows == 2 ? Form::Start(sums, dotStride + x + v * L) : first[v];
+  }
+  // Adds template row `t` of taps against packed row `p` into `acc`.
   auto one = [&](Acc* acc, const std::int32_t* p, const std::int32_t* t) {
-    for (std::int32_t k = 0; k < tapsPerRow; ++k, p += 2) {
+    for (std::int32_t k = 0; k < tapsPerRow; ++k, p += C) {
       const Vec tap = Isa::Set1(t[k]);
 #pragma GCC unroll 4
-      for (int v = 0; v < V; ++v) acc[v] = Isa::MulAcc(acc[v], Isa::Load(p + v * L), tap);
+      for (int v = 0; v < V; ++v) acc[v] = Form::MulAcc(acc[v], Isa::Load(p + v * L), tap);
     }
   };
   if (rows == 1) {
     for (std::int32_t r = 0; r < h; ++r) one(first, pairs + r * pairStride + x, taps + r * tapsPerRow);
   } else {
-    // Paired row s meets template row s for the first placement row and s - 1 for the second.
+    // Packed row s meets template row s for the first placement row and s - 1 for the second.
     one(first, pairs + x, taps);
     for (std::int32_t s = 1; s < h; ++s) {
       const std::int32_t* p = pairs + s * pairStride + x;
       const std::int32_t* ta = taps + s * tapsPerRow;
       const std::int32_t* tb = ta - tapsPerRow;
-      for (std::int32_t k = 0; k < tapsPerRow; ++k, p += 2) {
+      for (std::int32_t k = 0; k < tapsPerRow; ++k, p += C) {
         const Vec tapA = Isa::Set1(ta[k]), tapB = Isa::Set1(tb[k]);
 #pragma GCC unroll 4
         for (int v = 0; v < V; ++v) {
           Vec q = Isa::Load(p + v * L);
           // One load for both multiply-adds: keeps the compiler from folding it into each.
           Isa::Pin(q);
-          first[v] = Isa::MulAcc(first[v], q, tapA);
-          second[v] = Isa::MulAcc(second[v], q, tapB);
+          first[v] = Form::MulAcc(first[v], q, tapA);
+          second[v] = Form::MulAcc(second[v], q, tapB);
         }
       }
     }
@@ -102,11 +118,12 @@ static inline void CorrelateSpan(const std::int32_t* pairs, std::ptrdiff_t pairS
   }
 }
 
-template <class Isa>
-static inline void CorrelateBlocksWith(const std::int32_t* pairs, std::ptrdiff_t pairStride,
-                                const std::int32_t* taps, std::int32_t tapsPerRow, std::int32_t h,
-                                const std::uint8_t* active, std::int32_t blocks, std::int32_t rows,
-                                std::int32_t* dots, std::ptrdiff_t dotStride) {
+// CorrelateBlocksFn in a packing form; `sums` is the form's (the pairs read none).
+template <class Isa, class Form>
+static inline void CorrelateBlocksIn(const std::int32_t* pairs, std::ptrdiff_t pairStride,
+                                     const std::int32_t* taps, std::int32_t tapsPerRow, std::int32_t h,
+                                     const std::uint8_t* active, std::int32_t blocks, std::int32_t rows,
+                                     const std::int32_t* sums, std::int32_t* dots, std::ptrdiff_t dotStride) {
   constexpr std::int32_t span = VectorsPerSpan<Isa>() * Isa::kLanes;
   static_assert(kBlockOutputs % span == 0, "a block is a whole number of spans");
   constexpr int wideVectors = WideSpan<Isa>::kVectors;
@@ -120,15 +137,24 @@ static inline void CorrelateBlocksWith(const std::int32_t* pairs, std::ptrdiff_t
       bool any = false;
       for (std::int32_t i = 0; i < wideBlocks; ++i) any = any || active[b + i];
       if (any)
-        CorrelateSpan<Isa, wideVectors>(pairs, pairStride, taps, tapsPerRow, h, rows, b * kBlockOutputs, dots,
-                                        dotStride);
+        CorrelateSpan<Isa, Form, wideVectors>(pairs, pairStride, taps, tapsPerRow, h, rows, b * kBlockOutputs,
+                                              sums, dots, dotStride);
     }
   }
   for (; b < blocks; ++b) {
     if (!active[b]) continue;
     for (std::int32_t x = b * kBlockOutputs; x < (b + 1) * kBlockOutputs; x += span)
-      CorrelateSpan<Isa>(pairs, pairStride, taps, tapsPerRow, h, rows, x, dots, dotStride);
+      CorrelateSpan<Isa, Form>(pairs, pairStride, taps, tapsPerRow, h, rows, x, sums, dots, dotStride);
   }
+}
+
+template <class Isa>
+static inline void CorrelateBlocksWith(const std::int32_t* pairs, std::ptrdiff_t pairStride,
+                                const std::int32_t* taps, std::int32_t tapsPerRow, std::int32_t h,
+                                const std::uint8_t* active, std::int32_t blocks, std::int32_t rows,
+                                std::int32_t* dots, std::ptrdiff_t dotStride) {
+  CorrelateBlocksIn<Isa, PairForm<Isa>>(pairs, pairStride, taps, tapsPerRow, h, active, blocks, rows, nullptr,
+                                        dots, dotStride);
 }
 
 // The per-window dot product: Isa::kBytes pixels a step along each template row.

@@ -11,7 +11,7 @@ const MatchKernels& NeonMatchKernels() {
   static const MatchKernels table = {"neon", Neon::kBytes, DotProductWith<Neon>, CorrelateBlocksWith<Neon>,
                                      ScoreRowWith<Neon>, PairRowNeon,
                                      ModeScoreRowWith<Neon>, SlideLaneSums<Neon>, LaneWindowRow<Neon>,
-                                     MayReachRow<Neon>};
+                                     MayReachRow<Neon>, nullptr, nullptr};
   return table;
 }
 

@@ -36,10 +36,11 @@ struct ScanPlan {
   std::int32_t rows, columns;  // placements per column and per row
   std::int32_t bandRows;       // placement rows per work item
   bool lanes;                  // the cross terms fit 32-bit lanes: vector across placements
-  std::int32_t tapsPerRow;     // (w + 1) / 2 template tap pairs per template row
-  std::int32_t pairCount;      // pairs a kernel call reads per source row
+  bool bytes;                  // the table's byte dot products: quads and byte taps
+  std::int32_t tapsPerRow;     // (w + 1) / 2 tap pairs, or (w + 3) / 4 byte taps, a template row
+  std::int32_t pairCount;      // packed entries a kernel call reads per source row
   std::ptrdiff_t pairStride;
-  std::vector<std::int32_t> taps;  // h rows of tapsPerRow pairs; an odd row ends with tap 0
+  std::vector<std::int32_t> taps;  // h rows of tapsPerRow taps; a row's last ends in 0 past w
 };
 
 ScanPlan MakePlan(const ScanInput& in, int team) {
@@ -49,18 +50,27 @@ ScanPlan MakePlan(const ScanInput& in, int team) {
   plan.rows = plan.H - plan.h + 1, plan.columns = plan.W - plan.w + 1;
   plan.bandRows = team == 1 ? kSoloBandRows : kBandRows;
   plan.lanes = static_cast<std::int64_t>(plan.w) * plan.h <= kMaxLanePixels;
-  plan.tapsPerRow = (plan.w + 1) / 2;
+  plan.bytes = plan.lanes && in.kernels->correlateBytes != nullptr;
+  const std::int32_t tapColumns = plan.bytes ? 4 : 2;  // template columns a tap covers
+  plan.tapsPerRow = (plan.w + tapColumns - 1) / tapColumns;
   const std::int32_t tileBlocks =
       (std::min(kTileOutputs, plan.columns) + kBlockOutputs - 1) / kBlockOutputs;
-  plan.pairCount = tileBlocks * kBlockOutputs + 2 * plan.tapsPerRow - 1;
+  plan.pairCount = tileBlocks * kBlockOutputs + tapColumns * plan.tapsPerRow - 1;
   plan.pairStride = (plan.pairCount + 7) / 8 * 8;
   if (plan.lanes) {
     plan.taps.resize(static_cast<std::size_t>(plan.h) * plan.tapsPerRow);
     for (std::int32_t r = 0; r < plan.h; ++r) {
       const std::uint8_t* t = in.templatePixels + static_cast<std::ptrdiff_t>(r) * plan.w;
       for (std::int32_t k = 0; k < plan.tapsPerRow; ++k) {
-        const std::int32_t low = t[2 * k], high = 2 * k + 1 < plan.w ? t[2 * k + 1] : 0;
-        plan.taps[static_cast<std::size_t>(r) * plan.tapsPerRow + k] = low | high << 16;
+        std::uint32_t tap = 0;
+        for (std::int32_t j = 0; j < tapColumns; ++j) {
+          const std::int32_t c = tapColumns * k + j;
+          if (c >= plan.w) continue;
+          // Byte taps: the pixel less 128 as a signed byte; pairs: the pixel in 16 bits.
+          const std::uint32_t v = plan.bytes ? static_cast<std::uint8_t>(t[c] - 128) : t[c];
+          tap |= v << (plan.bytes ? 8 * j : 16 * j);
+        }
+        plan.taps[static_cast<std::size_t>(r) * plan.tapsPerRow + k] = static_cast<std::int32_t>(tap);
       }
     }
   }
@@ -124,10 +134,11 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
 
   if (plan.lanes) ws.lane.Start(top, stride, span, h);
   else StartColumnSums(top, stride, span, h, colSum, colSq);
-  if (plan.lanes)
+  if (plan.lanes) {
+    const PairRowFn pack = plan.bytes ? kernels.quad : kernels.pair;
     for (std::int32_t i = 0; i < bandRows + h - 1; ++i)
-      kernels.pair(top + static_cast<std::ptrdiff_t>(i) * stride, W - x0, plan.pairCount,
-                   ws.pairs.data() + i * plan.pairStride);
+      pack(top + static_cast<std::ptrdiff_t>(i) * stride, W - x0, plan.pairCount, ws.pairs.data() + i * plan.pairStride);
+  }
 
   const std::int64_t n = static_cast<std::int64_t>(w) * h;
   // Slides the column sums down to placement row yi and fills that row's window sums (row
@@ -211,9 +222,14 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
       any = any || ws.eitherActive[b];
     }
     if (!any) continue;
-    kernels.correlate(ws.pairs.data() + yi * plan.pairStride, plan.pairStride, plan.taps.data(),
-                      plan.tapsPerRow, h, ws.eitherActive.data(), blocks, rows, ws.dots.data(),
-                      ws.rowStride);
+    if (plan.bytes)
+      kernels.correlateBytes(ws.pairs.data() + yi * plan.pairStride, plan.pairStride, plan.taps.data(),
+                             plan.tapsPerRow, h, ws.eitherActive.data(), blocks, rows, ws.laneSums.data(),
+                             ws.dots.data(), ws.rowStride);
+    else
+      kernels.correlate(ws.pairs.data() + yi * plan.pairStride, plan.pairStride, plan.taps.data(),
+                        plan.tapsPerRow, h, ws.eitherActive.data(), blocks, rows, ws.dots.data(),
+                        ws.rowStride);
     for (std::int32_t i = 0; i < rows; ++i) collectRow(y0 + yi + i, i);
   }
 }

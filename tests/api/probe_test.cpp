@@ -22,12 +22,17 @@ TEST(Probe, RacingFirstCallsAgreeWithTheRawProbeAndChooseTheTable) {
   for (auto& t : threads) t.join();
   EXPECT_EQ(16, agreeing.load());
 #if defined(IMGSEEK_SIMD_X86)
-  const MatchKernels* wanted = ProbeAvx512() ? &Avx512MatchKernels() : raw ? &Avx2MatchKernels() : &Sse2MatchKernels();
+  const MatchKernels* wanted = ProbeAvx512Vnni() ? &Avx512VnniMatchKernels()
+                               : ProbeAvx512()    ? &Avx512MatchKernels()
+                               : raw              ? &Avx2MatchKernels()
+                                                  : &Sse2MatchKernels();
   EXPECT_EQ(wanted, &ActiveMatchKernels());
   EXPECT_TRUE(raw || !ProbeAvx512()) << "AVX-512 without AVX2";
+  EXPECT_TRUE(ProbeAvx512() || !ProbeAvx512Vnni()) << "VNNI without AVX-512";
 #elif defined(IMGSEEK_SIMD_NEON)
   EXPECT_FALSE(raw) << "AVX2 on an aarch64 processor";
   EXPECT_FALSE(ProbeAvx512()) << "AVX-512 on an aarch64 processor";
+  EXPECT_FALSE(ProbeAvx512Vnni()) << "VNNI on an aarch64 processor";
   EXPECT_EQ(&NeonMatchKernels(), &ActiveMatchKernels());
 #else
   EXPECT_EQ(&PortableMatchKernels(), &ActiveMatchKernels());

@@ -1,6 +1,7 @@
 // The across-placements kernels of every table, and the row pairing they read, against plain
 // loops over the same integers: odd and even tap counts, one and two placement rows, blocks
-// switched on and off, 1 to 17 blocks, in buffers exactly as large as the kernels may read.
+// switched on and off, 1 to 17 blocks, in buffers exactly as large as the kernels may read; and
+// the byte dot products' packing and kernel where a table has them.
 #include "match/correlation_rows.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,95 @@ TEST(PairRow, EveryTablePairsNeighboursAndReadsOnlyWhatIsAvailable) {
           ASSERT_EQ(low | high << 16, pairs[c])
               << kernels->name << ": available " << available << ", count " << count << ", c " << c;
         }
+      }
+    }
+  }
+}
+
+TEST(QuadRow, EveryByteTablePacksFourNeighboursAndReadsOnlyWhatIsAvailable) {
+  std::uint32_t seed = 9;
+  for (const MatchKernels* kernels : test::MatchKernelsHere()) {
+    if (kernels->quad == nullptr) continue;
+    for (int available = 1; available <= 40; ++available) {
+      for (int count : {1, 2, 15, 16, 17, 31, 32, 33, 47}) {
+        auto row = Exact<std::uint8_t>(static_cast<std::size_t>(available));
+        for (int c = 0; c < available; ++c) row[c] = static_cast<std::uint8_t>(Next(seed) >> 24);
+        std::vector<std::int32_t> quads(static_cast<std::size_t>(count), -1);
+        kernels->quad(row.get(), available, count, quads.data());
+        for (int c = 0; c < count; ++c) {
+          std::uint32_t want = 0;
+          for (int j = 0; j < 4; ++j)
+            if (c + j < available) want |= static_cast<std::uint32_t>(row[c + j]) << (8 * j);
+          ASSERT_EQ(static_cast<std::int32_t>(want), quads[c])
+              << kernels->name << ": available " << available << ", count " << count << ", c " << c;
+        }
+      }
+    }
+  }
+}
+
+// The byte form against the window's own sum of products: template pixels 0 and 255 (taps -128
+// and 127) among random ones, sources near 255, widths that leave 0 to 3 columns of the last tap
+// empty, and a template of 32,000 pixels of 255 over sources of 255 (the largest cross term).
+TEST(CorrelateBytes, EveryByteTableEqualsTheWindowSums) {
+  struct ByteShape {
+    int w, h, blocks, rows;
+    bool all255;
+  };
+  std::vector<ByteShape> shapes;
+  for (int w : {1, 3, 4, 5, 8, 13, 24})
+    for (int h : {1, 2, 5})
+      for (int blocks : {1, 2, 3, 17})
+        for (int rows : {1, 2}) shapes.push_back({w, h, blocks, rows, false});
+  shapes.push_back({32, 1000, 2, 2, true});
+  std::uint32_t seed = 13;
+  for (const MatchKernels* kernels : test::MatchKernelsHere()) {
+    if (kernels->correlateBytes == nullptr) continue;
+    for (const ByteShape& s : shapes) {
+      SCOPED_TRACE(testing::Message() << kernels->name << ": " << s.w << "x" << s.h << ", blocks " << s.blocks
+                                      << ", rows " << s.rows);
+      const int tapsPerRow = (s.w + 3) / 4;
+      const int columns = kBlockOutputs * s.blocks;  // placements a row
+      const int span = columns + s.w - 1;
+      const int sourceRows = s.h + s.rows - 1;
+      std::vector<std::uint8_t> source(static_cast<std::size_t>(sourceRows) * span);
+      for (auto& p : source) p = s.all255 ? 255 : static_cast<std::uint8_t>(200 + (Next(seed) >> 26));
+      std::vector<std::uint8_t> templ(static_cast<std::size_t>(s.w) * s.h);
+      for (std::size_t i = 0; i < templ.size(); ++i)
+        templ[i] = s.all255 ? 255 : i % 7 == 0 ? 0 : i % 7 == 1 ? 255 : static_cast<std::uint8_t>(Next(seed) >> 24);
+      std::vector<std::int32_t> taps(static_cast<std::size_t>(s.h) * tapsPerRow, 0);
+      for (int r = 0; r < s.h; ++r)
+        for (int c = 0; c < s.w; ++c) {
+          const std::uint32_t byte = static_cast<std::uint8_t>(templ[static_cast<std::size_t>(r) * s.w + c] - 128);
+          taps[static_cast<std::size_t>(r) * tapsPerRow + c / 4] |= static_cast<std::int32_t>(byte << (8 * (c % 4)));
+        }
+      // Quad rows exactly as long as the kernel may read.
+      const std::ptrdiff_t quadCount = columns + 4 * tapsPerRow - 1;
+      auto quads = Exact<std::int32_t>(static_cast<std::size_t>(sourceRows) * quadCount);
+      for (int r = 0; r < sourceRows; ++r)
+        kernels->quad(source.data() + static_cast<std::ptrdiff_t>(r) * span, span, static_cast<std::int32_t>(quadCount),
+                      quads.get() + r * quadCount);
+      std::vector<std::int32_t> sums(static_cast<std::size_t>(s.rows) * columns), want(sums.size());
+      for (int i = 0; i < s.rows; ++i)
+        for (int x = 0; x < columns; ++x) {
+          std::int64_t sum = 0, dot = 0;
+          for (int r = 0; r < s.h; ++r)
+            for (int c = 0; c < s.w; ++c) {
+              const std::int64_t p = source[static_cast<std::size_t>(i + r) * span + x + c];
+              sum += p;
+              dot += p * templ[static_cast<std::size_t>(r) * s.w + c];
+            }
+          sums[static_cast<std::size_t>(i) * columns + x] = static_cast<std::int32_t>(sum);
+          want[static_cast<std::size_t>(i) * columns + x] = static_cast<std::int32_t>(dot);
+        }
+      std::vector<std::uint8_t> active(static_cast<std::size_t>(s.blocks));
+      for (int b = 0; b < s.blocks; ++b) active[b] = (b % 3 != 1) || s.blocks == 1;
+      std::vector<std::int32_t> dots(sums.size(), -7);
+      kernels->correlateBytes(quads.get(), quadCount, taps.data(), tapsPerRow, s.h, active.data(), s.blocks, s.rows,
+                              sums.data(), dots.data(), columns);
+      for (std::size_t e = 0; e < dots.size(); ++e) {
+        if (!active[static_cast<std::size_t>(e % columns) / kBlockOutputs] && dots[e] == -7) continue;
+        ASSERT_EQ(want[e], dots[e]) << "row " << e / columns << ", placement " << e % columns;
       }
     }
   }

@@ -1,6 +1,6 @@
 // The kernel tables this processor can run, for tests that compare every table with the plain
-// definitions: the portable tables everywhere, SSE2 (and AVX2 and AVX-512 where present) on
-// x86, NEON on aarch64.
+// definitions: the portable tables everywhere, SSE2 (and AVX2, AVX-512 and AVX-512 VNNI where
+// present) on x86, NEON on aarch64.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,7 @@ inline std::vector<const MatchKernels*> MatchKernelsHere() {
   tables.push_back(&Sse2MatchKernels());
   if (HasAvx2()) tables.push_back(&Avx2MatchKernels());
   if (HasAvx512()) tables.push_back(&Avx512MatchKernels());
+  if (HasAvx512Vnni()) tables.push_back(&Avx512VnniMatchKernels());
 #endif
 #if defined(IMGSEEK_SIMD_NEON)
   tables.push_back(&NeonMatchKernels());
