@@ -36,12 +36,16 @@ void QuadRowAvx512Vnni(const std::uint8_t* row, std::int32_t available, std::int
                                          _mm512_maskz_slli_epi32(all, widened(c + 3), 24));
     _mm512_storeu_si512(quads + c, _mm512_or_si512(low, high));
   }
-  for (; c < count; ++c) {
+  // The row's last bytes one by one; past them (a tile at the image's right edge reads up to
+  // a block and a template width beyond it) only zeros, sixteen a store.
+  for (; c < count && c < available; ++c) {
     std::uint32_t q = 0;
     for (std::int32_t j = 0; j < 4; ++j)
       if (c + j < available) q |= static_cast<std::uint32_t>(row[c + j]) << (8 * j);
     quads[c] = static_cast<std::int32_t>(q);
   }
+  for (; c + 16 <= count; c += 16) _mm512_storeu_si512(quads + c, _mm512_setzero_si512());
+  for (; c < count; ++c) quads[c] = 0;
 }
 
 void CorrelateBytesAvx512Vnni(const std::int32_t* quads, std::ptrdiff_t quadStride, const std::int32_t* taps,

@@ -19,7 +19,15 @@ void PairRowAvx512(const std::uint8_t* row, std::int32_t available, std::int32_t
     const __m512i high = _mm512_maskz_cvtepu8_epi32(all, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + c + 1)));
     _mm512_storeu_si512(pairs + c, _mm512_or_si512(low, _mm512_maskz_slli_epi32(all, high, 16)));
   }
-  PairRowFrom(row, available, c, count, pairs);
+  // The row's last bytes one by one; past them (a tile at the image's right edge reads up to
+  // a block and a template width beyond it) only zeros, sixteen a store.
+  const std::int32_t last = count < available ? count : available;
+  if (c < last) {
+    PairRowFrom(row, available, c, last, pairs);
+    c = last;
+  }
+  for (; c + 16 <= count; c += 16) _mm512_storeu_si512(pairs + c, _mm512_setzero_si512());
+  for (; c < count; ++c) pairs[c] = 0;
 }
 
 }  // namespace imgseek
