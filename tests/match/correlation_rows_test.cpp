@@ -23,42 +23,34 @@ std::unique_ptr<T[]> Exact(std::size_t n) {
   return std::unique_ptr<T[]>(new T[n]);
 }
 
-TEST(PairRow, EveryTablePairsNeighboursAndReadsOnlyWhatIsAvailable) {
+// Both packings: pairs (two pixels a lane as 16-bit halves, every table) and quads (four as
+// bytes, the tables with byte dot products); counts past what is available by more than a
+// vector, which the vector packings fill with zeros.
+TEST(PackRow, EveryTablePacksNeighboursAndReadsOnlyWhatIsAvailable) {
+  struct Packing {
+    const char* name;
+    PairRowFn MatchKernels::*fn;
+    int pixels, bits;  // pixels a lane, bits apart
+  };
+  const Packing packings[] = {{"pairs", &MatchKernels::pair, 2, 16}, {"quads", &MatchKernels::quad, 4, 8}};
   std::uint32_t seed = 5;
-  for (const MatchKernels* kernels : test::MatchKernelsHere()) {
+  for (const MatchKernels* kernels : test::MatchKernelsHere())
+  for (const Packing& packing : packings) {
+    const PairRowFn pack = kernels->*packing.fn;
+    if (pack == nullptr) continue;
     for (int available = 1; available <= 40; ++available) {
-      for (int count : {1, 2, 15, 16, 17, 31, 32, 33, 47}) {
+      for (int count : {1, 2, 15, 16, 17, 31, 32, 33, 47, 64, 100}) {
         auto row = Exact<std::uint8_t>(static_cast<std::size_t>(available));
         for (int c = 0; c < available; ++c) row[c] = static_cast<std::uint8_t>(Next(seed) >> 24);
-        std::vector<std::int32_t> pairs(static_cast<std::size_t>(count), -1);
-        kernels->pair(row.get(), available, count, pairs.data());
-        for (int c = 0; c < count; ++c) {
-          const std::int32_t low = c < available ? row[c] : 0;
-          const std::int32_t high = c + 1 < available ? row[c + 1] : 0;
-          ASSERT_EQ(low | high << 16, pairs[c])
-              << kernels->name << ": available " << available << ", count " << count << ", c " << c;
-        }
-      }
-    }
-  }
-}
-
-TEST(QuadRow, EveryByteTablePacksFourNeighboursAndReadsOnlyWhatIsAvailable) {
-  std::uint32_t seed = 9;
-  for (const MatchKernels* kernels : test::MatchKernelsHere()) {
-    if (kernels->quad == nullptr) continue;
-    for (int available = 1; available <= 40; ++available) {
-      for (int count : {1, 2, 15, 16, 17, 31, 32, 33, 47}) {
-        auto row = Exact<std::uint8_t>(static_cast<std::size_t>(available));
-        for (int c = 0; c < available; ++c) row[c] = static_cast<std::uint8_t>(Next(seed) >> 24);
-        std::vector<std::int32_t> quads(static_cast<std::size_t>(count), -1);
-        kernels->quad(row.get(), available, count, quads.data());
+        std::vector<std::int32_t> packed(static_cast<std::size_t>(count), -1);
+        pack(row.get(), available, count, packed.data());
         for (int c = 0; c < count; ++c) {
           std::uint32_t want = 0;
-          for (int j = 0; j < 4; ++j)
-            if (c + j < available) want |= static_cast<std::uint32_t>(row[c + j]) << (8 * j);
-          ASSERT_EQ(static_cast<std::int32_t>(want), quads[c])
-              << kernels->name << ": available " << available << ", count " << count << ", c " << c;
+          for (int j = 0; j < packing.pixels; ++j)
+            if (c + j < available) want |= static_cast<std::uint32_t>(row[c + j]) << (packing.bits * j);
+          ASSERT_EQ(static_cast<std::int32_t>(want), packed[c]) << kernels->name << " " << packing.name
+                                                                << ": available " << available << ", count "
+                                                                << count << ", c " << c;
         }
       }
     }
