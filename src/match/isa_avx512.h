@@ -16,7 +16,11 @@ namespace {
 struct Avx512 {
   using Vec = __m512i;
   static constexpr int kLanes = 16;
+#if defined(__x86_64__) || defined(_M_X64)
   static constexpr int kWideSpanVectors = 4;  // two blocks a step (match_kernels_impl.h)
+#else
+  static constexpr int kWideSpanVectors = 2;  // 32-bit x86 has 8 vector registers: one block
+#endif
   static Vec Set1(std::int32_t v) { return _mm512_set1_epi32(v); }
   static Vec Load(const std::int32_t* p) { return _mm512_loadu_si512(p); }
   // Lanes of (low, high) 16-bit pairs, both halves at most 255: a pair sum of at most 130,050.
