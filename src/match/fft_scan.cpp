@@ -264,10 +264,13 @@ bool AppendInOrder(const FftGrid& g, std::vector<std::vector<MatchCandidate>>& f
 }  // namespace
 
 double EstimateIntegerScanNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
-                             std::int32_t threads, const MatchKernels& kernels) {
+                             std::int32_t threads, const MatchKernels& kernels, bool grey) {
   const double n = static_cast<double>(w) * h;
   const double placements = static_cast<double>(W - w + 1) * (H - h + 1);
-  const double laneRate = kLaneMacsPerNs * kernels.vectorBytes / 32;
+  // Measured here: with the byte dot products the direct path and the transforms cross near
+  // 44 x 44 on one thread and on 13, as twice the pairs' rate puts them.
+  const bool bytes = grey && kernels.correlateBytes != nullptr;
+  const double laneRate = kLaneMacsPerNs * kernels.vectorBytes / 32 * (bytes ? 2 : 1);
   return std::ceil(placements / std::max(threads, 1)) * (n / laneRate + kLaneNsPerPlacement);
 }
 
@@ -291,7 +294,8 @@ FftTiles ChooseFftTiles(std::int32_t W, std::int32_t H, std::int32_t w, std::int
   const double placements = static_cast<double>(W - w + 1) * (H - h + 1);
   const double perThread = std::ceil(placements / threads);
   // The runs' window sums: each run reads two prefix sums a channel and one of the squares.
-  const double integerCost = channels * EstimateIntegerScanNs(W, H, w, h, threads, kernels) +
+  const bool grey = channels == 1 && maskRuns == 0;
+  const double integerCost = channels * EstimateIntegerScanNs(W, H, w, h, threads, kernels, grey) +
                              perThread * maskRuns * (channels + 1) * kMaskRunNs;
   // Transforms a tile pair: a forward one a plane, one inverse for the cross terms and, with a
   // mask, one forward of the squares and an inverse for each window sum.

@@ -17,9 +17,10 @@ struct FftTiles {
 };
 
 // The integer scan's estimated time in nanoseconds for `threads` threads with `kernels`: what
-// the transform paths must beat.
+// the transform paths must beat. `grey`: the grey scan, which takes the table's byte dot
+// products where it has them (twice the pairs' rate); the colour and masked scans take pairs.
 double EstimateIntegerScanNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
-                             std::int32_t threads, const MatchKernels& kernels);
+                             std::int32_t threads, const MatchKernels& kernels, bool grey = true);
 
 // The tile size with the least estimated time for `threads` threads, or none when the
 // integer scan with `kernels` is estimated faster or no tile size keeps FftErrorBound within

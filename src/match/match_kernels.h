@@ -19,8 +19,7 @@ namespace imgseek {
 
 struct MatchKernels {
   const char* name;             // "portable", "sse2", "avx2", "avx512", "avx512vnni", "neon"
-  std::int32_t vectorBytes;     // 4, 16, 32 (64 for byte dot products): the cost model scales
-                                // its multiply-add rate by it
+  std::int32_t vectorBytes;     // 4, 16 or 32: the cost model scales its multiply-add rate by it
   DotProductKernel dot;         // per window, for templates beyond the 32-bit lanes
   CorrelateBlocksFn correlate;  // across neighbouring placements
   ScoreRowFn score;

@@ -62,9 +62,6 @@ const MatchKernels& Avx512VnniMatchKernels() {
   static const MatchKernels table = [] {
     MatchKernels t = Avx512MatchKernels();
     t.name = "avx512vnni";
-    // Twice the 16-bit multiply-adds' rate for the transform path's cost model: measured here,
-    // the direct path stays faster up to templates of about 44 x 44 on one thread and on 13.
-    t.vectorBytes = 64;
     t.quad = QuadRowAvx512Vnni;
     t.correlateBytes = CorrelateBytesAvx512Vnni;
     return t;

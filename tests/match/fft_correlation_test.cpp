@@ -283,6 +283,18 @@ TEST(FftScan, TemplatesOfSeveralSizesShareTilesExactly) {
   }
 }
 
+// A table with byte dot products runs the grey scan at twice the pairs' rate: the grey search
+// keeps a 32 x 32 template on the direct path and still takes the transforms for 128 x 128.
+TEST(FftScan, ByteDotProductsMoveTheGreyChoice) {
+  MatchKernels pairs = test::CostModelKernels(32), bytes = pairs;
+  bytes.correlateBytes = [](const std::int32_t*, std::ptrdiff_t, const std::int32_t*, std::int32_t, std::int32_t,
+                            const std::uint8_t*, std::int32_t, std::int32_t, const std::int32_t*, std::int32_t*,
+                            std::ptrdiff_t) {};
+  EXPECT_GT(ChooseFftTiles(1920, 1080, 32, 32, 1, pairs).nx, 0);
+  EXPECT_EQ(0, ChooseFftTiles(1920, 1080, 32, 32, 1, bytes).nx);
+  EXPECT_GT(ChooseFftTiles(1920, 1080, 128, 128, 1, bytes).nx, 0);
+}
+
 TEST(FftScan, ChosenOnlyForLargeTemplatesAndWithinTheBound) {
   EXPECT_EQ(0, ChooseFftTiles(1920, 1080, 8, 8, 1, test::CostModelKernels(32)).nx);
   EXPECT_EQ(0, ChooseFftTiles(1920, 1080, 8, 8, 15, test::CostModelKernels(32)).nx);
