@@ -78,6 +78,13 @@ struct Avx512 {
                              std::uint8_t* active) {
     if (w > 16 || n > kFlatTest32BitPixels) return false;
     const std::int32_t columns = count + w - 1;
+    switch (w) {
+      case 2: return DoublingWindowRow<1>(a, b, count, columns, n, sums, squareSums, active);
+      case 4: return DoublingWindowRow<2>(a, b, count, columns, n, sums, squareSums, active);
+      case 8: return DoublingWindowRow<3>(a, b, count, columns, n, sums, squareSums, active);
+      case 16: return DoublingWindowRow<4>(a, b, count, columns, n, sums, squareSums, active);
+      default: break;
+    }
     const __m512i iota = _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
     const __m512i ahead = _mm512_add_epi32(iota, _mm512_set1_epi32(w));  // lanes w .. w + 15 of two
     const __m512i last = _mm512_set1_epi32(15), pixels = _mm512_set1_epi32(n);
@@ -110,6 +117,49 @@ struct Avx512 {
       totalsA = nextA, totalsB = nextB;
     }
     return true;
+  }
+
+  // ShortWindowRow for windows of 2^L columns, without running totals: L doublings, each adding
+  // to the sums of windows half as wide those that start half a window further (the vector and
+  // the next, moved by that many lanes). Vector k of the columns enters level 0 as vector k - l
+  // leaves level l, so the row's sums leave vector k - L; vectors before the first are zeros,
+  // and only what they make (sums before the row's start) is dropped.
+  template <int L>
+  static bool DoublingWindowRow(const std::uint32_t* a, const std::uint32_t* b, std::int32_t count,
+                                std::int32_t columns, std::int32_t n, std::int32_t* sums, std::int32_t* squareSums,
+                                std::uint8_t* active) {
+    const __m512i pixels = _mm512_set1_epi32(n);
+    __m512i prevA[L], prevB[L];
+    for (int l = 0; l < L; ++l) prevA[l] = prevB[l] = _mm512_setzero_si512();
+    for (std::int32_t k = 0; 16 * (k - L) < count; ++k) {
+      const std::int32_t c = 16 * k;
+      __m512i nextA = _mm512_maskz_loadu_epi32(LanesBelow(columns - c), a + c);
+      __m512i nextB = _mm512_maskz_loadu_epi32(LanesBelow(columns - c), b + c);
+      Doublings<0, L>(prevA, prevB, nextA, nextB);
+      const std::int32_t x = c - 16 * L;
+      if (x < 0) continue;
+      const __mmask16 placements = LanesBelow(count - x);
+      _mm512_mask_storeu_epi32(sums + x, placements, nextA);
+      _mm512_mask_storeu_epi32(squareSums + x, placements, nextB);
+      if (active != nullptr) {
+        const __m512i spread = _mm512_sub_epi32(_mm512_mullo_epi32(pixels, nextB), _mm512_mullo_epi32(nextA, nextA));
+        if (_mm512_mask_test_epi32_mask(placements, spread, spread) != 0) active[x / kBlockOutputs] = 1;
+      }
+    }
+    return true;
+  }
+
+  // Levels l .. L - 1 of the doublings: `next` enters level l (the vector after prev[l]) and
+  // leaves as the sums of the vector before it, 2^(l + 1) columns wide, for the level above.
+  template <int l, int L>
+  static void Doublings(__m512i* prevA, __m512i* prevB, __m512i& nextA, __m512i& nextB) {
+    if constexpr (l < L) {
+      const __m512i a = _mm512_add_epi32(prevA[l], _mm512_maskz_alignr_epi32(kAll, nextA, prevA[l], 1 << l));
+      const __m512i b = _mm512_add_epi32(prevB[l], _mm512_maskz_alignr_epi32(kAll, nextB, prevB[l], 1 << l));
+      prevA[l] = nextA, prevB[l] = nextB;
+      nextA = a, nextB = b;
+      Doublings<l + 1, L>(prevA, prevB, nextA, nextB);
+    }
   }
 
   // The lanes below `count` (all 16 from 16 on, none from 0 down).

@@ -35,6 +35,7 @@ TEST(LaneWindowSums, EqualWindowByWindowSums) {
       {2, 257, 70, Pixels::Stripes255},  // n = 514: a spread just below 2^32
       {32, 32, 70, Pixels::Stripes128},  // a spread of 2^32, zero modulo 2^32
       {16, 16, 45, Pixels::Random},      {16, 32, 100, Pixels::FlatButOne},  // the widest short windows
+      {4, 6, 90, Pixels::FlatButOne},    {8, 2, 17, Pixels::Random},   // rows shorter than a vector
   };
   std::uint32_t seed = 5;
   for (const MatchKernels* kernels : test::MatchKernelsHere())
