@@ -107,13 +107,7 @@ struct Avx512 {
       const __m512i nextA = totalsOf(load(a, x + 16), carryA), nextB = totalsOf(load(b, x + 16), carryB);
       const __m512i s = _mm512_sub_epi32(_mm512_permutex2var_epi32(totalsA, ahead, nextA), totalsA);
       const __m512i q = _mm512_sub_epi32(_mm512_permutex2var_epi32(totalsB, ahead, nextB), totalsB);
-      const __mmask16 placements = LanesBelow(count - x);
-      _mm512_mask_storeu_epi32(sums + x, placements, s);
-      _mm512_mask_storeu_epi32(squareSums + x, placements, q);
-      if (active != nullptr) {
-        const __m512i spread = _mm512_sub_epi32(_mm512_mullo_epi32(pixels, q), _mm512_mullo_epi32(s, s));
-        if (_mm512_mask_test_epi32_mask(placements, spread, spread) != 0) active[x / kBlockOutputs] = 1;
-      }
+      StoreWindows(s, q, x, count, pixels, sums, squareSums, active);
       totalsA = nextA, totalsB = nextB;
     }
     return true;
@@ -136,17 +130,21 @@ struct Avx512 {
       __m512i nextA = _mm512_maskz_loadu_epi32(LanesBelow(columns - c), a + c);
       __m512i nextB = _mm512_maskz_loadu_epi32(LanesBelow(columns - c), b + c);
       Doublings<0, L>(prevA, prevB, nextA, nextB);
-      const std::int32_t x = c - 16 * L;
-      if (x < 0) continue;
-      const __mmask16 placements = LanesBelow(count - x);
-      _mm512_mask_storeu_epi32(sums + x, placements, nextA);
-      _mm512_mask_storeu_epi32(squareSums + x, placements, nextB);
-      if (active != nullptr) {
-        const __m512i spread = _mm512_sub_epi32(_mm512_mullo_epi32(pixels, nextB), _mm512_mullo_epi32(nextA, nextA));
-        if (_mm512_mask_test_epi32_mask(placements, spread, spread) != 0) active[x / kBlockOutputs] = 1;
-      }
+      if (c >= 16 * L) StoreWindows(nextA, nextB, c - 16 * L, count, pixels, sums, squareSums, active);
     }
     return true;
+  }
+
+  // The window sums s and sums of squares q of placements x .. x + 15 (those below count), and
+  // their block's flag where one is not flat (n x Ssq != S x S, exact modulo 2^32 here).
+  static void StoreWindows(__m512i s, __m512i q, std::int32_t x, std::int32_t count, __m512i pixels,
+                           std::int32_t* sums, std::int32_t* squareSums, std::uint8_t* active) {
+    const __mmask16 placements = LanesBelow(count - x);
+    _mm512_mask_storeu_epi32(sums + x, placements, s);
+    _mm512_mask_storeu_epi32(squareSums + x, placements, q);
+    if (active == nullptr) return;
+    const __m512i spread = _mm512_sub_epi32(_mm512_mullo_epi32(pixels, q), _mm512_mullo_epi32(s, s));
+    if (_mm512_mask_test_epi32_mask(placements, spread, spread) != 0) active[x / kBlockOutputs] = 1;
   }
 
   // Levels l .. L - 1 of the doublings: `next` enters level l (the vector after prev[l]) and
