@@ -50,22 +50,25 @@ struct Avx512 {
   // lanes up to it, and the total before the vector is added to all.
   static std::int32_t RunningTotals(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* totalsA,
                                     std::uint32_t* totalsB, std::int32_t count) {
-    const __m512i last = _mm512_set1_epi32(15);
     __m512i carryA = _mm512_setzero_si512(), carryB = carryA;
     std::int32_t c = 0;
     for (; c + 16 <= count; c += 16) {
-      __m512i x = _mm512_loadu_si512(a + c), y = _mm512_loadu_si512(b + c);
-      x = _mm512_add_epi32(x, MovedUp<1>(x)), y = _mm512_add_epi32(y, MovedUp<1>(y));
-      x = _mm512_add_epi32(x, MovedUp<2>(x)), y = _mm512_add_epi32(y, MovedUp<2>(y));
-      x = _mm512_add_epi32(x, MovedUp<4>(x)), y = _mm512_add_epi32(y, MovedUp<4>(y));
-      x = _mm512_add_epi32(x, MovedUp<8>(x)), y = _mm512_add_epi32(y, MovedUp<8>(y));
-      x = _mm512_add_epi32(x, carryA), y = _mm512_add_epi32(y, carryB);
-      _mm512_storeu_si512(totalsA + c + 1, x);
-      _mm512_storeu_si512(totalsB + c + 1, y);
-      carryA = _mm512_maskz_permutexvar_epi32(kAll, last, x);  // lane 15 everywhere
-      carryB = _mm512_maskz_permutexvar_epi32(kAll, last, y);
+      _mm512_storeu_si512(totalsA + c + 1, InclusiveTotals(_mm512_loadu_si512(a + c), carryA));
+      _mm512_storeu_si512(totalsB + c + 1, InclusiveTotals(_mm512_loadu_si512(b + c), carryB));
     }
     return c;
+  }
+
+  // Each lane's sum of the lanes up to it plus `carry` (the total before the vector, in every
+  // lane), which becomes the total up to the vector's end.
+  static __m512i InclusiveTotals(__m512i x, __m512i& carry) {
+    x = _mm512_add_epi32(x, MovedUp<1>(x));
+    x = _mm512_add_epi32(x, MovedUp<2>(x));
+    x = _mm512_add_epi32(x, MovedUp<4>(x));
+    x = _mm512_add_epi32(x, MovedUp<8>(x));
+    x = _mm512_add_epi32(x, carry);
+    carry = _mm512_maskz_permutexvar_epi32(kAll, _mm512_set1_epi32(15), x);  // lane 15 everywhere
+    return x;
   }
 
   // The whole of LaneWindowRow (lane_window_rows.h) for windows of at most 16 columns and
@@ -87,20 +90,13 @@ struct Avx512 {
     }
     const __m512i iota = _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
     const __m512i ahead = _mm512_add_epi32(iota, _mm512_set1_epi32(w));  // lanes w .. w + 15 of two
-    const __m512i last = _mm512_set1_epi32(15), pixels = _mm512_set1_epi32(n);
+    const __m512i pixels = _mm512_set1_epi32(n);
     // Columns c .. c + 15, zeros past the last.
     auto load = [columns](const std::uint32_t* p, std::int32_t c) {
       return _mm512_maskz_loadu_epi32(LanesBelow(columns - c), p + c);
     };
-    auto totalsOf = [last](__m512i x, __m512i& carry) {
-      __m512i inclusive = _mm512_add_epi32(x, MovedUp<1>(x));
-      inclusive = _mm512_add_epi32(inclusive, MovedUp<2>(inclusive));
-      inclusive = _mm512_add_epi32(inclusive, MovedUp<4>(inclusive));
-      inclusive = _mm512_add_epi32(inclusive, MovedUp<8>(inclusive));
-      inclusive = _mm512_add_epi32(inclusive, carry);
-      carry = _mm512_maskz_permutexvar_epi32(kAll, last, inclusive);
-      return _mm512_sub_epi32(inclusive, x);
-    };
+    // The exclusive totals: the inclusive ones less the lane itself.
+    auto totalsOf = [](__m512i x, __m512i& carry) { return _mm512_sub_epi32(InclusiveTotals(x, carry), x); };
     __m512i carryA = _mm512_setzero_si512(), carryB = carryA;
     __m512i totalsA = totalsOf(load(a, 0), carryA), totalsB = totalsOf(load(b, 0), carryB);
     for (std::int32_t x = 0; x < count; x += 16) {
