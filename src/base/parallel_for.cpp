@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/time_slice.h"
+#include "base/worker_processor.h"
 
 #if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
 #include <immintrin.h>
@@ -33,15 +34,24 @@ inline void CpuRelax() {
 // go gives it back, so the caller returns as soon as every item is done and a worker that
 // attached but has not run yet (preempted on a busy machine) never holds it back. Jobs are kept
 // by the pool and reused; only calls beyond that many at once allocate one.
+//
+// When the pool has a worker for every thread of the call, the workers run all the items and
+// the caller sleeps until they are done. Each worker has a processor of its own, one of which
+// is the caller's; a caller that worked too would take its share of that processor from its
+// worker. And on a loaded machine a thread that used its processor through the whole call is
+// owed less of it by the scheduler, so a caller that worked is the thread most likely to be
+// taken off its processor at the next call, holding that call for a time slice; a caller that
+// slept is run as soon as it is woken.
 struct Job {
   const ItemBody* body = nullptr;      // the caller's; run only while items are left to claim
   std::int32_t items = 0;
   std::int32_t threads = 0;
   std::atomic<std::int32_t> next{0};     // the next item to claim
   std::atomic<std::int32_t> done{0};     // items finished
-  std::atomic<std::int32_t> slots{1};    // slot 0 is the caller's
+  std::atomic<std::int32_t> slots{0};    // slots taken; slot 0 is the caller's when it works
   std::atomic<std::int32_t> holders{0};  // the caller and the attached workers
   std::atomic<bool> taken{false};        // a pooled job in use
+  bool callerWorks = true;
   bool fromHeap = false;
   std::mutex finishMutex;
   std::condition_variable finished;      // signalled when the last item is done
@@ -52,7 +62,6 @@ struct Job {
     threads = t;
     next.store(0, std::memory_order_relaxed);
     done.store(0, std::memory_order_relaxed);
-    slots.store(1, std::memory_order_relaxed);
     holders.store(1, std::memory_order_relaxed);
   }
 };
@@ -110,13 +119,18 @@ class Pool {
   }
 
   // False when the job cannot be offered to workers (no memory); the caller runs it alone.
+  // Decides whether the caller works (fewer workers than the job's threads could be started).
   bool Offer(Job& job) {
     bool everyWorker = false;
+    std::int32_t wanted = 0;
     try {
       std::lock_guard<std::mutex> lock(mutex_);
+      Grow(job.threads);
+      job.callerWorks = workers_ < job.threads;
+      wanted = job.threads - (job.callerWorks ? 1 : 0);
+      job.slots.store(job.callerWorks ? 1 : 0, std::memory_order_relaxed);
       jobs_.push_back(&job);
-      Grow(job.threads - 1);
-      everyWorker = job.threads - 1 >= workers_;
+      everyWorker = wanted >= workers_;
       ++generation_;
     } catch (...) {
       return false;
@@ -127,7 +141,7 @@ class Pool {
     if (everyWorker) {
       wake_.notify_all();
     } else {
-      for (std::int32_t i = 1; i < job.threads; ++i) wake_.notify_one();
+      for (std::int32_t i = 0; i < wanted; ++i) wake_.notify_one();
     }
     return true;
   }
@@ -144,7 +158,10 @@ class Pool {
   void Grow(std::int32_t count) {
     while (workers_ < count) {
       try {
-        std::thread([this] { Work(); }).detach();
+        std::thread([this, index = workers_] {
+          KeepWorkerToOneProcessor(index);
+          Work();
+        }).detach();
       } catch (...) {
         return;
       }
@@ -195,10 +212,11 @@ class Pool {
   Job kept_[32];  // reused by the calls; more at once allocate theirs
 };
 
-// Waits until every item of `job` is done: a short spin, as the last items usually end within
-// microseconds, then sleep until the thread that ends the last one signals.
-void Join(Job& job) {
-  const auto until = std::chrono::steady_clock::now() + kJoinSpin;
+// Waits until every item of `job` is done: a spin of `spin`, as the last items usually end
+// within microseconds of the caller's own, then sleep until the thread that ends the last one
+// signals.
+void Join(Job& job, std::chrono::microseconds spin) {
+  const auto until = std::chrono::steady_clock::now() + spin;
   while (job.done.load(std::memory_order_acquire) < job.items) {
     if (std::chrono::steady_clock::now() >= until) {
       std::unique_lock<std::mutex> lock(job.finishMutex);
@@ -221,9 +239,14 @@ void ParallelFor(std::int32_t items, std::int32_t threads, ItemBody body) {
     for (std::int32_t item = 0; item < items; ++item) body(item, 0);
     return;
   }
-  RunItems(*job, 0);
-  pool->Withdraw(*job);
-  Join(*job);
+  if (job->callerWorks) {
+    RunItems(*job, 0);
+    pool->Withdraw(*job);  // every item is claimed
+    Join(*job, kJoinSpin);
+  } else {
+    Join(*job, std::chrono::microseconds(0));
+    pool->Withdraw(*job);
+  }
   Release(job);
 }
 

@@ -3,10 +3,12 @@
 //
 // A parallel region of OpenMP ends at a barrier that every thread of its team must reach; on a
 // busy machine a worker the scheduler has not run yet holds the caller for a scheduler tick (4 ms)
-// or more, although it has no work to do. Here the caller claims items itself and returns as
-// soon as every item is done: a worker that wakes late finds nothing left and never touches the
-// call. Workers are started on first need (none at load time), sleep after a short spin, and
-// live as long as the process.
+// or more, although it has no work to do. Here items are claimed one at a time and the call
+// returns as soon as every item is done: a worker that wakes late finds nothing left and never
+// touches the call. The workers run the items, one to a processor (on Linux), while the caller
+// sleeps; where fewer workers could be started than the call has threads, the caller claims
+// items too. Workers are started on first need (none at load time), sleep after a short spin,
+// and live as long as the process.
 #pragma once
 
 #include <cstdint>
@@ -29,10 +31,10 @@ class ItemBody {
   void (*call_)(void*, std::int32_t, std::int32_t);
 };
 
-// Runs body(item, slot) once for every item in [0, items) on at most `threads` threads, the
-// calling thread among them (slot 0), and returns when all are done. The body must not throw
-// (catch inside and report through the captures) and must not call ParallelFor itself. With
-// one thread, or one item, everything runs on the calling thread.
+// Runs body(item, slot) once for every item in [0, items) on at most `threads` threads and
+// returns when all are done. The body must not throw (catch inside and report through the
+// captures) and must not call ParallelFor itself. With one thread, or one item, everything runs
+// on the calling thread.
 void ParallelFor(std::int32_t items, std::int32_t threads, ItemBody body);
 
 }  // namespace imgseek

@@ -201,7 +201,11 @@ void RunEdgePipeline(const ImageView& input, bool smoothFirst, const EdgeTarget&
   std::vector<std::int32_t> zeroSquares(w);
   std::unique_ptr<std::uint8_t[]> classStore(new std::uint8_t[n]);  // every entry is written below
   std::uint8_t* classes = classStore.get();
-  std::vector<Stripe> stripes(static_cast<std::size_t>(teamSize), Stripe{0, 0});
+  // Two stripes a thread: a thread that the scheduler takes off its processor on a loaded
+  // machine holds up half as much of the map, as the others take the stripes it has not begun.
+  const int stripeCount = static_cast<int>(std::min<std::size_t>(
+      {static_cast<std::size_t>(teamSize) * 2, byPixels, static_cast<std::size_t>(height - 2)}));
+  std::vector<Stripe> stripes(static_cast<std::size_t>(stripeCount), Stripe{0, 0});
   std::ptrdiff_t offsets[8];
   NeighbourOffsets(static_cast<std::ptrdiff_t>(target.stride), offsets);
   std::uint8_t* scratchBase = reinterpret_cast<std::uint8_t*>(
@@ -211,7 +215,7 @@ void RunEdgePipeline(const ImageView& input, bool smoothFirst, const EdgeTarget&
   // One stripe an item; a thread's scratch (by its slot) serves each stripe it takes in turn.
   // No exception leaves an item.
   auto runStripe = [&](std::int32_t t, std::int32_t slot) {
-    const Stripe stripe = StripeOf(height, t, teamSize);
+    const Stripe stripe = StripeOf(height, t, stripeCount);
     stripes[static_cast<std::size_t>(t)] = stripe;
     bool ok = true;
     try {
@@ -236,7 +240,7 @@ void RunEdgePipeline(const ImageView& input, bool smoothFirst, const EdgeTarget&
     }
     if (!ok) failed.store(1, std::memory_order_relaxed);
   };
-  ParallelFor(teamSize, teamSize, runStripe);
+  ParallelFor(stripeCount, teamSize, runStripe);
   if (failed.load() != 0) throw std::bad_alloc();
 
   // Each stripe is closed in itself; only pixels on its first and last rows can still reach a

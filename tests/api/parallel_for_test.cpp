@@ -38,8 +38,6 @@ TEST(ParallelFor, EveryItemOnceWithSlotsBelowTheThreadCount) {
       for (std::int32_t i = 0; i < items; ++i) ASSERT_EQ(1, runs[static_cast<std::size_t>(i)].load()) << items << " items, " << threads << " threads, item " << i;
       EXPECT_FALSE(slotTooHigh);
       EXPECT_FALSE(slotShared) << "one slot, one thread";
-      EXPECT_EQ(std::this_thread::get_id(), owner[0] == std::thread::id() ? std::this_thread::get_id() : owner[0])
-          << "slot 0 is the caller's";
     }
   }
 }

@@ -1,0 +1,34 @@
+#include "base/worker_processor.h"
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
+namespace imgseek {
+
+#if defined(__linux__)
+
+void KeepWorkerToOneProcessor(std::int32_t index) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+  const int count = CPU_COUNT(&allowed);
+  if (count < 2) return;
+  int wanted = static_cast<int>(index % count);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (!CPU_ISSET(cpu, &allowed) || wanted-- > 0) continue;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    sched_setaffinity(0, sizeof one, &one);  // refused: the worker stays free to move
+    return;
+  }
+}
+
+#else
+
+void KeepWorkerToOneProcessor(std::int32_t) {}
+
+#endif
+
+}  // namespace imgseek
