@@ -206,6 +206,9 @@ void RunEdgePipeline(const ImageView& input, bool smoothFirst, const EdgeTarget&
   const int stripeCount = static_cast<int>(std::min<std::size_t>(
       {static_cast<std::size_t>(teamSize) * 2, byPixels, static_cast<std::size_t>(height - 2)}));
   std::vector<Stripe> stripes(static_cast<std::size_t>(stripeCount), Stripe{0, 0});
+  // The edges on each stripe's first and last rows once it is walked (2t and 2t + 1): where the
+  // walk goes on across the stripes' borders.
+  std::vector<std::vector<std::int32_t>> rims(2 * static_cast<std::size_t>(stripeCount));
   std::ptrdiff_t offsets[8];
   NeighbourOffsets(static_cast<std::ptrdiff_t>(target.stride), offsets);
   std::uint8_t* scratchBase = reinterpret_cast<std::uint8_t*>(
@@ -234,6 +237,12 @@ void RunEdgePipeline(const ImageView& input, bool smoothFirst, const EdgeTarget&
         std::ptrdiff_t begin, end;
         layout.Span(stripe, begin, end);
         Walk(stack, classes, edges, offsets, begin, end);
+        for (std::int32_t side = 0; side < 2; ++side) {
+          const std::size_t at = layout.Row(side == 0 ? stripe.first : stripe.end - 1);
+          std::vector<std::int32_t>& rim = rims[2 * static_cast<std::size_t>(t) + side];
+          for (std::int32_t x = 1; x < width - 1; ++x)
+            if (edges[at + x] == 255) rim.push_back(static_cast<std::int32_t>(at + x));
+        }
       }
     } catch (...) {
       ok = false;
@@ -244,16 +253,15 @@ void RunEdgePipeline(const ImageView& input, bool smoothFirst, const EdgeTarget&
   if (failed.load() != 0) throw std::bad_alloc();
 
   // Each stripe is closed in itself; only pixels on its first and last rows can still reach a
-  // weak pixel of a neighbouring stripe. Walk on from those, now over the whole interior.
+  // weak pixel of a neighbouring stripe. Walk on from those, now over the whole interior. No
+  // stripe is empty (there are no more stripes than rows), so the row after a border is the
+  // next stripe's first.
   std::vector<std::int32_t> stack;
   for (std::size_t i = 0; i + 1 < stripes.size(); ++i) {
     const std::int32_t border = stripes[i].end;
     if (stripes[i].first >= border || border >= height - 1) continue;
-    for (std::int32_t y = border - 1; y <= border; ++y) {
-      const std::size_t at = layout.Row(y);
-      for (std::int32_t x = 1; x < width - 1; ++x)
-        if (edges[at + x] == 255) stack.push_back(static_cast<std::int32_t>(at + x));
-    }
+    for (const std::vector<std::int32_t>* rim : {&rims[2 * i + 1], &rims[2 * i + 2]})
+      stack.insert(stack.end(), rim->begin(), rim->end());
   }
   Walk(stack, classes, edges, offsets, 0, static_cast<std::ptrdiff_t>(n));
 }
