@@ -158,7 +158,7 @@ class Pool {
   void Grow(std::int32_t count) {
     while (workers_ < count) {
       try {
-        std::thread([this, index = workers_] {
+        std::thread([this, index = firstProcessor_ + workers_] {
           KeepWorkerToOneProcessor(index);
           Work();
         }).detach();
@@ -210,6 +210,7 @@ class Pool {
   std::int32_t workers_ = 0;
   std::atomic<std::uint64_t> generation_{0};
   Job kept_[32];  // reused by the calls; more at once allocate theirs
+  const std::int32_t firstProcessor_ = ProcessorPosition();  // the first caller's, for worker 0
 };
 
 // Waits until every item of `job` is done: a spin of `spin`, as the last items usually end

@@ -25,9 +25,21 @@ void KeepWorkerToOneProcessor(std::int32_t index) {
   }
 }
 
+std::int32_t ProcessorPosition() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  const int current = sched_getcpu();
+  if (current < 0 || current >= CPU_SETSIZE || sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 0;
+  std::int32_t position = 0;
+  for (int cpu = 0; cpu < current; ++cpu) position += CPU_ISSET(cpu, &allowed) ? 1 : 0;
+  return position;
+}
+
 #else
 
 void KeepWorkerToOneProcessor(std::int32_t) {}
+
+std::int32_t ProcessorPosition() { return 0; }
 
 #endif
 

@@ -11,10 +11,14 @@
 
 namespace imgseek {
 
-// Keeps the calling thread, the team's worker `index`, to one processor of those it may run on
-// now: the index-th of them, counting round when there are fewer. Leaves it as it is when it
-// may run on one processor only or when the system refuses. Linux only; elsewhere it does
-// nothing.
+// Keeps the calling thread to one processor of those it may run on now: the index-th of them,
+// counting round when there are fewer. Leaves it as it is when it may run on one processor only
+// or when the system refuses. Linux only; elsewhere it does nothing.
 void KeepWorkerToOneProcessor(std::int32_t index);
+
+// Where the processor that the calling thread runs on comes among those it may run on; 0 where
+// that cannot be told. The team counts its workers' processors from there, so that programs
+// that each start a small team do not all put theirs on the first processors.
+std::int32_t ProcessorPosition();
 
 }  // namespace imgseek

@@ -1,5 +1,6 @@
 // Each worker of the team kept to one processor of those the thread may use: the index-th,
-// counting round, and left free where only one is allowed.
+// counting round, and left free where only one is allowed; and where a thread's processor comes
+// among those it may use.
 #include "base/worker_processor.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,30 @@ TEST(WorkerProcessor, TheIndexthAllowedProcessorCountingRound) {
     EXPECT_EQ(std::vector<int>{allowed[static_cast<std::size_t>(index % count)]}, KeptTo(index)) << "worker " << index;
   }
   EXPECT_EQ(allowed, Allowed()) << "the calling thread is left as it was";
+}
+
+TEST(WorkerProcessor, PositionOfTheProcessorAmongTheAllowed) {
+  // On a thread allowed every other processor, so that a position is not a processor's number.
+  std::vector<int> some;
+  for (std::size_t i = 1; i < Allowed().size(); i += 2) some.push_back(Allowed()[i]);
+  if (some.empty()) GTEST_SKIP() << "one processor";
+  std::thread([&] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int cpu : some) CPU_SET(cpu, &set);
+    ASSERT_EQ(0, sched_setaffinity(0, sizeof set, &set));
+    // The thread may move between the looks: take a sample where it ran on one processor.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+      const int before = sched_getcpu();
+      const std::int32_t position = ProcessorPosition();
+      if (sched_getcpu() != before) continue;
+      ASSERT_GE(position, 0);
+      ASSERT_LT(position, static_cast<std::int32_t>(some.size()));
+      EXPECT_EQ(before, some[static_cast<std::size_t>(position)]);
+      return;
+    }
+    GTEST_SKIP() << "the thread never stayed on one processor";
+  }).join();
 }
 
 TEST(WorkerProcessor, LeftAsItIsOnOneProcessor) {
