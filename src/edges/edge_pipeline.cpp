@@ -206,8 +206,8 @@ void RunEdgePipeline(const ImageView& input, bool smoothFirst, const EdgeTarget&
   const int stripeCount = static_cast<int>(std::min<std::size_t>(
       {static_cast<std::size_t>(teamSize) * 2, byPixels, static_cast<std::size_t>(height - 2)}));
   std::vector<Stripe> stripes(static_cast<std::size_t>(stripeCount), Stripe{0, 0});
-  // The edges on each stripe's first and last rows once it is walked (2t and 2t + 1): where the
-  // walk goes on across the stripes' borders.
+  // The edges on each stripe's first and last rows once it is walked (2t and 2t + 1), where the
+  // row borders another stripe: where the walk goes on across the stripes' borders.
   std::vector<std::vector<std::int32_t>> rims(2 * static_cast<std::size_t>(stripeCount));
   std::ptrdiff_t offsets[8];
   NeighbourOffsets(static_cast<std::ptrdiff_t>(target.stride), offsets);
@@ -238,6 +238,7 @@ void RunEdgePipeline(const ImageView& input, bool smoothFirst, const EdgeTarget&
         layout.Span(stripe, begin, end);
         Walk(stack, classes, edges, offsets, begin, end);
         for (std::int32_t side = 0; side < 2; ++side) {
+          if (side == 0 ? t == 0 : t + 1 == stripeCount) continue;  // the interior's first or last row
           const std::size_t at = layout.Row(side == 0 ? stripe.first : stripe.end - 1);
           std::vector<std::int32_t>& rim = rims[2 * static_cast<std::size_t>(t) + side];
           for (std::int32_t x = 1; x < width - 1; ++x)

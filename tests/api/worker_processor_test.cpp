@@ -46,8 +46,9 @@ TEST(WorkerProcessor, TheIndexthAllowedProcessorCountingRound) {
 
 TEST(WorkerProcessor, PositionOfTheProcessorAmongTheAllowed) {
   // On a thread allowed every other processor, so that a position is not a processor's number.
+  const std::vector<int> allowed = Allowed();
   std::vector<int> some;
-  for (std::size_t i = 1; i < Allowed().size(); i += 2) some.push_back(Allowed()[i]);
+  for (std::size_t i = 1; i < allowed.size(); i += 2) some.push_back(allowed[i]);
   if (some.empty()) GTEST_SKIP() << "one processor";
   std::thread([&] {
     cpu_set_t set;
