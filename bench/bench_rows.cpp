@@ -9,7 +9,7 @@
 #include "contenders.h"
 #include "mode_rows.h"
 #include "imgseek.h"
-#include "match/suppress_overlaps.h"
+#include "match/suppress/suppress_overlaps.h"
 #include "reference/match_reference.h"
 #include "scenes.h"
 #include "timing.h"

@@ -10,8 +10,8 @@
 #include "decode/decode_gray.h"
 #include "edges/canny_bmp.h"
 #include "imgseek.h"
-#include "match/format_match_list.h"
-#include "match/match_kernels.h"
+#include "match/output/format_match_list.h"
+#include "match/kernels/match_kernels.h"
 #include "match/match_template.h"
 
 namespace bench {

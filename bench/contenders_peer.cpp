@@ -10,8 +10,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "match/format_match_list.h"
-#include "match/suppress_overlaps.h"
+#include "match/output/format_match_list.h"
+#include "match/suppress/suppress_overlaps.h"
 
 namespace bench {
 namespace {

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "match/correlation_rows.h"
-#include "match/match_kernels.h"
+#include "match/kernels/correlation_rows.h"
+#include "match/kernels/match_kernels.h"
 
 namespace imgseek {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "base/result_block.h"
 #include "edges/canny_bmp.h"
-#include "match/match_kernels.h"
+#include "match/kernels/match_kernels.h"
 #include "match/match_template.h"
 
 extern "C" {

@@ -7,7 +7,7 @@
 #include "api/plane_input.h"
 #include "api/search_info.h"
 #include "base/result_block.h"
-#include "match/match_kernels.h"
+#include "match/kernels/match_kernels.h"
 #include "match/search_modes.h"
 
 namespace imgseek {

@@ -13,7 +13,7 @@
 #include "api/sized_struct.h"
 #include "base/result_block.h"
 #include "imgseek.h"
-#include "match/match_kernels.h"
+#include "match/kernels/match_kernels.h"
 #include "match/match_template.h"
 
 namespace imgseek {

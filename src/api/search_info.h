@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "imgseek.h"
-#include "match/best_placement.h"
+#include "match/core/best_placement.h"
 
 namespace imgseek {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "base/image.h"
-#include "match/best_placement.h"
-#include "match/match_candidate.h"
-#include "match/match_kernels.h"
+#include "match/core/best_placement.h"
+#include "match/core/match_candidate.h"
+#include "match/kernels/match_kernels.h"
 
 namespace imgseek {
 

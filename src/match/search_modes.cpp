@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "base/thread_team.h"
-#include "match/fft_scan.h"
-#include "match/resize_plane.h"
+#include "match/fft/fft_scan.h"
+#include "match/resize/resize_plane.h"
 #include "match/scan_correlation.h"
 #include "match/scan_modes.h"
-#include "match/suppress_overlaps.h"
-#include "match/template_stats.h"
+#include "match/suppress/suppress_overlaps.h"
+#include "match/core/template_stats.h"
 
 namespace imgseek {
 namespace {

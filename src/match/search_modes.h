@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "base/image.h"
-#include "match/best_placement.h"
-#include "match/match_kernels.h"
-#include "match/mode_stats.h"
-#include "match/suppress_scales.h"
+#include "match/core/best_placement.h"
+#include "match/kernels/match_kernels.h"
+#include "match/core/mode_stats.h"
+#include "match/suppress/suppress_scales.h"
 
 namespace imgseek {
 

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "match/match_kernels.h"
+#include "match/kernels/match_kernels.h"
 
 namespace imgseek {
 namespace {

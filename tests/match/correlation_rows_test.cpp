@@ -2,7 +2,7 @@
 // loops over the same integers: odd and even tap counts, one and two placement rows, blocks
 // switched on and off, 1 to 17 blocks, in buffers exactly as large as the kernels may read; and
 // the byte dot products' packing and kernel where a table has them.
-#include "match/correlation_rows.h"
+#include "match/kernels/correlation_rows.h"
 
 #include <gtest/gtest.h>
 

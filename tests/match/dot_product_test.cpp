@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "match/dot_product.h"
+#include "match/kernels/dot_product.h"
 #include "reference/match_reference.h"
 #include "support/kernel_tables.h"
 

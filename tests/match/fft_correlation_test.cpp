@@ -4,7 +4,7 @@
 // scan, score bits and order, for template sizes of 1 to 200, odd and powers of two, sources
 // smaller than one tile or with partial tiles at the edges, and images that reach the largest
 // magnitudes (all 255, checkerboards of 0 and 255).
-#include "match/fft_correlation.h"
+#include "match/fft/fft_correlation.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "base/cpu_features.h"
-#include "match/dot_product.h"
-#include "match/fft_scan.h"
-#include "match/fft_transform.h"
+#include "match/kernels/dot_product.h"
+#include "match/fft/fft_scan.h"
+#include "match/fft/fft_transform.h"
 #include "match/scan_correlation.h"
-#include "match/template_stats.h"
+#include "match/core/template_stats.h"
 #include "reference/match_reference.h"
 #include "support/image_files.h"
 #include "support/kernel_tables.h"

@@ -5,7 +5,7 @@
 // grids of 1x2, 2x1, 3x3 and more sub-templates, partial and one-pixel sub-templates at the
 // right and bottom, several groups of output blocks and several phases of spectra; and the
 // choice that routes the largest templates to this path.
-#include "match/fft_split_scan.h"
+#include "match/fft/fft_split_scan.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -16,11 +16,11 @@
 #include <random>
 #include <vector>
 
-#include "match/fft_correlation.h"
-#include "match/fft_scan.h"
-#include "match/fft_split_correlation.h"
+#include "match/fft/fft_correlation.h"
+#include "match/fft/fft_scan.h"
+#include "match/fft/fft_split_correlation.h"
 #include "match/scan_correlation.h"
-#include "match/template_stats.h"
+#include "match/core/template_stats.h"
 #include "reference/match_reference.h"
 #include "support/image_files.h"
 #include "support/kernel_tables.h"

@@ -1,4 +1,4 @@
-#include "match/format_match_list.h"
+#include "match/output/format_match_list.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // with w x h next to kMaxLanePixels, so the running totals wrap many times), on rows that end
 // inside a block, on windows that are flat in some blocks only, and on the largest spreads on
 // either side of the 32-bit flatness test's range.
-#include "match/lane_window_sums.h"
+#include "match/kernels/lane_window_sums.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "match/scan_correlation.h"
-#include "match/template_stats.h"
+#include "match/core/template_stats.h"
 #include "reference/match_reference.h"
 #include "support/image_files.h"
 #include "support/kernel_tables.h"

@@ -11,8 +11,8 @@
 #include <random>
 #include <vector>
 
-#include "match/fft_correlation.h"
-#include "match/fft_mode_scan.h"
+#include "match/fft/fft_correlation.h"
+#include "match/fft/fft_mode_scan.h"
 #include "match/scan_modes.h"
 #include "match/search_modes.h"
 #include "reference/mode_search_reference.h"

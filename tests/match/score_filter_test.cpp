@@ -3,7 +3,7 @@
 // template closely, loosely, negatively, next to flat and as stripes (the largest cross term),
 // either side of the integer test's range and up to the lanes' largest templates;
 // and it does drop placements scoring clearly below. Every kernel table's copy answers alike.
-#include "match/score_filter.h"
+#include "match/kernels/score_filter.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 #include <random>
 #include <vector>
 
-#include "match/correlation_rows.h"
-#include "match/match_kernels.h"
-#include "match/score_window.h"
-#include "match/template_stats.h"
+#include "match/kernels/correlation_rows.h"
+#include "match/kernels/match_kernels.h"
+#include "match/core/score_window.h"
+#include "match/core/template_stats.h"
 #include "support/kernel_tables.h"
 
 namespace imgseek {

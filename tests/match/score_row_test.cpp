@@ -9,9 +9,9 @@
 #include <limits>
 #include <vector>
 
-#include "match/correlation_rows.h"
-#include "match/mode_stats.h"
-#include "match/score_window.h"
+#include "match/kernels/correlation_rows.h"
+#include "match/core/mode_stats.h"
+#include "match/core/score_window.h"
 #include "support/kernel_tables.h"
 
 namespace imgseek {

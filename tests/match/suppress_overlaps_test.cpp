@@ -1,4 +1,4 @@
-#include "match/suppress_overlaps.h"
+#include "match/suppress/suppress_overlaps.h"
 
 #include <gtest/gtest.h>
 

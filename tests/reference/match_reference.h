@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "match/match_candidate.h"
+#include "match/core/match_candidate.h"
 #include "match/scan_correlation.h"
 
 namespace imgseek {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "match/resize_plane.h"
+#include "match/resize/resize_plane.h"
 
 namespace imgseek {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "match/suppress_scales.h"
+#include "match/suppress/suppress_scales.h"
 
 namespace imgseek {
 

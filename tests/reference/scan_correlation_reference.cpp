@@ -1,4 +1,4 @@
-#include "match/score_window.h"
+#include "match/core/score_window.h"
 #include "reference/integral_images.h"
 #include "reference/match_reference.h"
 

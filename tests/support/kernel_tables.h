@@ -8,7 +8,7 @@
 
 #include "base/cpu_features.h"
 #include "edges/edge_rows.h"
-#include "match/match_kernels.h"
+#include "match/kernels/match_kernels.h"
 
 namespace imgseek::test {
 

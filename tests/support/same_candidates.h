@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "match/match_candidate.h"
+#include "match/core/match_candidate.h"
 
 namespace imgseek::test {
 

@@ -1,0 +1,355 @@
+#include "match/fft/fft_scan.h"
+
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/thread_team.h"
+#include "match/kernels/column_sums.h"
+#include "match/kernels/correlation_rows.h"
+#include "match/fft/fft_correlation.h"
+#include "match/fft/fft_tile_grid.h"
+#include "match/kernels/lane_window_sums.h"
+#include "match/kernels/score_filter.h"
+#include "match/core/score_window.h"
+#include "match/core/team_slots.h"
+
+namespace imgseek {
+namespace {
+
+// Estimated costs, in nanoseconds, measured on 1920 x 1080 searches on one core. The integer
+// scan costs about N / kLaneMacsPerNs + kLaneNsPerPlacement per placement with 32-byte vectors
+// (the rate scales with the vector width). A tile pair of M = 2^L points costs about M (L + kFftFixedStages) times
+// kFftNsPerPointStage[L]: fixed costs weigh on small tiles, and from 512 x 256 on the four
+// arrays (32 bytes a point) no longer stay near the core. Scoring adds
+// kFftScoreNsPerPlacement. With these, one thread at 1920 x 1080 moves to the transforms from
+// templates of about 28 x 28 on.
+constexpr double kLaneMacsPerNs = 55.0;
+constexpr double kLaneNsPerPlacement = 10.0;
+constexpr double kFftFixedStages = 6.0;
+constexpr double kFftScoreNsPerPlacement = 3.0;
+// A masked window sum costs about this per run and sum (measured on 24 x 24 and 64 x 64 discs).
+constexpr double kMaskRunNs = 0.6;
+// For L <= 12, 13, .., 19, >= 20.
+constexpr double kFftNsPerPointStage[] = {1.0, 0.9, 0.85, 0.8, 0.85, 1.5, 1.4, 1.6, 2.0};
+// Each call also transforms the template once, on one thread, and each thread touches its four
+// fresh arrays (32 bytes a point) for the first time: about 2 ns a point.
+constexpr double kFftFreshNsPerPoint = 2.0;
+
+double FftNsPerPointStage(std::int32_t stages) {
+  return kFftNsPerPointStage[std::min(8, std::max(0, stages - 12))];
+}
+
+// The estimated time of one tile pair's correlation (a forward and an inverse transform) on
+// nx x ny tiles.
+double CorrelationNs(std::int32_t nx, std::int32_t ny) {
+  const double m = static_cast<double>(nx) * ny;
+  const std::int32_t stages = static_cast<std::int32_t>(std::lround(std::log2(m)));
+  return m * (stages + kFftFixedStages) * FftNsPerPointStage(stages);
+}
+
+// Larger tiles were slower in every case measured, and would hold 134 MB per thread.
+constexpr std::int32_t kMaxTileSide = 1024;
+// Below this the fixed costs per tile dominate.
+constexpr std::int32_t kMinTileSide = 16;
+
+// The least tile side of at least v (and kMinTileSide); above kMaxTileSide when none fits.
+std::int32_t PowerOfTwoAtLeast(std::int32_t v) {
+  std::int32_t p = kMinTileSide;
+  while (p < v && p <= kMaxTileSide) p *= 2;
+  return p;
+}
+
+// One thread's storage: the transform's arrays and one row of a tile's placements.
+struct TileScratch {
+  FftWorkspace fft;
+  std::vector<std::int64_t> columnSums, columnSquares;  // over h rows, per tile column
+  LaneWindowSums lane;                                  // the same within the lanes
+  std::vector<double> sums, squareSums, scores;
+  std::vector<std::int32_t> laneSums, laneSquares;      // the window sums within the lanes
+  std::vector<std::uint8_t> reach;                      // per block of a row: to be scored
+  std::vector<std::int32_t> dots;
+
+  std::vector<double> spectrumRe, spectrumIm;  // a tile pair's spectrum, kept for every template
+
+  // `widest`: the correlator of the widest template; `templates` share the tile pairs.
+  TileScratch(const FftCorrelator& widest, const FftGrid& g, std::int32_t templates) : fft(widest) {
+    const std::size_t row = static_cast<std::size_t>(g.blockX);
+    const std::size_t span = row + widest.w - 1;
+    // Any template of the call may be within the lanes; the largest one sizes both.
+    columnSums.resize(span), columnSquares.resize(span);
+    lane.Resize(span);
+    sums.resize(row), squareSums.resize(row), scores.resize(row), dots.resize(row);
+    laneSums.resize(row), laneSquares.resize(row);
+    reach.resize((row + kBlockOutputs - 1) / kBlockOutputs);
+    if (templates > 1) spectrumRe.resize(fft.transposedRe.size()), spectrumIm.resize(fft.transposedIm.size());
+  }
+};
+
+// Rounds the tile's correlations `d` (row stride `stride`) and scores its placements into `found`,
+// in increasing y then x.
+void ScoreTile(const ScanInput& in, const FftGrid& g, std::ptrdiff_t stride, FftTile tile,
+               const double* d, ScoreRowFn scoreRow, TileScratch& s,
+               std::vector<MatchCandidate>& found, BestPlacement* best) {
+  const std::int32_t w = in.templateWidth, h = in.templateHeight;
+  const std::int32_t columns = std::min(g.blockX, g.columns - tile.x0);
+  const std::int32_t rows = std::min(g.blockY, g.rows - tile.y0);
+  if (columns <= 0 || rows <= 0) return;  // a tile that only larger templates' placements miss
+  const std::int32_t span = columns + w - 1;
+  const std::uint8_t* top = in.source.Row(tile.y0) + tile.x0;
+  std::int64_t* colSum = s.columnSums.data();
+  std::int64_t* colSq = s.columnSquares.data();
+  // Beyond kMaxLanePixels a cross term may pass 2^31: those go through 64 bits, one by one.
+  const bool narrow = static_cast<std::int64_t>(w) * h <= kMaxLanePixels;
+  // Without a best placement to offer, only scores that may reach the threshold are computed.
+  const ScoreFilter filter(in.stats, best == nullptr ? in.threshold : 0.0);
+  const std::ptrdiff_t sourceStride = in.source.stride;
+  if (narrow) s.lane.Start(top, sourceStride, span, h);
+  else StartColumnSums(top, sourceStride, span, h, colSum, colSq);
+  for (std::int32_t yi = 0; yi < rows; ++yi) {
+    if (narrow) {
+      if (yi > 0) s.lane.Slide(*in.kernels, top, sourceStride, span, h, yi);
+      s.lane.Row(*in.kernels, w, columns, w * h, s.laneSums.data(), s.laneSquares.data(), nullptr);
+    } else {
+      if (yi > 0) SlideColumnSums(top, sourceStride, span, h, yi, colSum, colSq);
+      // Exact integers below 2^53, as in the integer scan.
+      std::int64_t sum = 0, sq = 0;
+      for (std::int32_t c = 0; c < w; ++c) sum += colSum[c], sq += colSq[c];
+      for (std::int32_t x = 0; x < columns; ++x) {
+        s.sums[x] = static_cast<double>(sum);
+        s.squareSums[x] = static_cast<double>(sq);
+        if (x + 1 < columns) {
+          sum += colSum[x + w] - colSum[x];
+          sq += colSq[x + w] - colSq[x];
+        }
+      }
+    }
+    // The exact cross term D >= 0 is within kFftMaxError of the value v, so v + 0.5 lies in
+    // (D + 0.25, D + 0.75) and truncation gives D whatever the rounding mode.
+    const double* dRow = d + yi * stride;
+    const std::int32_t y = tile.y0 + yi;
+    if (narrow) {
+      // D < 2^31 here, so the conversion never leaves the int32 range (the compiler vectorises
+      // the loop where it can).
+      for (std::int32_t x = 0; x < columns; ++x) s.dots[x] = static_cast<std::int32_t>(dRow[x] + 0.5);
+      // Exact scores by blocks, where some placement of the block may reach the threshold.
+      std::fill(s.reach.begin(), s.reach.end(), std::uint8_t{1});
+      if (filter.on)
+        in.kernels->mayReach(filter, s.laneSums.data(), s.laneSquares.data(), s.dots.data(), columns,
+                             s.reach.data());
+      for (std::int32_t first = 0; first < columns; first += kBlockOutputs) {
+        if (!s.reach[static_cast<std::size_t>(first / kBlockOutputs)]) continue;
+        const std::int32_t count = std::min(kBlockOutputs, columns - first);
+        double* scores = s.scores.data() + first;
+        ScoreLaneBlock(scoreRow, s.laneSums.data() + first, s.laneSquares.data() + first, s.dots.data() + first,
+                       count, in.stats, scores);
+        for (std::int32_t i = 0; i < count; ++i)
+          if (scores[i] >= in.threshold) found.push_back({tile.x0 + first + i, y, scores[i]});
+        if (best != nullptr)
+          for (std::int32_t i = 0; i < count; ++i) best->Offer(tile.x0 + first + i, y, scores[i]);
+      }
+    } else {
+      for (std::int32_t x = 0; x < columns; ++x) {
+        const double cross = static_cast<double>(static_cast<std::int64_t>(dRow[x] + 0.5));
+        const double score = ScoreWindow(s.sums[x], s.squareSums[x], cross, in.stats);
+        if (score >= in.threshold) found.push_back({tile.x0 + x, y, score});
+        if (best != nullptr) best->Offer(tile.x0 + x, y, score);
+      }
+    }
+  }
+}
+
+// The grids of templates that share tiles: blocks of placements sized for the largest, as many
+// tiles as the one with the most placements needs. With one template, MakeFftGrid's.
+std::vector<FftGrid> SharedGrids(const ScanInput* inputs, std::int32_t count, FftTiles t) {
+  std::int32_t w = 0, h = 0;
+  for (std::int32_t k = 0; k < count; ++k)
+    w = std::max(w, inputs[k].templateWidth), h = std::max(h, inputs[k].templateHeight);
+  std::vector<FftGrid> grids;
+  std::int32_t tilesX = 0, tilesY = 0;
+  for (std::int32_t k = 0; k < count; ++k) {
+    FftGrid g = MakeFftGrid(inputs[k].source.width, inputs[k].source.height, w, h, t.nx, t.ny);
+    g.rows = inputs[k].source.height - inputs[k].templateHeight + 1;
+    g.columns = inputs[k].source.width - inputs[k].templateWidth + 1;
+    tilesX = std::max(tilesX, CeilDivide(g.columns, g.blockX));
+    tilesY = std::max(tilesY, CeilDivide(g.rows, g.blockY));
+    grids.push_back(g);
+  }
+  for (FftGrid& g : grids) {
+    g.tilesX = tilesX, g.tilesY = tilesY, g.tiles = tilesX * tilesY;
+    g.pairs = (g.tiles + 1) / 2;
+  }
+  return grids;
+}
+
+// Transforms tiles 2 pair and 2 pair + 1 (when there is one) once, correlates them with every
+// template and scores each template's placements into its lists.
+void ScanPair(const ScanInput* inputs, std::int32_t count, const std::vector<FftGrid>& grids,
+              const std::vector<FftCorrelator>& correlators, std::int32_t pair, TileScratch& s,
+              std::vector<std::vector<std::vector<MatchCandidate>>>& found, BestPlacement* best) {
+  const FftGrid& shared = grids[0];
+  const std::int32_t first = 2 * pair, second = first + 1;
+  const FftTile a = FftTileAt(shared, first);
+  const bool both = second < shared.tiles;
+  const FftTile b = both ? FftTileAt(shared, second) : a;
+  ForwardTilePair(correlators[0], inputs[0].source, a, both ? &b : nullptr, s.fft);
+  if (count > 1) s.spectrumRe = s.fft.transposedRe, s.spectrumIm = s.fft.transposedIm;
+  double* re = s.fft.transposedRe.data();
+  double* im = s.fft.transposedIm.data();
+  for (std::int32_t k = 0; k < count; ++k) {
+    const FftGrid& g = grids[static_cast<std::size_t>(k)];
+    const std::int32_t columns = FftPairColumns(g, pair);
+    const bool rowsA = g.rows > a.y0, rowsB = both && g.rows > b.y0;
+    if (columns <= 0 || !(rowsA || rowsB)) continue;
+    if (k > 0) {
+      std::copy(s.spectrumRe.begin(), s.spectrumRe.end(), re);
+      std::copy(s.spectrumIm.begin(), s.spectrumIm.end(), im);
+    }
+    const FftCorrelator& c = correlators[static_cast<std::size_t>(k)];
+    MultiplyTileSpectrum(c, s.fft, re, im, false);
+    InverseTilePair(c, re, im, columns, s.fft);
+    auto& lists = found[static_cast<std::size_t>(k)];
+    const ScoreRowFn scoreRow = inputs[k].kernels->score;
+    ScoreTile(inputs[k], g, c.stride, a, s.fft.re.data(), scoreRow, s, lists[first], best);
+    if (both) ScoreTile(inputs[k], g, c.stride, b, s.fft.im.data(), scoreRow, s, lists[second], best);
+  }
+}
+
+// Every template's spectrum and one list of finds per template and tile. False when storage ran
+// out.
+bool Prepare(const ScanInput* inputs, std::int32_t count, FftTiles tiles, std::int32_t tileCount,
+             std::vector<FftCorrelator>& correlators, std::vector<std::vector<std::vector<MatchCandidate>>>& found) {
+  try {
+    correlators.resize(static_cast<std::size_t>(count));
+    found.resize(static_cast<std::size_t>(count));
+    for (std::int32_t k = 0; k < count; ++k) {
+      MakeFftCorrelator(inputs[k].templatePixels, inputs[k].templateWidth, inputs[k].templateHeight, tiles.nx,
+                        tiles.ny, correlators[static_cast<std::size_t>(k)]);
+      found[static_cast<std::size_t>(k)].resize(static_cast<std::size_t>(tileCount));
+    }
+  } catch (...) {
+    return false;
+  }
+  return true;
+}
+
+// Tile rows in order, each tile's finds in increasing y then x: a stable sort by y within a
+// tile row restores increasing y, then x. False when storage ran out.
+// Each tile's list is freed once copied, into room made for all at once, so the finds are held
+// about once.
+bool AppendInOrder(const FftGrid& g, std::vector<std::vector<MatchCandidate>>& found,
+                   std::vector<MatchCandidate>& candidates) {
+  try {
+    std::size_t total = candidates.size();
+    for (const auto& f : found) total += f.size();
+    candidates.reserve(total);
+    for (std::int32_t ty = 0; ty < g.tilesY; ++ty) {
+      const std::size_t start = candidates.size();
+      for (std::int32_t tx = 0; tx < g.tilesX; ++tx) {
+        auto& f = found[static_cast<std::size_t>(ty) * g.tilesX + tx];
+        candidates.insert(candidates.end(), f.begin(), f.end());
+        std::vector<MatchCandidate>().swap(f);
+      }
+      if (g.tilesX > 1)
+        std::stable_sort(
+            candidates.begin() + static_cast<std::ptrdiff_t>(start), candidates.end(),
+            [](const MatchCandidate& p, const MatchCandidate& q) { return p.y < q.y; });
+    }
+  } catch (...) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+double EstimateIntegerScanNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
+                             std::int32_t threads, const MatchKernels& kernels, bool grey) {
+  const double n = static_cast<double>(w) * h;
+  const double placements = static_cast<double>(W - w + 1) * (H - h + 1);
+  // Measured here: with the byte dot products the direct path and the transforms cross near
+  // 44 x 44 on one thread and on 13, as twice the pairs' rate puts them.
+  const bool bytes = grey && kernels.correlateBytes != nullptr;
+  const double laneRate = kLaneMacsPerNs * kernels.vectorBytes / 32 * (bytes ? 2 : 1);
+  return std::ceil(placements / std::max(threads, 1)) * (n / laneRate + kLaneNsPerPlacement);
+}
+
+double EstimateSharedFftTemplateNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
+                                   std::int32_t largestW, std::int32_t largestH, FftTiles tiles,
+                                   std::int32_t threads) {
+  threads = std::max(threads, 1);
+  const FftGrid g = MakeFftGrid(W, H, largestW, largestH, tiles.nx, tiles.ny);
+  // The inverse transform alone: half of a correlation.
+  const double inverseCost = CorrelationNs(tiles.nx, tiles.ny) / 2;
+  const double placements = static_cast<double>(W - w + 1) * (H - h + 1);
+  return (CeilDivide(g.pairs, threads) + 1) * inverseCost +
+         std::ceil(placements / threads) * kFftScoreNsPerPlacement;
+}
+
+FftTiles ChooseFftTiles(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
+                        std::int32_t threads, const MatchKernels& kernels, std::int32_t channels,
+                        std::int32_t maskRuns) {
+  threads = std::max(threads, 1);
+  const std::int64_t n = static_cast<std::int64_t>(w) * h;
+  const double placements = static_cast<double>(W - w + 1) * (H - h + 1);
+  const double perThread = std::ceil(placements / threads);
+  // The runs' window sums: each run reads two prefix sums a channel and one of the squares.
+  const bool grey = channels == 1 && maskRuns == 0;
+  const double integerCost = channels * EstimateIntegerScanNs(W, H, w, h, threads, kernels, grey) +
+                             perThread * maskRuns * (channels + 1) * kMaskRunNs;
+  // Transforms a tile pair: a forward one a plane, one inverse for the cross terms and, with a
+  // mask, one forward of the squares and an inverse for each window sum.
+  const double halves = maskRuns > 0 ? 2 * channels + 3 : channels + 1;
+  // Where the two are close the estimate cannot tell them apart (on a shared machine the
+  // measurements behind it vary by a tenth or more): the transforms must promise a fifth less.
+  FftTiles best;
+  double bestCost = 0.8 * integerCost;
+  for (std::int32_t nx = PowerOfTwoAtLeast(w); nx <= kMaxTileSide; nx *= 2) {
+    for (std::int32_t ny = PowerOfTwoAtLeast(h); ny <= kMaxTileSide; ny *= 2) {
+      if (channels * FftErrorBound(nx, ny, n) > kFftMaxError) continue;
+      const FftGrid g = MakeFftGrid(W, H, w, h, nx, ny);
+      const double m = static_cast<double>(nx) * ny;
+      // A forward or an inverse transform is about half of a correlation.
+      const double pairCost = CorrelationNs(nx, ny) * halves / 2;
+      const double cost = (CeilDivide(g.pairs, threads) + 1) * pairCost + m * kFftFreshNsPerPoint +
+                          perThread * kFftScoreNsPerPlacement;
+      if (cost < bestCost) best = {nx, ny}, bestCost = cost;
+      if (ny >= H) break;  // taller tiles would only add rows of zeros
+    }
+    if (nx >= W) break;
+  }
+  return best;
+}
+
+bool ScanCorrelationFft(const ScanInput& in, FftTiles tiles,
+                        std::vector<MatchCandidate>& candidates) {
+  return ScanCorrelationFftSizes(&in, 1, tiles, &candidates);
+}
+
+bool ScanCorrelationFftSizes(const ScanInput* inputs, std::int32_t count, FftTiles tiles,
+                             std::vector<MatchCandidate>* candidates) {
+  const ScanInput& in = inputs[0];
+  if (std::isnan(in.threshold) && in.best == nullptr) return true;
+  const int team = TeamSize(in.threads);
+  const std::vector<FftGrid> grids = SharedGrids(inputs, count, tiles);
+  const FftGrid& shared = grids[0];
+  std::vector<FftCorrelator> correlators;
+  std::vector<std::vector<std::vector<MatchCandidate>>> found;  // per template, per tile
+  if (!Prepare(inputs, count, tiles, shared.tiles, correlators, found)) return false;
+  std::size_t widest = 0;
+  for (std::int32_t k = 1; k < count; ++k)
+    if (inputs[k].templateWidth > inputs[widest].templateWidth) widest = static_cast<std::size_t>(k);
+  TeamSlots<TileScratch> slots;
+  if (!slots.Open(team)) return false;
+  slots.Run(shared.pairs, [&] { return TileScratch(correlators[widest], shared, count); },
+            [&](std::int32_t pair, std::int32_t, TileScratch& scratch, BestPlacement& best) {
+              ScanPair(inputs, count, grids, correlators, pair, scratch, found, in.best != nullptr ? &best : nullptr);
+            });
+  if (!slots.Close(in.best)) return false;
+  for (std::int32_t k = 0; k < count; ++k)
+    if (!AppendInOrder(grids[static_cast<std::size_t>(k)], found[static_cast<std::size_t>(k)], candidates[k]))
+      return false;
+  return true;
+}
+
+}  // namespace imgseek

@@ -1,0 +1,265 @@
+#include "match/scan/direct_scan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "base/thread_team.h"
+#include "match/core/band_scan.h"
+#include "match/kernels/column_sums.h"
+#include "match/kernels/correlation_rows.h"
+#include "match/kernels/lane_window_sums.h"
+#include "match/kernels/score_filter.h"
+#include "match/kernels/match_kernels.h"
+#include "match/core/score_window.h"
+
+namespace imgseek {
+namespace {
+
+// Placement rows per work item: 134 items share a 1080p search evenly among 15 threads, and
+// pairing the h - 1 source rows that neighbouring items share costs little next to the
+// h x w multiply-adds per placement. A thread alone needs no items to share: its longer bands
+// pair those rows and start the column sums a quarter as often (about a tenth faster for
+// 8 x 8 and 24 x 24 templates).
+constexpr std::int32_t kBandRows = 8;
+constexpr std::int32_t kSoloBandRows = 32;
+
+// Placement columns per tile, a multiple of kBlockOutputs: a tile's paired source rows,
+// (bandRows + h - 1) x (512 + w) x 4 bytes (345 kB for a 128 x 128 template in bands of 8, 445 kB
+// in bands of 32), stay in a core's cache.
+constexpr std::int32_t kTileOutputs = 512;
+
+struct ScanPlan {
+  std::int32_t W, H, w, h;
+  std::int32_t rows, columns;  // placements per column and per row
+  std::int32_t bandRows;       // placement rows per work item
+  bool lanes;                  // the cross terms fit 32-bit lanes: vector across placements
+  bool bytes;                  // the table's byte dot products: quads and byte taps
+  std::int32_t tapsPerRow;     // (w + 1) / 2 tap pairs, or (w + 3) / 4 byte taps, a template row
+  std::int32_t pairCount;      // packed entries a kernel call reads per source row
+  std::ptrdiff_t pairStride;
+  std::vector<std::int32_t> taps;  // h rows of tapsPerRow taps; a row's last ends in 0 past w
+};
+
+ScanPlan MakePlan(const ScanInput& in, int team) {
+  ScanPlan plan;
+  plan.W = in.source.width, plan.H = in.source.height;
+  plan.w = in.templateWidth, plan.h = in.templateHeight;
+  plan.rows = plan.H - plan.h + 1, plan.columns = plan.W - plan.w + 1;
+  plan.bandRows = team == 1 ? kSoloBandRows : kBandRows;
+  plan.lanes = static_cast<std::int64_t>(plan.w) * plan.h <= kMaxLanePixels;
+  plan.bytes = plan.lanes && in.kernels->correlateBytes != nullptr;
+  const std::int32_t tapColumns = plan.bytes ? 4 : 2;  // template columns a tap covers
+  plan.tapsPerRow = (plan.w + tapColumns - 1) / tapColumns;
+  const std::int32_t tileBlocks =
+      (std::min(kTileOutputs, plan.columns) + kBlockOutputs - 1) / kBlockOutputs;
+  plan.pairCount = tileBlocks * kBlockOutputs + tapColumns * plan.tapsPerRow - 1;
+  plan.pairStride = (plan.pairCount + 7) / 8 * 8;
+  if (plan.lanes) {
+    plan.taps.resize(static_cast<std::size_t>(plan.h) * plan.tapsPerRow);
+    for (std::int32_t r = 0; r < plan.h; ++r) {
+      const std::uint8_t* t = in.templatePixels + static_cast<std::ptrdiff_t>(r) * plan.w;
+      for (std::int32_t k = 0; k < plan.tapsPerRow; ++k) {
+        std::uint32_t tap = 0;
+        for (std::int32_t j = 0; j < tapColumns; ++j) {
+          const std::int32_t c = tapColumns * k + j;
+          if (c >= plan.w) continue;
+          // Byte taps: the pixel less 128 as a signed byte; pairs: the pixel in 16 bits.
+          const std::uint32_t v = plan.bytes ? static_cast<std::uint8_t>(t[c] - 128) : t[c];
+          tap |= v << (plan.bytes ? 8 * j : 16 * j);
+        }
+        plan.taps[static_cast<std::size_t>(r) * plan.tapsPerRow + k] = static_cast<std::int32_t>(tap);
+      }
+    }
+  }
+  return plan;
+}
+
+// One thread's storage for the whole call. Placement rows are scored two at a time; the
+// per-placement arrays hold two rows of `rowStride` entries.
+struct Workspace {
+  std::vector<std::int32_t> pairs;                      // bandRows + h - 1 paired rows
+  std::vector<std::int64_t> columnSums, columnSquares;  // over h rows, per tile column
+  LaneWindowSums lane;                                  // the same within the lanes
+  std::vector<double> sums, squareSums, scores;         // per placement of two tile rows
+  std::vector<std::int32_t> laneSums, laneSquares;      // the window sums within the lanes
+  std::vector<std::int32_t> dots;
+  std::vector<std::uint8_t> active;  // per block of each row: some placement is not flat
+  std::vector<std::uint8_t> eitherActive;  // per block: active in one of the two rows
+  std::ptrdiff_t rowStride;
+
+  explicit Workspace(const ScanPlan& plan) {
+    const std::int32_t tile = std::min(kTileOutputs, plan.columns);
+    const std::int32_t blocks = (tile + kBlockOutputs - 1) / kBlockOutputs;
+    rowStride = static_cast<std::ptrdiff_t>(blocks) * kBlockOutputs;
+    if (plan.lanes)
+      pairs.resize(static_cast<std::size_t>(plan.bandRows + plan.h - 1) * plan.pairStride);
+    const std::size_t span = static_cast<std::size_t>(tile) + plan.w - 1;
+    if (plan.lanes) {
+      lane.Resize(span);
+    } else {
+      columnSums.resize(span);
+      columnSquares.resize(span);
+    }
+    const std::size_t placements = static_cast<std::size_t>(2 * rowStride);
+    if (plan.lanes) {
+      laneSums.resize(placements);
+      laneSquares.resize(placements);
+    } else {
+      sums.resize(placements);
+      squareSums.resize(placements);
+    }
+    scores.resize(placements);
+    dots.resize(placements);
+    active.resize(static_cast<std::size_t>(2 * blocks));
+    eitherActive.resize(static_cast<std::size_t>(blocks));
+  }
+};
+
+// Scores the placements of rows y0 .. y0 + bandRows - 1 in columns x0 .. x0 + tileColumns - 1
+// and appends those reaching the threshold, in increasing y then x.
+void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::int32_t bandRows,
+              std::int32_t x0, Workspace& ws, std::vector<MatchCandidate>& local, BestPlacement* best) {
+  const MatchKernels& kernels = *in.kernels;
+  const std::int32_t W = plan.W, w = plan.w, h = plan.h;
+  const std::ptrdiff_t stride = in.source.stride;
+  const std::int32_t tileColumns = std::min(kTileOutputs, plan.columns - x0);
+  const std::int32_t blocks = (tileColumns + kBlockOutputs - 1) / kBlockOutputs;
+  const std::int32_t span = tileColumns + w - 1;  // source columns under the tile
+  const std::uint8_t* top = in.source.Row(y0) + x0;
+  std::int64_t* colSum = ws.columnSums.data();
+  std::int64_t* colSq = ws.columnSquares.data();
+
+  if (plan.lanes) ws.lane.Start(top, stride, span, h);
+  else StartColumnSums(top, stride, span, h, colSum, colSq);
+  if (plan.lanes) {
+    const PairRowFn pack = plan.bytes ? kernels.quad : kernels.pair;
+    // The tile's part of a row is too short for the processor to see the rows as a stream: the
+    // row two ahead is asked for while this one is packed (a few per cent on 8 x 8 templates).
+    const std::int32_t packRows = bandRows + h - 1;
+    for (std::int32_t i = 0; i < packRows; ++i) {
+      if (i + 2 < packRows) {
+        const std::uint8_t* ahead = top + static_cast<std::ptrdiff_t>(i + 2) * stride;
+        for (std::int32_t o = 0; o < span; o += 64) __builtin_prefetch(ahead + o);
+      }
+      pack(top + static_cast<std::ptrdiff_t>(i) * stride, W - x0, plan.pairCount, ws.pairs.data() + i * plan.pairStride);
+    }
+  }
+
+  const std::int64_t n = static_cast<std::int64_t>(w) * h;
+  // Slides the column sums down to placement row yi and fills that row's window sums (row
+  // slot `slot` of the workspace) and its block flags.
+  auto prepareRow = [&](std::int32_t yi, std::int32_t slot) {
+    std::uint8_t* active = ws.active.data() + slot * blocks;
+    std::memset(active, 0, static_cast<std::size_t>(blocks));
+    if (plan.lanes) {
+      if (yi > 0) ws.lane.Slide(kernels, top, stride, span, h, yi);
+      ws.lane.Row(kernels, w, tileColumns, static_cast<std::int32_t>(n), ws.laneSums.data() + slot * ws.rowStride,
+                  ws.laneSquares.data() + slot * ws.rowStride, active);
+      return;
+    }
+    double* sums = ws.sums.data() + slot * ws.rowStride;
+    double* squareSums = ws.squareSums.data() + slot * ws.rowStride;
+    if (yi > 0) SlideColumnSums(top, stride, span, h, yi, colSum, colSq);
+    // Window sums are exact integers below 65,025 x 2^31 < 2^53: the doubles equal the
+    // integral-image box sums bit for bit.
+    std::int64_t s = 0, q = 0;
+    for (std::int32_t c = 0; c < w; ++c) s += colSum[c], q += colSq[c];
+    for (std::int32_t x = 0; x < tileColumns; ++x) {
+      sums[x] = static_cast<double>(s);
+      squareSums[x] = static_cast<double>(q);
+      if (x + 1 < tileColumns) {
+        s += colSum[x + w] - colSum[x];
+        q += colSq[x + w] - colSq[x];
+      }
+    }
+  };
+
+  // Scores row slot `slot` (placement row y) from its dots and appends what qualifies.
+  // Without a best placement to offer, only scores that may reach the threshold are computed.
+  const ScoreFilter filter(in.stats, best == nullptr ? in.threshold : 0.0);
+  auto collectRow = [&](std::int32_t y, std::int32_t slot) {
+    const std::ptrdiff_t o = slot * ws.rowStride;
+    // The flags are done with once the row's dots are in: they now keep the blocks to score.
+    std::uint8_t* active = ws.active.data() + slot * blocks;
+    if (filter.on)
+      kernels.mayReach(filter, ws.laneSums.data() + o, ws.laneSquares.data() + o, ws.dots.data() + o,
+                       tileColumns, active);
+    for (std::int32_t b = 0; b < blocks; ++b) {
+      if (!active[b]) continue;
+      const std::int32_t first = b * kBlockOutputs;
+      const std::int32_t count = std::min(kBlockOutputs, tileColumns - first);
+      double* scores = ws.scores.data() + o;
+      ScoreLaneBlock(kernels.score, ws.laneSums.data() + o + first, ws.laneSquares.data() + o + first,
+                     ws.dots.data() + o + first, count, in.stats, scores + first);
+      for (std::int32_t x = first; x < first + count; ++x)
+        if (scores[x] >= in.threshold) local.push_back({x0 + x, y, scores[x]});
+      if (best != nullptr)
+        for (std::int32_t x = first; x < first + count; ++x) best->Offer(x0 + x, y, scores[x]);
+    }
+  };
+
+  if (!plan.lanes) {
+    // Beyond the lanes' range: the per-window kernels, which widen per row, one placement at
+    // a time.
+    for (std::int32_t yi = 0; yi < bandRows; ++yi) {
+      prepareRow(yi, 0);
+      const std::int32_t y = y0 + yi;
+      const std::uint8_t* sourceRow = in.source.Row(y);
+      for (std::int32_t x = 0; x < tileColumns; ++x) {
+        const double v = WindowSpread2(ws.sums[x], ws.squareSums[x], in.stats);
+        if (v <= kVarianceFloor) continue;
+        const double d =
+            static_cast<double>(kernels.dot(sourceRow, in.templatePixels, w, h, stride, x0 + x));
+        const double score = ScoreFromSpread(ws.sums[x], v, d, in.stats);
+        if (score >= in.threshold) local.push_back({x0 + x, y, score});
+        if (best != nullptr) best->Offer(x0 + x, y, score);
+      }
+    }
+    return;
+  }
+
+  for (std::int32_t yi = 0; yi < bandRows; yi += 2) {
+    const std::int32_t rows = std::min(2, bandRows - yi);
+    for (std::int32_t i = 0; i < rows; ++i) prepareRow(yi + i, i);
+    bool any = false;
+    for (std::int32_t b = 0; b < blocks; ++b) {
+      ws.eitherActive[b] = ws.active[b] | (rows == 2 ? ws.active[blocks + b] : 0);
+      any = any || ws.eitherActive[b];
+    }
+    if (!any) continue;
+    if (plan.bytes)
+      kernels.correlateBytes(ws.pairs.data() + yi * plan.pairStride, plan.pairStride, plan.taps.data(),
+                             plan.tapsPerRow, h, ws.eitherActive.data(), blocks, rows, ws.laneSums.data(),
+                             ws.dots.data(), ws.rowStride);
+    else
+      kernels.correlate(ws.pairs.data() + yi * plan.pairStride, plan.pairStride, plan.taps.data(),
+                        plan.tapsPerRow, h, ws.eitherActive.data(), blocks, rows, ws.dots.data(),
+                        ws.rowStride);
+    for (std::int32_t i = 0; i < rows; ++i) collectRow(y0 + yi + i, i);
+  }
+}
+
+}  // namespace
+
+bool ScanDirect(const ScanInput& in, std::vector<MatchCandidate>& candidates) {
+  if (std::isnan(in.threshold) && in.best == nullptr) return true;
+  const int team = TeamSize(in.threads);
+  ScanPlan plan;
+  try {
+    plan = MakePlan(in, team);
+  } catch (...) {
+    return false;
+  }
+  const std::int32_t bands = (plan.rows + plan.bandRows - 1) / plan.bandRows;
+  return ScanBandsOnTeam<Workspace>(
+      bands, team, plan.columns > kTileOutputs, [&] { return Workspace(plan); },
+      [&](std::int32_t band, Workspace& ws, std::vector<MatchCandidate>& bandFinds, BestPlacement* best) {
+        const std::int32_t y0 = band * plan.bandRows, bandRows = std::min(plan.bandRows, plan.rows - y0);
+        for (std::int32_t x0 = 0; x0 < plan.columns; x0 += kTileOutputs)
+          ScanTile(in, plan, y0, bandRows, x0, ws, bandFinds, best);
+      },
+      in.best, candidates);
+}
+
+}  // namespace imgseek
