@@ -1,12 +1,13 @@
-# The README's C example and its C# example (Example.cs), each built and run on the bundled
-# samples in a folder of its own, must print the same match list and write the same edges.bmp.
+# The C example of the three functions (docs/c-interface.md) and the C# one (Example.cs, whose
+# text is docs/csharp.md's block), each built and run on the bundled samples in a folder of its
+# own, must print the same match list and write the same edges.bmp.
 # C# loads the library by name through LD_LIBRARY_PATH, as a user's program does, and runs under
 # a culture with a decimal comma, where parsing or printing a score with the current culture
 # would change it.
-#   cmake -DREADME=... -DEXAMPLE=... -DSAMPLES=... -DINCLUDE_DIR=... -DLIBRARY_DIR=...
+#   cmake -DC_PAGE=... -DEXAMPLE=... -DSAMPLES=... -DINCLUDE_DIR=... -DLIBRARY_DIR=...
 #         -DC_COMPILER=... -DMCS=... -DMONO=... -DWORK_DIR=... -P run_example.cmake
 cmake_minimum_required(VERSION 3.16)
-include(${CMAKE_CURRENT_LIST_DIR}/readme_block.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/doc_block.cmake)
 
 function(run dir)
   execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${dir}
@@ -24,7 +25,7 @@ foreach(language c csharp)
   file(COPY ${SAMPLES}/desktop.png ${SAMPLES}/icon.png DESTINATION ${WORK_DIR}/${language}/samples)
 endforeach()
 
-readme_block(${README} "C" c c_example)
+doc_block(${C_PAGE} "Example: the three functions in C" c c_example)
 file(WRITE ${WORK_DIR}/c/example.c "${c_example}")
 run(${WORK_DIR}/c ${C_COMPILER} -std=c99 -Wall -Werror example.c -I${INCLUDE_DIR} -L${LIBRARY_DIR}
     -limgseek -o example)

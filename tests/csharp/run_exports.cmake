@@ -1,4 +1,4 @@
-# ExportsTest.cs compiled with Example.cs (so it calls through the README's declarations) and
+# ExportsTest.cs compiled with Example.cs (so it calls through the declarations of docs/csharp.md) and
 # run by Mono against the built library, under a culture with a decimal comma.
 #   cmake -DEXAMPLE=... -DTEST_SOURCE=... -DLIBRARY_DIR=... -DMCS=... -DMONO=... -DWORK_DIR=...
 #         -P run_exports.cmake

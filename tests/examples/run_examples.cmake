@@ -1,11 +1,13 @@
-# Runs the README's examples of the 1.1 interface, in C, Python and C#, against the built library
-# on the bundled samples (the desktop as a BGRA screen grab), and checks that each prints the
-# status line and the match list that MatchTemplateBytes gives for the same files; and that each
-# README block is its example file, byte for byte.
-#   cmake -DREADME= -DEXAMPLES= -DSAMPLES= -DGRAB_TOOL= -DC_COMPILER= -DINCLUDE_DIR= -DLIBRARY=
-#         -DPYTHON= -DMCS= -DMONO= -DWORK_DIR= -P run_examples.cmake   (PYTHON, MCS, MONO may be empty)
+# Runs the examples of the 1.1 interface in C, Python and C# (docs/c-interface.md, docs/python.md,
+# docs/csharp.md) against the built library on the bundled samples (the desktop as a BGRA screen
+# grab), and checks that each prints the status line and the match list that MatchTemplateBytes
+# gives for the same files, and that each page's block is its example file, byte for byte. The
+# README's own short examples, in C and in Python, are taken from the README and run as well.
+#   cmake -DREADME= -DDOCS= -DEXAMPLES= -DSAMPLES= -DGRAB_TOOL= -DC_COMPILER= -DINCLUDE_DIR=
+#         -DLIBRARY= -DBINDINGS= -DPYTHON= -DMCS= -DMONO= -DWORK_DIR= -P run_examples.cmake
+#   (PYTHON, MCS, MONO may be empty)
 cmake_minimum_required(VERSION 3.16)
-include(${CMAKE_CURRENT_LIST_DIR}/../csharp/readme_block.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../csharp/doc_block.cmake)
 
 function(run)
   execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE rc
@@ -24,15 +26,18 @@ function(expect_output label)
   message(STATUS "${label}: ${run_output}")
 endfunction()
 
-foreach(entry "1.1 in C|c|search_pixels.c" "1.1 in Python|python|search_pixels.py" "1.1 in C#|csharp|SearchPixels.cs")
+foreach(entry "c-interface.md|Example: the 1.1 interface in C|c|search_pixels.c"
+              "python.md|Example: the 1.1 interface through ctypes|python|search_pixels.py"
+              "csharp.md|Example: the 1.1 interface, a screen grab as pixels|csharp|SearchPixels.cs")
   string(REPLACE "|" ";" parts "${entry}")
-  list(GET parts 0 heading)
-  list(GET parts 1 language)
-  list(GET parts 2 name)
-  readme_block(${README} "${heading}" ${language} block)
+  list(GET parts 0 page)
+  list(GET parts 1 heading)
+  list(GET parts 2 language)
+  list(GET parts 3 name)
+  doc_block(${DOCS}/${page} "${heading}" ${language} block)
   file(READ ${EXAMPLES}/${name} example)
   if(NOT block STREQUAL example)
-    message(FATAL_ERROR "the ${language} block under '## ${heading}' of ${README} differs from ${EXAMPLES}/${name}")
+    message(FATAL_ERROR "the ${language} block under '## ${heading}' of ${DOCS}/${page} differs from ${EXAMPLES}/${name}")
   endif()
 endforeach()
 
@@ -47,9 +52,32 @@ run(${C_COMPILER} -std=c99 -Wall -Werror -I${INCLUDE_DIR} ${EXAMPLES}/search_pix
 run(${WORK_DIR}/search_pixels)
 expect_output("C")
 
+# The README's C example searches the two files as they are: the same lines.
+doc_block(${README} "C" c readme_c)
+file(WRITE ${WORK_DIR}/readme_example.c "${readme_c}")
+run(${C_COMPILER} -std=c99 -Wall -Werror -I${INCLUDE_DIR} readme_example.c -L${library_dir} -limgseek
+    -Wl,-rpath,${library_dir} -o readme_example)
+run(${WORK_DIR}/readme_example)
+expect_output("The README's C example")
+
 if(PYTHON)
   run(${CMAKE_COMMAND} -E env IMGSEEK_LIBRARY=${LIBRARY} ${PYTHON} ${EXAMPLES}/search_pixels.py)
   expect_output("Python")
+
+  # The README's Python example, through the package of this checkout: what its comments say.
+  doc_block(${README} "Python" python readme_python)
+  file(WRITE ${WORK_DIR}/readme_example.py "${readme_python}")
+  file(REMOVE ${WORK_DIR}/edges.bmp)
+  run(${CMAKE_COMMAND} -E env IMGSEEK_LIBRARY=${LIBRARY} PYTHONPATH=${BINDINGS} PYTHONDONTWRITEBYTECODE=1
+      ${PYTHON} readme_example.py)
+  set(python_expected "Match(left=20, top=100, width=32, height=32, score=1.0, scale=1.0)\n20 100 1.0000\n120 366 0.9365\n")
+  if(NOT run_output STREQUAL python_expected)
+    message(FATAL_ERROR "the README's Python example printed:\n${run_output}\nexpected:\n${python_expected}")
+  endif()
+  if(NOT EXISTS ${WORK_DIR}/edges.bmp)
+    message(FATAL_ERROR "the README's Python example wrote no edges.bmp")
+  endif()
+  message(STATUS "The README's Python example: ${run_output}")
 endif()
 
 if(MCS AND MONO)

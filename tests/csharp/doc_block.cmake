@@ -1,16 +1,17 @@
-# readme_block(README HEADING LANGUAGE OUT): the first fenced block of LANGUAGE (```LANGUAGE)
-# after the line "## HEADING" of the file README, without its fences; fails if there is none.
-function(readme_block readme heading language out)
-  file(READ ${readme} text)
+# doc_block(PAGE HEADING LANGUAGE OUT): the first fenced block of LANGUAGE (```LANGUAGE) after
+# the line "## HEADING" of the Markdown file PAGE (the README or a page of docs/), without its
+# fences; fails if there is none.
+function(doc_block page heading language out)
+  file(READ ${page} text)
   string(FIND "${text}" "\n## ${heading}\n" at)
   if(at EQUAL -1)
-    message(FATAL_ERROR "${readme} has no section '## ${heading}'")
+    message(FATAL_ERROR "${page} has no section '## ${heading}'")
   endif()
   string(SUBSTRING "${text}" ${at} -1 text)
   set(fence "\n```${language}\n")
   string(FIND "${text}" "${fence}" start)
   if(start EQUAL -1)
-    message(FATAL_ERROR "section '## ${heading}' of ${readme} has no ```${language} block")
+    message(FATAL_ERROR "section '## ${heading}' of ${page} has no ```${language} block")
   endif()
   string(LENGTH "${fence}" fence_length)
   math(EXPR start "${start} + ${fence_length}")
