@@ -6,6 +6,9 @@ jobs=$(nproc)
 
 bash scripts/install-deps.sh test windows
 
+# The cheapest check first: every source formatted as .clang-format says.
+bash scripts/check-format.sh
+
 # The release build: unit, export and consumer tests.
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release -j "$jobs"
