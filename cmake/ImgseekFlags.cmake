@@ -8,6 +8,15 @@ target_compile_features(imgseek_flags INTERFACE cxx_std_17)
 target_compile_options(imgseek_flags INTERFACE
   $<$<COMPILE_LANG_AND_ID:CXX,GNU,Clang>:-ffp-contract=off -Wall -Wextra>
   $<$<COMPILE_LANG_AND_ID:C,GNU,Clang>:-ffp-contract=off>)
+# IMGSEEK_WERROR makes every warning of the project's own code an error; the test command's builds
+# turn it on. Targets with IMGSEEK_THIRD_PARTY set (the stb_image and stb_image_resize units) are
+# left out; they and the stb_image_write units of the tests, tools and benchmark are compiled
+# with -w besides, so a newer compiler's findings in stb never fail a build.
+option(IMGSEEK_WERROR "Treat compiler warnings as errors in the project's own code" OFF)
+if(IMGSEEK_WERROR)
+  target_compile_options(imgseek_flags INTERFACE
+    $<$<NOT:$<BOOL:$<TARGET_PROPERTY:IMGSEEK_THIRD_PARTY>>>:-Werror>)
+endif()
 # The kernels' instruction set, chosen by the target processor: x86 builds get the SSE2 table and
 # the AVX2 one (taken where the processor has AVX2), aarch64 builds the NEON table, and every
 # other processor the portable one, which every build also carries. All give the same bytes.

@@ -10,7 +10,7 @@ bash scripts/install-deps.sh test windows
 bash scripts/check-format.sh
 
 # The release build: unit, export and consumer tests.
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DIMGSEEK_WERROR=ON
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release -j "$jobs" --output-on-failure
 
