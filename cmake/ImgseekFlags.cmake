@@ -57,6 +57,19 @@ if(IMGSEEK_SANITIZE)
     $<$<AND:$<CXX_COMPILER_ID:Clang>,$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>>:-Wl,-z,undefs>)
 endif()
 
+# ThreadSanitizer for every target of the project (scripts/test-tsan.sh): the thread team, the
+# callers that share it, and the scans that run on it. Not with IMGSEEK_SANITIZE: the two
+# runtimes cannot share a process.
+option(IMGSEEK_SANITIZE_THREAD "Build everything with ThreadSanitizer" OFF)
+if(IMGSEEK_SANITIZE_THREAD)
+  if(IMGSEEK_SANITIZE)
+    message(FATAL_ERROR "IMGSEEK_SANITIZE_THREAD and IMGSEEK_SANITIZE exclude each other")
+  endif()
+  target_compile_options(imgseek_flags INTERFACE -fsanitize=thread -fno-omit-frame-pointer -g)
+  target_link_options(imgseek_flags INTERFACE -fsanitize=thread
+    $<$<AND:$<CXX_COMPILER_ID:Clang>,$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>>:-Wl,-z,undefs>)
+endif()
+
 # libFuzzer coverage for every target of the project; the fuzz targets add the driver.
 if(IMGSEEK_BUILD_FUZZ)
   target_compile_options(imgseek_flags INTERFACE -fsanitize=fuzzer-no-link)

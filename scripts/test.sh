@@ -17,5 +17,6 @@ ctest --test-dir build/release -j "$jobs" --output-on-failure
 # Further suites, each a script of its own:
 bash scripts/test-windows.sh build/release build/windows build/windows64
 bash scripts/test-sanitizers.sh
+bash scripts/test-tsan.sh
 bash scripts/fuzz-smoke.sh
 bash scripts/test-arm64.sh build/release build/arm64
