@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The thread team, the callers that share it and the scans and edge maps that run on it, under
 # ThreadSanitizer (clang 14). TSAN_BUILD: build directory (default build/tsan); IMGSEEK_JOBS caps
-# the build jobs. About three minutes on two cores, the build included.
+# the build jobs. Two minutes on two cores, the build included.
 #
 # The library has no OpenMP region of its own: it asks OpenMP only for the default thread count
 # (omp_get_max_threads(), so that OMP_NUM_THREADS applies) and runs its work on its own thread
