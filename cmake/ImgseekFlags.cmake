@@ -8,6 +8,15 @@ target_compile_features(imgseek_flags INTERFACE cxx_std_17)
 target_compile_options(imgseek_flags INTERFACE
   $<$<COMPILE_LANG_AND_ID:CXX,GNU,Clang>:-ffp-contract=off -Wall -Wextra>
   $<$<COMPILE_LANG_AND_ID:C,GNU,Clang>:-ffp-contract=off>)
+# IMGSEEK_WERROR makes every warning of the project's own code an error; the test command's builds
+# turn it on. Targets with IMGSEEK_THIRD_PARTY set (the stb_image and stb_image_resize units) are
+# left out; they and the stb_image_write units of the tests, tools and benchmark are compiled
+# with -w besides, so a newer compiler's findings in stb never fail a build.
+option(IMGSEEK_WERROR "Treat compiler warnings as errors in the project's own code" OFF)
+if(IMGSEEK_WERROR)
+  target_compile_options(imgseek_flags INTERFACE
+    $<$<NOT:$<BOOL:$<TARGET_PROPERTY:IMGSEEK_THIRD_PARTY>>>:-Werror>)
+endif()
 # The kernels' instruction set, chosen by the target processor: x86 builds get the SSE2 table and
 # the AVX2 one (taken where the processor has AVX2), aarch64 builds the NEON table, and every
 # other processor the portable one, which every build also carries. All give the same bytes.
@@ -45,6 +54,19 @@ if(IMGSEEK_SANITIZE)
   target_link_options(imgseek_flags INTERFACE -fsanitize=address,undefined
     # clang puts the sanitizer runtime into executables only; a shared library takes its
     # symbols from the program that loads it, so they stay undefined at link time.
+    $<$<AND:$<CXX_COMPILER_ID:Clang>,$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>>:-Wl,-z,undefs>)
+endif()
+
+# ThreadSanitizer for every target of the project (scripts/test-tsan.sh): the thread team, the
+# callers that share it, and the scans that run on it. Not with IMGSEEK_SANITIZE: the two
+# runtimes cannot share a process.
+option(IMGSEEK_SANITIZE_THREAD "Build everything with ThreadSanitizer" OFF)
+if(IMGSEEK_SANITIZE_THREAD)
+  if(IMGSEEK_SANITIZE)
+    message(FATAL_ERROR "IMGSEEK_SANITIZE_THREAD and IMGSEEK_SANITIZE exclude each other")
+  endif()
+  target_compile_options(imgseek_flags INTERFACE -fsanitize=thread -fno-omit-frame-pointer -g)
+  target_link_options(imgseek_flags INTERFACE -fsanitize=thread
     $<$<AND:$<CXX_COMPILER_ID:Clang>,$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>>:-Wl,-z,undefs>)
 endif()
 

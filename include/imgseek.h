@@ -9,16 +9,21 @@
  *   buffers (grey, RGB, BGR, RGBA, BGRA, any stride), answers with structured results, and
  *   says why it failed with a status code; options choose the region, the number of answers,
  *   the overlap rule, the threads of the call and a pixel budget.
- * Both answer on one 8-bit grey channel, to which colour is reduced with the decoder's own
- * luminance, (77 R + 150 G + 29 B) >> 8: a raw screenshot and its PNG give the same answers.
+ * By default both compare one 8-bit grey channel, to which colour is reduced with the decoder's
+ * own luminance, (77 R + 150 G + 29 B) >> 8: a raw screenshot and its PNG give the same answers.
+ * The 1.1 search can instead compare R, G and B, and mask template pixels by alpha or by a mask
+ * image (imgseek_search_options.mode and mask_kind); edge maps are always computed on grey.
  *
  * Ownership: every non-null result is a block that the library allocated; the caller owns it
  * and gives it back exactly once through FreeMemory, from any thread. Never release a result
  * with free(), delete or another allocator.
  *
- * Threads: calls may come from several threads at once; they share nothing. The work inside
- * one call is spread over the processors with OpenMP (OMP_NUM_THREADS applies; the 1.1 options
- * can cap one call).
+ * Threads: calls may come from several threads at once; they share no state but the library's
+ * own pool of worker threads, which they share safely. The work inside one call is spread over
+ * that pool, started on first need and kept for the life of the process. A call uses at most
+ * OpenMP's default thread count (omp_get_max_threads(), so OMP_NUM_THREADS applies) or the count
+ * its 1.1 options give, and fewer on a small image; a process forked from one that had already
+ * called runs its calls on one thread. Every thread count gives the same bytes.
  */
 #ifndef IMGSEEK_H
 #define IMGSEEK_H
@@ -126,7 +131,8 @@ enum { IMGSEEK_MASK_NONE = 0, IMGSEEK_MASK_ALPHA = 1, IMGSEEK_MASK_IMAGE = 2 };
 enum { IMGSEEK_BORDER_ZERO = 0, IMGSEEK_BORDER_REPLICATE = 1 };
 
 /* An image handed to the library; it is only read, and only inside width x height at its stride.
- * Colour is reduced to grey with (77 R + 150 G + 29 B) >> 8; alpha is ignored (BGRX screenshots
+ * Colour is reduced to grey with (77 R + 150 G + 29 B) >> 8, except in IMGSEEK_COLOR mode; alpha
+ * is read only for a template under IMGSEEK_MASK_ALPHA, and ignored otherwise (BGRX screenshots
  * are BGRA). */
 typedef struct imgseek_image {
   const void* data;
@@ -146,7 +152,7 @@ typedef struct imgseek_search_options {
   double max_overlap;           /* 0.5: a hit sharing more than this share of the template's area
                                    with a better one is dropped (0 to 1) */
   int32_t region_x, region_y, region_width, region_height;   /* width 0 = whole source */
-  int32_t threads;              /* 0 = the OpenMP default */
+  int32_t threads;              /* 0 = OpenMP's default count (OMP_NUM_THREADS) */
   int64_t max_pixels;           /* 0 = the library's ceiling; a lower budget per image for hosts */
   /* Since 1.1: the search modes. A caller whose size ends before a field gets its default. */
   int32_t mode;                 /* IMGSEEK_GRAY; IMGSEEK_COLOR: see below */
@@ -205,7 +211,7 @@ typedef struct imgseek_edge_options {
   uint32_t size;      /* sizeof(imgseek_edge_options), set by imgseek_edge_options_init */
   double low, high;   /* 50, 150; either order */
   int32_t border;     /* IMGSEEK_BORDER_ZERO: GetCannyBmp's map; REPLICATE: no frame of edges */
-  int32_t threads;    /* 0 = the OpenMP default */
+  int32_t threads;    /* 0 = OpenMP's default count (OMP_NUM_THREADS) */
   int64_t max_pixels; /* 0 = the library's ceiling */
 } imgseek_edge_options;
 

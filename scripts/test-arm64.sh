@@ -7,7 +7,7 @@
 # Defaults: build/release and build/arm64.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+jobs=${IMGSEEK_JOBS:-$(nproc)}  # IMGSEEK_JOBS caps the build jobs on a shared machine
 x86_build=${1:-build/release}
 arm_build=${2:-build/arm64}
 
@@ -19,7 +19,7 @@ cmake --build "$x86_build" -j "$jobs" --target imgseek_write_windows_fixtures
 
 # The cross build: library and tests; the tools and the benchmark measure the build machine.
 cmake -S . -B "$arm_build" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-aarch64-linux.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DIMGSEEK_BUILD_TESTS=ON -DIMGSEEK_BUILD_TOOLS=OFF \
+  -DCMAKE_BUILD_TYPE=Release -DIMGSEEK_WERROR=ON -DIMGSEEK_BUILD_TESTS=ON -DIMGSEEK_BUILD_TOOLS=OFF \
   -DIMGSEEK_BUILD_BENCH=OFF -DIMGSEEK_BUILD_FUZZ=OFF --no-warn-unused-cli >/dev/null
 cmake --build "$arm_build" -j "$jobs"
 

@@ -5,11 +5,11 @@
 # (default build/sanitize).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+jobs=${IMGSEEK_JOBS:-$(nproc)}  # IMGSEEK_JOBS caps the build jobs on a shared machine
 build=${SANITIZE_BUILD:-build/sanitize}
 
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DIMGSEEK_SANITIZE=ON -DIMGSEEK_BUILD_BENCH=OFF
+  -DIMGSEEK_SANITIZE=ON -DIMGSEEK_WERROR=ON -DIMGSEEK_BUILD_BENCH=OFF
 cmake --build "$build" -j "$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1

@@ -23,7 +23,7 @@ cmake --build "$linux_build" -j "$jobs" --target imgseek_write_windows_fixtures
 #   cross_build <toolchain file> <build dir> <binutils architecture>
 cross_build() {
   cmake -S . -B "$2" -DCMAKE_TOOLCHAIN_FILE="$1" \
-    -DCMAKE_BUILD_TYPE=Release -DIMGSEEK_BUILD_TESTS=ON -DIMGSEEK_BUILD_TOOLS=OFF \
+    -DCMAKE_BUILD_TYPE=Release -DIMGSEEK_WERROR=ON -DIMGSEEK_BUILD_TESTS=ON -DIMGSEEK_BUILD_TOOLS=OFF \
     -DIMGSEEK_BUILD_BENCH=OFF -DIMGSEEK_BUILD_FUZZ=OFF --no-warn-unused-cli >/dev/null
   cmake --build "$2" -j "$jobs"
   # The clients load the DLL from their own folder; the build copies it there only when a

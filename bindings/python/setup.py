@@ -6,11 +6,17 @@ The version is the library's, read from include/imgseek.h. The library itself is
 the package when one is given: the file named by IMGSEEK_BUNDLE_LIBRARY, else the checkout's
 release build (build/release/src) when it exists. Without one, the package finds an installed
 library (cmake --install, the loader's path) at run time.
+
+Every run builds in a fresh temporary folder, removed when it ends (unless --build-base or
+--egg-base says otherwise), so that a build leaves nothing in the checkout (no build/, no
+imgseek.egg-info/) and a wheel never carries a library left by an earlier build.
 """
 
+import atexit
 import os
 import re
 import shutil
+import tempfile
 
 from setuptools import setup
 from setuptools.command.build_py import build_py
@@ -37,14 +43,25 @@ def library_to_bundle():
     return built if os.path.isfile(built) else None
 
 
+def scratch_folder():
+    folder = tempfile.mkdtemp(prefix="imgseek-python-build-")
+    atexit.register(shutil.rmtree, folder, ignore_errors=True)
+    return folder
+
+
 class BuildWithLibrary(build_py):
     def run(self):
         super().run()
         library = library_to_bundle()
+        target = os.path.join(self.build_lib, "imgseek", FILE_NAME)
         if library:
-            target = os.path.join(self.build_lib, "imgseek", FILE_NAME)
             shutil.copyfile(library, target)
             os.chmod(target, 0o755)
+        elif os.path.exists(target):
+            os.remove(target)  # from an earlier build into the same --build-base
+
+
+SCRATCH = scratch_folder()
 
 
 setup(
@@ -54,4 +71,5 @@ setup(
     packages=["imgseek"],
     python_requires=">=3.8",
     cmdclass={"build_py": BuildWithLibrary},
+    options={"build": {"build_base": os.path.join(SCRATCH, "build")}, "egg_info": {"egg_base": SCRATCH}},
 )

@@ -1,12 +1,11 @@
 #include "api/mode_search.h"
 
 #include <cmath>
-#include <limits>
 #include <vector>
 
+#include "api/hand_over_matches.h"
 #include "api/plane_input.h"
 #include "api/search_info.h"
-#include "base/result_block.h"
 #include "match/kernels/match_kernels.h"
 #include "match/search_modes.h"
 
@@ -83,13 +82,12 @@ std::int32_t SearchWithModes(const imgseek_image& sourceImage, const imgseek_ima
     }
   }
 
-  std::int32_t rx = 0, ry = 0, rw = 0, rh = 0;
-  if (!ClipRegion(o, source.planes[0].width, source.planes[0].height, rx, ry, rw, rh)) {
-    WriteInfo(info, best, 0, 0, "", sizes);
+  SearchRegion region;
+  if (!ClipRegion(o, source.planes[0].width, source.planes[0].height, sizes, info, region))
     return IMGSEEK_INVALID_ARGUMENT;
-  }
-  ImageView region[kMaxChannels];
-  for (std::int32_t c = 0; c < source.channels; ++c) region[c] = source.planes[c].Crop(rx, ry, rw, rh);
+  ImageView planes[kMaxChannels];
+  for (std::int32_t c = 0; c < source.channels; ++c)
+    planes[c] = source.planes[c].Crop(region.x, region.y, region.width, region.height);
 
   ModeSearchSettings settings;
   settings.threshold = o.threshold;
@@ -99,7 +97,7 @@ std::int32_t SearchWithModes(const imgseek_image& sourceImage, const imgseek_ima
   settings.scales = o.scales;
   settings.scaleCount = o.scale_count;
   std::vector<ScaledCandidate> survivors;
-  switch (SearchModes(region, input, settings, ActiveMatchKernels(), survivors)) {
+  switch (SearchModes(planes, input, settings, ActiveMatchKernels(), survivors)) {
     case ModeSearchOutcome::Searched: break;
     case ModeSearchOutcome::NoScaleFits:
       WriteInfo(info, best, 0, 0, "", sizes);
@@ -110,23 +108,13 @@ std::int32_t SearchWithModes(const imgseek_image& sourceImage, const imgseek_ima
   }
   for (Image& plane : source.owned) plane.reset();
   source.gray.owned.reset();
-  WriteInfo(info, best, rx, ry, "", sizes);
-  if (o.max_results > 0 && survivors.size() > static_cast<std::size_t>(o.max_results))
-    survivors.resize(static_cast<std::size_t>(o.max_results));
-  if (survivors.empty()) return IMGSEEK_NOT_FOUND;
-
-  if (survivors.size() > std::numeric_limits<std::size_t>::max() / sizeof(imgseek_match) ||
-      survivors.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
-    return IMGSEEK_OUT_OF_MEMORY;
-  auto* block = reinterpret_cast<imgseek_match*>(AllocateResultBlock(survivors.size() * sizeof(imgseek_match)));
-  if (block == nullptr) return IMGSEEK_OUT_OF_MEMORY;
-  for (std::size_t i = 0; i < survivors.size(); ++i) {
-    const ScaledCandidate& m = survivors[i];
-    block[i] = {m.x + rx, m.y + ry, m.width, m.height, m.score, m.scale};
-  }
-  *matches = block;
-  *count = static_cast<std::int32_t>(survivors.size());
-  return IMGSEEK_OK;
+  return HandOverMatches(
+      survivors.size(),
+      [&](std::size_t i) {
+        const ScaledCandidate& m = survivors[i];
+        return imgseek_match{m.x, m.y, m.width, m.height, m.score, m.scale};
+      },
+      region, o.max_results, best, sizes, matches, count, info);
 }
 
 }  // namespace imgseek

@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <new>
 #include <vector>
 
+#include "api/hand_over_matches.h"
 #include "api/image_input.h"
 #include "api/mode_search.h"
 #include "api/search_info.h"
 #include "api/sized_struct.h"
-#include "base/result_block.h"
 #include "imgseek.h"
 #include "match/kernels/match_kernels.h"
 #include "match/match_template.h"
@@ -75,12 +74,10 @@ std::int32_t Search(const imgseek_image& sourceImage, const imgseek_image& templ
     return templ.status;
   }
   sizes.templateWidth = templ.view.width, sizes.templateHeight = templ.view.height;
-  std::int32_t rx = 0, ry = 0, rw = 0, rh = 0;
-  if (!ClipRegion(o, source.view.width, source.view.height, rx, ry, rw, rh)) {
-    WriteInfo(info, best, 0, 0, "", sizes);
+  SearchRegion region;
+  if (!ClipRegion(o, source.view.width, source.view.height, sizes, info, region))
     return IMGSEEK_INVALID_ARGUMENT;
-  }
-  if (templ.view.width > rw || templ.view.height > rh) {
+  if (templ.view.width > region.width || templ.view.height > region.height) {
     WriteInfo(info, best, 0, 0, "", sizes);
     return IMGSEEK_TEMPLATE_LARGER;
   }
@@ -97,24 +94,17 @@ std::int32_t Search(const imgseek_image& sourceImage, const imgseek_image& templ
   settings.threads = o.threads;
   settings.best = info != nullptr ? &best : nullptr;
   std::vector<MatchCandidate> survivors;
-  if (!SearchPixels(source.view.Crop(rx, ry, rw, rh), templ.view, settings, ActiveMatchKernels(), survivors))
+  const ImageView covered = source.view.Crop(region.x, region.y, region.width, region.height);
+  if (!SearchPixels(covered, templ.view, settings, ActiveMatchKernels(), survivors))
     return IMGSEEK_OUT_OF_MEMORY;
   source.owned.reset();
-  WriteInfo(info, best, rx, ry, "", sizes);
-  if (o.max_results > 0 && survivors.size() > static_cast<std::size_t>(o.max_results))
-    survivors.resize(static_cast<std::size_t>(o.max_results));
-  if (survivors.empty()) return IMGSEEK_NOT_FOUND;
-
-  // At most one survivor per placement: below 2^27 entries, but 40 bytes each pass 2^32.
-  if (survivors.size() > std::numeric_limits<std::size_t>::max() / sizeof(imgseek_match))
-    return IMGSEEK_OUT_OF_MEMORY;
-  auto* block = reinterpret_cast<imgseek_match*>(AllocateResultBlock(survivors.size() * sizeof(imgseek_match)));
-  if (block == nullptr) return IMGSEEK_OUT_OF_MEMORY;
-  for (std::size_t i = 0; i < survivors.size(); ++i)
-    block[i] = {survivors[i].x + rx, survivors[i].y + ry, templ.view.width, templ.view.height, survivors[i].score, 1.0};
-  *matches = block;
-  *count = static_cast<std::int32_t>(survivors.size());
-  return IMGSEEK_OK;
+  const std::int32_t w = templ.view.width, h = templ.view.height;
+  return HandOverMatches(
+      survivors.size(),
+      [&](std::size_t i) {
+        return imgseek_match{survivors[i].x, survivors[i].y, w, h, survivors[i].score, 1.0};
+      },
+      region, o.max_results, best, sizes, matches, count, info);
 }
 
 }  // namespace

@@ -11,22 +11,6 @@
 
 namespace imgseek {
 
-// The region clipped to the source, as a rectangle inside it; false when nothing is left.
-inline bool ClipRegion(const imgseek_search_options& o, std::int32_t W, std::int32_t H, std::int32_t& x, std::int32_t& y,
-                       std::int32_t& w, std::int32_t& h) {
-  if (o.region_width == 0) {
-    x = y = 0, w = W, h = H;
-    return true;
-  }
-  const std::int64_t x0 = std::max<std::int64_t>(o.region_x, 0), y0 = std::max<std::int64_t>(o.region_y, 0);
-  const std::int64_t x1 = std::min<std::int64_t>(static_cast<std::int64_t>(o.region_x) + o.region_width, W);
-  const std::int64_t y1 = std::min<std::int64_t>(static_cast<std::int64_t>(o.region_y) + o.region_height, H);
-  if (x1 <= x0 || y1 <= y0) return false;
-  x = static_cast<std::int32_t>(x0), y = static_cast<std::int32_t>(y0);
-  w = static_cast<std::int32_t>(x1 - x0), h = static_cast<std::int32_t>(y1 - y0);
-  return true;
-}
-
 // The sizes of the images once they are read, for the caller's messages.
 struct Sizes {
   std::int32_t sourceWidth = 0, sourceHeight = 0, templateWidth = 0, templateHeight = 0;
@@ -45,6 +29,31 @@ inline void WriteInfo(imgseek_search_info* info, const BestPlacement& best, std:
   std::strncpy(out.reason, reason, sizeof out.reason - 1);
   // Only as many bytes as the caller's struct holds.
   std::memcpy(info, &out, std::min<std::size_t>(info->size, sizeof out));
+}
+
+// The rectangle of the source that a search covers.
+struct SearchRegion {
+  std::int32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+// The options' region clipped to a source of W x H. False when nothing of it is left, with the
+// info written (the sizes, no placement) for the INVALID_ARGUMENT that follows.
+inline bool ClipRegion(const imgseek_search_options& o, std::int32_t W, std::int32_t H,
+                       const Sizes& sizes, imgseek_search_info* info, SearchRegion& region) {
+  if (o.region_width == 0) {
+    region = {0, 0, W, H};
+    return true;
+  }
+  const std::int64_t x0 = std::max<std::int64_t>(o.region_x, 0), y0 = std::max<std::int64_t>(o.region_y, 0);
+  const std::int64_t x1 = std::min<std::int64_t>(static_cast<std::int64_t>(o.region_x) + o.region_width, W);
+  const std::int64_t y1 = std::min<std::int64_t>(static_cast<std::int64_t>(o.region_y) + o.region_height, H);
+  if (x1 <= x0 || y1 <= y0) {
+    WriteInfo(info, BestPlacement{}, 0, 0, "", sizes);
+    return false;
+  }
+  region = {static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y0),
+            static_cast<std::int32_t>(x1 - x0), static_cast<std::int32_t>(y1 - y0)};
+  return true;
 }
 
 }  // namespace imgseek

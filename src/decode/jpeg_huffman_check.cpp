@@ -2,11 +2,12 @@
 
 #include "decode/encoded_bytes.h"
 #include "decode/jpeg_entropy_data.h"
+#include "decode/jpeg_segment_walk.h"
 
 namespace imgseek {
 namespace {
 
-constexpr unsigned kDht = 0xC4, kEoi = 0xD9;
+constexpr unsigned kDht = 0xC4;
 
 // The tables of one DHT segment, read with the decoder's loop: it takes tables while the
 // declared length lasts, also past the end of the file (where every byte reads as 0).
@@ -28,22 +29,12 @@ bool TablesFit(EncodedBytes& in) {
 }  // namespace
 
 bool JpegHuffmanTablesFit(const unsigned char* data, std::int32_t length) {
-  EncodedBytes in(data, length);
-  while (!in.AtEnd()) {
-    // Between segments the decoder skips stray bytes up to a 0xFF, then any fill bytes.
-    while (!in.AtEnd() && in.At(in.pos) != 0xFF) ++in.pos;
-    while (!in.AtEnd() && in.At(in.pos) == 0xFF) ++in.pos;
-    if (in.AtEnd()) break;
-    const unsigned marker = in.Get8();
-    if (marker == kEoi) break;
-    if (IsStandaloneJpegMarker(marker) || marker == 0x00) continue;
-    if (marker == kDht) {
-      if (!TablesFit(in)) return false;
-      continue;
-    }
+  return WalkJpegSegments(data, length, [](unsigned marker, EncodedBytes& in) {
+    // The decoder goes on after a DHT segment from where its tables ended, not by its length.
+    if (marker == kDht) return TablesFit(in);
     SkipSegment(in, marker);
-  }
-  return true;
+    return true;
+  });
 }
 
 }  // namespace imgseek

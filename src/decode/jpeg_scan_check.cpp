@@ -2,11 +2,12 @@
 
 #include "decode/encoded_bytes.h"
 #include "decode/jpeg_entropy_data.h"
+#include "decode/jpeg_segment_walk.h"
 
 namespace imgseek {
 namespace {
 
-constexpr unsigned kSos = 0xDA, kEoi = 0xD9;
+constexpr unsigned kSos = 0xDA;
 constexpr int kMaxComponents = 4;
 constexpr unsigned kUnsent = 14;  // above every bit position the decoder admits (13)
 
@@ -96,30 +97,23 @@ bool Advances(const Frame& frame, const Scan& scan, ScanHistory& history) {
 }  // namespace
 
 bool JpegScansAdvance(const unsigned char* data, std::int32_t length) {
-  EncodedBytes in(data, length);
   Frame frame;
   ScanHistory history;
-  while (!in.AtEnd()) {
-    // Between segments the decoder skips stray bytes up to a 0xFF, then any fill bytes.
-    while (!in.AtEnd() && in.At(in.pos) != 0xFF) ++in.pos;
-    while (!in.AtEnd() && in.At(in.pos) == 0xFF) ++in.pos;
-    if (in.AtEnd()) break;
-    const unsigned marker = in.Get8();
-    if (marker == kEoi) break;
-    if (IsStandaloneJpegMarker(marker) || marker == 0x00) continue;
+  return WalkJpegSegments(data, length, [&](unsigned marker, EncodedBytes& in) {
     const std::int64_t segmentStart = in.pos;
+    bool advances = true;
     if (IsFrameMarker(marker) && !frame.known) {
       ReadFrame(in, marker, frame);
     } else if (marker == kSos && frame.known) {
       // A scan the decoder refuses ends its decoding; the walk goes on regardless.
       Scan scan;
-      if (ReadScan(in, frame, scan) && !Advances(frame, scan, history)) return false;
+      advances = !ReadScan(in, frame, scan) || Advances(frame, scan, history);
     }
     // Every segment is skipped by its length, read or not.
     in.pos = segmentStart;
     SkipSegment(in, marker);
-  }
-  return true;
+    return advances;
+  });
 }
 
 }  // namespace imgseek

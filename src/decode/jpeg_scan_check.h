@@ -15,7 +15,8 @@ namespace imgseek {
 // than that coefficient's previous scan did. Valid files always do so: a progressive
 // coefficient is sent first at some bit position of at most 13, then refined one bit at a
 // time, so a component has at most 64 x 14 = 896 scans and a file at most 4 x 896. Walks the
-// segments as JpegHuffmanTablesFit does, with the decoder's reading of frame and scan headers.
+// segments with WalkJpegSegments, as JpegHuffmanTablesFit does, with the decoder's reading of
+// frame and scan headers.
 bool JpegScansAdvance(const unsigned char* data, std::int32_t length);
 
 }  // namespace imgseek
