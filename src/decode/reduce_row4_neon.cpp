@@ -4,11 +4,12 @@
 #include "decode/reduce_rows.h"
 
 namespace imgseek {
+namespace {
 
 // A de-interleaving load gives each colour byte of 16 pixels a vector of its own; widening
 // multiplies by weights below 256 and their sum (at most 255 x 256 = 65,280) stay in 16-bit
 // lanes, and the narrowing shift by 8 leaves the byte.
-void ReduceRow4(const std::uint8_t* in, std::int32_t width, GrayWeights w, std::uint8_t* out) {
+void ReduceRow4Neon(const std::uint8_t* in, std::int32_t width, GrayWeights w, std::uint8_t* out) {
   const uint8x8_t first = vdup_n_u8(static_cast<std::uint8_t>(w.first));
   const uint8x8_t second = vdup_n_u8(static_cast<std::uint8_t>(w.second));
   const uint8x8_t third = vdup_n_u8(static_cast<std::uint8_t>(w.third));
@@ -24,6 +25,13 @@ void ReduceRow4(const std::uint8_t* in, std::int32_t width, GrayWeights w, std::
     vst1q_u8(out + x, vcombine_u8(vshrn_n_u16(low, 8), vshrn_n_u16(high, 8)));
   }
   ReduceRowFrom(in, 4, x, width, w, out);
+}
+
+}  // namespace
+
+const ReduceRowKernels& NeonReduceRows() {
+  static const ReduceRowKernels table = {"neon", ReduceRow4Neon};
+  return table;
 }
 
 }  // namespace imgseek

@@ -4,11 +4,12 @@
 #include "decode/reduce_rows.h"
 
 namespace imgseek {
+namespace {
 
 // Bytes 0 and 2 of each pixel as 16-bit lanes meet (first, third), bytes 1 and 3 meet
 // (second, 0) in one multiply-add each; 77 + 150 + 29 = 256, so each pixel's sum stays below
 // 2^16 and the shift by 8 leaves a byte.
-void ReduceRow4(const std::uint8_t* in, std::int32_t width, GrayWeights w, std::uint8_t* out) {
+void ReduceRow4Sse2(const std::uint8_t* in, std::int32_t width, GrayWeights w, std::uint8_t* out) {
   const __m128i evenMask = _mm_set1_epi32(0x00FF00FF);
   const __m128i evenWeights = _mm_set1_epi32(w.first | w.third << 16);
   const __m128i oddWeights = _mm_set1_epi32(w.second);
@@ -26,6 +27,13 @@ void ReduceRow4(const std::uint8_t* in, std::int32_t width, GrayWeights w, std::
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(low, high));
   }
   ReduceRowFrom(in, 4, x, width, w, out);
+}
+
+}  // namespace
+
+const ReduceRowKernels& Sse2ReduceRows() {
+  static const ReduceRowKernels table = {"sse2", ReduceRow4Sse2};
+  return table;
 }
 
 }  // namespace imgseek

@@ -21,7 +21,25 @@ inline void ReduceRowFrom(const std::uint8_t* in, std::int32_t bytes, std::int32
   }
 }
 
-// Four-byte pixels (the fourth byte ignored): SSE2 on x86, NEON on aarch64, else the plain form.
-void ReduceRow4(const std::uint8_t* in, std::int32_t width, GrayWeights w, std::uint8_t* out);
+// Four-byte pixels (the fourth byte ignored) to grey, as ReduceRowFrom(in, 4, 0, width, w, out).
+using ReduceRow4Fn = void (*)(const std::uint8_t* in, std::int32_t width, GrayWeights w, std::uint8_t* out);
+
+struct ReduceRowKernels {
+  const char* name;  // "portable", "sse2", "neon"
+  ReduceRow4Fn row4;
+};
+
+// A pixel at a time in plain C++; built on every processor.
+const ReduceRowKernels& PortableReduceRows();
+#if defined(IMGSEEK_SIMD_X86)
+const ReduceRowKernels& Sse2ReduceRows();
+#endif
+#if defined(IMGSEEK_SIMD_NEON)
+const ReduceRowKernels& NeonReduceRows();
+#endif
+
+// The table of ActiveKernelLevel() (base/kernel_choice.h): SSE2 for every x86 level above
+// portable, NEON on aarch64, else the portable one.
+const ReduceRowKernels& ActiveReduceRows();
 
 }  // namespace imgseek

@@ -58,7 +58,8 @@ const EdgeRowKernels& Sse2EdgeRows();
 const EdgeRowKernels& NeonEdgeRows();
 #endif
 
-// The table of the build's processor: SSE2, NEON, or else the portable one.
+// The table of ActiveKernelLevel() (base/kernel_choice.h): SSE2 for every x86 level above
+// portable, NEON on aarch64, else the portable one.
 const EdgeRowKernels& ActiveEdgeRows();
 
 }  // namespace imgseek

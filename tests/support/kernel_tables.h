@@ -1,12 +1,14 @@
 // The kernel tables this processor can run, for tests that compare every table with the plain
 // definitions: the portable tables everywhere, SSE2 (and AVX2, AVX-512 and AVX-512 VNNI where
-// present) on x86, NEON on aarch64.
+// present) on x86, NEON on aarch64. Each layer's tables are compared whatever IMGSEEK_KERNELS
+// says: the override picks among them, it does not hide one from the tests.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "base/cpu_features.h"
+#include "decode/reduce_rows.h"
 #include "edges/edge_rows.h"
 #include "match/kernels/match_kernels.h"
 
@@ -41,6 +43,17 @@ inline std::vector<const EdgeRowKernels*> EdgeRowKernelsHere() {
 #endif
 #if defined(IMGSEEK_SIMD_NEON)
   tables.push_back(&NeonEdgeRows());
+#endif
+  return tables;
+}
+
+inline std::vector<const ReduceRowKernels*> ReduceRowKernelsHere() {
+  std::vector<const ReduceRowKernels*> tables = {&PortableReduceRows()};
+#if defined(IMGSEEK_SIMD_X86)
+  tables.push_back(&Sse2ReduceRows());
+#endif
+#if defined(IMGSEEK_SIMD_NEON)
+  tables.push_back(&NeonReduceRows());
 #endif
   return tables;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/cpu_features.h"
+#include "base/kernel_choice.h"
 #include "match/fft/fft_strips.h"
 
 namespace imgseek {
@@ -61,9 +61,13 @@ const FftColumnKernels& PairFftColumns() {
 }
 
 const FftColumnKernels& ActiveFftColumns() {
+  // AVX-512 VNNI adds nothing to doubles: its level takes the AVX-512 columns. Under portable
+  // (and SSE2) the pairs run, which are SSE2 on x86 builds: the plain pair of doubles is built
+  // only where the build knows no vector unit, and every form gives the same bits.
 #if defined(IMGSEEK_SIMD_X86)
-  static const FftColumnKernels& active =
-      HasAvx512() ? Avx512FftColumns() : HasAvx2() ? Avx2FftColumns() : PairFftColumns();
+  static const FftColumnKernels& active = ActiveLevelReaches(KernelLevel::kAvx512) ? Avx512FftColumns()
+                                          : ActiveLevelReaches(KernelLevel::kAvx2) ? Avx2FftColumns()
+                                                                                   : PairFftColumns();
   return active;
 #else
   return PairFftColumns();

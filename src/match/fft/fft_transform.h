@@ -36,7 +36,7 @@ const FftColumnKernels& Avx2FftColumns();
 // Eight doubles a step (AVX2's transpose); use only where HasAvx512() holds.
 const FftColumnKernels& Avx512FftColumns();
 #endif
-// AVX-512 or AVX2 where the processor and operating system allow it, else pairs.
+// AVX-512 or AVX2 where ActiveKernelLevel() (base/kernel_choice.h) reaches it, else pairs.
 const FftColumnKernels& ActiveFftColumns();
 
 // exp(-2 pi i k / n) for k < n / 2, and the column transforms that use them. Each factor is the
