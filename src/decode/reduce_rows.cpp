@@ -6,14 +6,18 @@ namespace imgseek {
 
 const ReduceRowKernels& ActiveReduceRows() {
   static const ReduceRowKernels& active = [](KernelLevel level) -> const ReduceRowKernels& {
-    if (level == KernelLevel::kPortable) return PortableReduceRows();
+    switch (level) {
 #if defined(IMGSEEK_SIMD_X86)
-    return Sse2ReduceRows();
-#elif defined(IMGSEEK_SIMD_NEON)
-    return NeonReduceRows();
-#else
-    return PortableReduceRows();
+      case KernelLevel::kAvx512Vnni:
+      case KernelLevel::kAvx512: return Avx512ReduceRows();
+      case KernelLevel::kAvx2: return Avx2ReduceRows();
+      case KernelLevel::kSse2: return Sse2ReduceRows();
 #endif
+#if defined(IMGSEEK_SIMD_NEON)
+      case KernelLevel::kNeon: return NeonReduceRows();
+#endif
+      default: return PortableReduceRows();
+    }
   }(ActiveKernelLevel());
   return active;
 }

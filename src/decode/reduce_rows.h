@@ -25,7 +25,7 @@ inline void ReduceRowFrom(const std::uint8_t* in, std::int32_t bytes, std::int32
 using ReduceRow4Fn = void (*)(const std::uint8_t* in, std::int32_t width, GrayWeights w, std::uint8_t* out);
 
 struct ReduceRowKernels {
-  const char* name;  // "portable", "sse2", "neon"
+  const char* name;  // "portable", "sse2", "avx2", "avx512", "neon"
   ReduceRow4Fn row4;
 };
 
@@ -33,13 +33,16 @@ struct ReduceRowKernels {
 const ReduceRowKernels& PortableReduceRows();
 #if defined(IMGSEEK_SIMD_X86)
 const ReduceRowKernels& Sse2ReduceRows();
+// Only where the processor runs the avx2 level, and the avx512 one.
+const ReduceRowKernels& Avx2ReduceRows();
+const ReduceRowKernels& Avx512ReduceRows();
 #endif
 #if defined(IMGSEEK_SIMD_NEON)
 const ReduceRowKernels& NeonReduceRows();
 #endif
 
-// The table of ActiveKernelLevel() (base/kernel_choice.h): SSE2 for every x86 level above
-// portable, NEON on aarch64, else the portable one.
+// The table of ActiveKernelLevel() (base/kernel_choice.h), or of the highest level below it
+// that has one (the avx512vnni level takes the AVX-512 rows).
 const ReduceRowKernels& ActiveReduceRows();
 
 }  // namespace imgseek

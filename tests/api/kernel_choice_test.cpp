@@ -68,10 +68,12 @@ TEST(KernelChoice, AForcedLevelStandsOnlyWhereTheProcessorRunsIt) {
 }
 
 // The table each layer keeps for a level: its highest at or below it.
-std::string EdgeAndDecodeRowsAt(L level) {
+std::string EdgeRowsAt(L level) {
   if (level == L::kPortable) return "portable";
   return level == L::kNeon ? "neon" : "sse2";
 }
+
+std::string DecodeRowsAt(L level) { return level == L::kAvx512Vnni ? "avx512" : KernelLevelName(level); }
 
 std::string FftColumnsAt(L level) {
   if (level == L::kAvx512 || level == L::kAvx512Vnni) return "avx512";
@@ -90,8 +92,8 @@ TEST(KernelChoice, EveryChooserTakesTheLevelInUse) {
                                            << " should have been ignored";
   EXPECT_STREQ(KernelLevelName(active), ActiveMatchKernels().name);
   EXPECT_EQ(FftColumnsAt(active), ActiveFftColumns().name);
-  EXPECT_EQ(EdgeAndDecodeRowsAt(active), ActiveEdgeRows().name);
-  EXPECT_EQ(EdgeAndDecodeRowsAt(active), ActiveReduceRows().name);
+  EXPECT_EQ(EdgeRowsAt(active), ActiveEdgeRows().name);
+  EXPECT_EQ(DecodeRowsAt(active), ActiveReduceRows().name);
 }
 
 }  // namespace

@@ -51,6 +51,8 @@ inline std::vector<const ReduceRowKernels*> ReduceRowKernelsHere() {
   std::vector<const ReduceRowKernels*> tables = {&PortableReduceRows()};
 #if defined(IMGSEEK_SIMD_X86)
   tables.push_back(&Sse2ReduceRows());
+  if (HasAvx2()) tables.push_back(&Avx2ReduceRows());
+  if (HasAvx512()) tables.push_back(&Avx512ReduceRows());
 #endif
 #if defined(IMGSEEK_SIMD_NEON)
   tables.push_back(&NeonReduceRows());

@@ -41,6 +41,18 @@ struct Avx512 {
   static VecD Sub(VecD a, VecD b) { return _mm512_sub_pd(a, b); }
   static VecD Mul(VecD a, VecD b) { return _mm512_mul_pd(a, b); }
 
+  // Whole-vector loads of any bytes and the bitwise steps of the decoder's rows
+  // (decode/reduce_row4_impl.h).
+  static Vec LoadFrom(const void* p) { return _mm512_loadu_si512(p); }
+  static Vec And(Vec a, Vec b) { return _mm512_and_si512(a, b); }
+  template <int n>
+  static Vec ShiftRight(Vec v) { return _mm512_maskz_srli_epi32(kAll, v, n); }  // logical
+  // The low byte of each lane of a, then of b: 2 kLanes bytes.
+  static void StoreLowBytes(std::uint8_t* out, Vec a, Vec b) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm512_maskz_cvtepi32_epi8(kAll, a));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm512_maskz_cvtepi32_epi8(kAll, b));
+  }
+
   // The running totals of two rows of 32-bit sums (lane_window_rows.h): given totals[0] = 0,
   // totals[c + 1] = sums[0] + ... + sums[c] modulo 2^32 for the whole vectors of the count
   // columns; returns the columns done. Sixteen lanes a step:

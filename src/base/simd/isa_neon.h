@@ -47,6 +47,62 @@ struct Neon {
     return vreinterpretq_s32_u32(a);
   }
 
+  // Whole-vector loads of any bytes, bitwise operations and 32-bit comparisons: the decoder's
+  // and the edges' rows (decode/reduce_row4_impl.h, edges/edge_rows_impl.h).
+  static Vec LoadFrom(const void* p) { return vreinterpretq_s32_u8(vld1q_u8(static_cast<const std::uint8_t*>(p))); }
+  static Vec And(Vec a, Vec b) { return vandq_s32(a, b); }
+  static Vec Or(Vec a, Vec b) { return vorrq_s32(a, b); }
+  static Vec AndNot(Vec a, Vec b) { return vbicq_s32(b, a); }  // b without a's bits
+  template <int n>
+  static Vec ShiftRight(Vec v) { return vreinterpretq_s32_u32(vshrq_n_u32(vreinterpretq_u32_s32(v), n)); }
+  static Vec GreaterThan(Vec a, Vec b) { return vreinterpretq_s32_u32(vcgtq_s32(a, b)); }
+  static bool AllSet(Vec mask) { return vminvq_u32(vreinterpretq_u32_s32(mask)) == 0xFFFFFFFFu; }
+  // The x86 16-bit pair multiply-add: both products of each lane's halves, widened, then summed
+  // pairwise (wrapping as x86 wraps, for two products of -32768 only).
+  static Vec MultiplyAdd(Vec a, Vec b) {
+    const int16x8_t x = vreinterpretq_s16_s32(a), y = vreinterpretq_s16_s32(b);
+    return vpaddq_s32(vmull_s16(vget_low_s16(x), vget_low_s16(y)), vmull_high_s16(x, y));
+  }
+  // The lanes as floats times `scale`, truncated back to integers.
+  static Vec ScaleTruncated(Vec v, float scale) {
+    return vcvtq_s32_f32(vmulq_f32(vcvtq_f32_s32(v), vdupq_n_f32(scale)));
+  }
+  // The low byte of each lane of a, then of b: 2 kLanes bytes.
+  static void StoreLowBytes(std::uint8_t* out, Vec a, Vec b) {
+    const uint16x8_t words = vcombine_u16(vmovn_u32(vreinterpretq_u32_s32(a)), vmovn_u32(vreinterpretq_u32_s32(b)));
+    vst1_u8(out, vmovn_u16(words));
+  }
+
+  // 16-bit lanes, twice as many, for the edges' rows.
+  using Vec16 = int16x8_t;
+  static constexpr int kLanes16 = 8;
+  static Vec16 Load16(const void* p) { return vld1q_s16(static_cast<const std::int16_t*>(p)); }
+  static void Store16(void* p, Vec16 v) { vst1q_s16(static_cast<std::int16_t*>(p), v); }
+  // kLanes16 bytes, zero-extended.
+  static Vec16 LoadWidened(const std::uint8_t* p) { return vreinterpretq_s16_u16(vmovl_u8(vld1_u8(p))); }
+  static Vec16 Set16(std::int16_t v) { return vdupq_n_s16(v); }
+  static Vec16 Add16(Vec16 a, Vec16 b) { return vaddq_s16(a, b); }
+  static Vec16 Sub16(Vec16 a, Vec16 b) { return vsubq_s16(a, b); }
+  template <int n>
+  static Vec16 ShiftLeft16(Vec16 v) { return vshlq_n_s16(v, n); }
+  static Vec16 Max16(Vec16 a, Vec16 b) { return vmaxq_s16(a, b); }
+  static Vec16 Abs16(Vec16 v) { return vabsq_s16(v); }
+  static Vec16 MulLow16(Vec16 a, Vec16 b) { return vmulq_s16(a, b); }
+  // The high halves of the unsigned 32-bit products.
+  static Vec16 MulHighUnsigned16(Vec16 a, Vec16 b) {
+    const uint16x8_t x = vreinterpretq_u16_s16(a), y = vreinterpretq_u16_s16(b);
+    return vreinterpretq_s16_u16(
+        vshrn_high_n_u32(vshrn_n_u32(vmull_u16(vget_low_u16(x), vget_low_u16(y)), 16), vmull_high_u16(x, y), 16));
+  }
+  static Vec16 GreaterThan16(Vec16 a, Vec16 b) { return vreinterpretq_s16_u16(vcgtq_s16(a, b)); }
+  static Vec16 And16(Vec16 a, Vec16 b) { return vandq_s16(a, b); }
+  static Vec16 Or16(Vec16 a, Vec16 b) { return vorrq_s16(a, b); }
+  static Vec16 AndNot16(Vec16 a, Vec16 b) { return vbicq_s16(b, a); }
+  // 32-bit lanes of the pairs (a[i], b[i]) for the low and the high half of the 16-bit lanes,
+  // in their order: MultiplyAdd's operands, and (with a = b) masks widened to 32 bits.
+  static Vec PairsLow(Vec16 a, Vec16 b) { return vreinterpretq_s32_s16(vzip1q_s16(a, b)); }
+  static Vec PairsHigh(Vec16 a, Vec16 b) { return vreinterpretq_s32_s16(vzip2q_s16(a, b)); }
+
   // Masks are kept as doubles (all ones or zero bits), as on x86.
   using VecD = float64x2_t;
   static constexpr int kDoubleLanes = 2;
