@@ -1,5 +1,6 @@
 // One-row steps of the fast edge pipeline, one table per instruction set (portable everywhere,
-// SSE2 on x86, NEON on aarch64), each with scalar tails. Each gives exactly what the plain
+// SSE2 and AVX2 on x86, NEON on aarch64; the vector ones one body, edge_rows_impl.h, with
+// scalar tails). Each gives exactly what the plain
 // whole-image functions give for that row.
 #pragma once
 
@@ -43,7 +44,7 @@ using ClassifyRowFn = void (*)(const std::int16_t* gx, const std::int16_t* gy,
                                std::vector<std::int32_t>& seeds);
 
 struct EdgeRowKernels {
-  const char* name;  // "portable", "sse2", "neon"
+  const char* name;  // "portable", "sse2", "avx2", "neon"
   SmoothRowFn smooth;
   GradientRowFn gradient;
   ClassifyRowFn classify;
@@ -53,13 +54,15 @@ struct EdgeRowKernels {
 const EdgeRowKernels& PortableEdgeRows();
 #if defined(IMGSEEK_SIMD_X86)
 const EdgeRowKernels& Sse2EdgeRows();
+// Only where the processor runs the avx2 level.
+const EdgeRowKernels& Avx2EdgeRows();
 #endif
 #if defined(IMGSEEK_SIMD_NEON)
 const EdgeRowKernels& NeonEdgeRows();
 #endif
 
-// The table of ActiveKernelLevel() (base/kernel_choice.h): SSE2 for every x86 level above
-// portable, NEON on aarch64, else the portable one.
+// The table of ActiveKernelLevel() (base/kernel_choice.h), or of the highest level below it
+// that has one (the avx512 levels take the AVX2 rows).
 const EdgeRowKernels& ActiveEdgeRows();
 
 }  // namespace imgseek

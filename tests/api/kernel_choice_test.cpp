@@ -69,8 +69,8 @@ TEST(KernelChoice, AForcedLevelStandsOnlyWhereTheProcessorRunsIt) {
 
 // The table each layer keeps for a level: its highest at or below it.
 std::string EdgeRowsAt(L level) {
-  if (level == L::kPortable) return "portable";
-  return level == L::kNeon ? "neon" : "sse2";
+  if (level == L::kAvx512 || level == L::kAvx512Vnni) return "avx2";
+  return KernelLevelName(level);
 }
 
 std::string DecodeRowsAt(L level) { return level == L::kAvx512Vnni ? "avx512" : KernelLevelName(level); }

@@ -40,6 +40,7 @@ inline std::vector<const EdgeRowKernels*> EdgeRowKernelsHere() {
   std::vector<const EdgeRowKernels*> tables = {&PortableEdgeRows()};
 #if defined(IMGSEEK_SIMD_X86)
   tables.push_back(&Sse2EdgeRows());
+  if (HasAvx2()) tables.push_back(&Avx2EdgeRows());
 #endif
 #if defined(IMGSEEK_SIMD_NEON)
   tables.push_back(&NeonEdgeRows());
