@@ -60,9 +60,4 @@ KernelLevel ActiveKernelLevel() {
   return active;
 }
 
-bool ActiveLevelReaches(KernelLevel level) {
-  const KernelLevel active = ActiveKernelLevel();
-  return OnX86Climb(active) && OnX86Climb(level) && active >= level;
-}
-
 }  // namespace imgseek

@@ -8,6 +8,8 @@ namespace imgseek {
 // The table levels. x86 builds climb portable < sse2 < avx2 < avx512 < avx512vnni, aarch64
 // builds portable < neon; a layer without a table at a level takes its highest one below it.
 enum class KernelLevel { kPortable, kSse2, kAvx2, kAvx512, kAvx512Vnni, kNeon };
+constexpr KernelLevel kKernelLevels[] = {KernelLevel::kPortable, KernelLevel::kSse2,   KernelLevel::kAvx2,
+                                         KernelLevel::kAvx512,   KernelLevel::kAvx512Vnni, KernelLevel::kNeon};
 
 // "portable", "sse2", "avx2", "avx512", "avx512vnni", "neon": the values IMGSEEK_KERNELS takes.
 const char* KernelLevelName(KernelLevel level);
@@ -31,9 +33,5 @@ KernelLevel ChooseKernelLevel(KernelLevel best, const char* forced);
 // The level in use: ChooseKernelLevel(ProbedKernelLevel(), IMGSEEK_KERNELS), decided by the
 // first call (thread-safe, once) and read by later ones.
 KernelLevel ActiveKernelLevel();
-
-// Whether the level in use is at least `level` on the x86 climb (false on aarch64 and
-// portable builds, and for kNeon): the x86 choosers' test.
-bool ActiveLevelReaches(KernelLevel level);
 
 }  // namespace imgseek

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "base/kernel_choice.h"
+
 namespace imgseek {
 
 // Weights of the first, second and third colour byte of a pixel.
@@ -41,8 +43,9 @@ const ReduceRowKernels& Avx512ReduceRows();
 const ReduceRowKernels& NeonReduceRows();
 #endif
 
-// The table of ActiveKernelLevel() (base/kernel_choice.h), or of the highest level below it
-// that has one (the avx512vnni level takes the AVX-512 rows).
+// The table of a level this processor runs, or of the highest level below it that has one (the
+// avx512vnni level takes the AVX-512 rows); ActiveReduceRows() that of ActiveKernelLevel().
+const ReduceRowKernels& ReduceRowsAt(KernelLevel level);
 const ReduceRowKernels& ActiveReduceRows();
 
 }  // namespace imgseek

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/kernel_choice.h"
 #include "edges/squared_thresholds.h"
 
 namespace imgseek {
@@ -61,8 +62,9 @@ const EdgeRowKernels& Avx2EdgeRows();
 const EdgeRowKernels& NeonEdgeRows();
 #endif
 
-// The table of ActiveKernelLevel() (base/kernel_choice.h), or of the highest level below it
-// that has one (the avx512 levels take the AVX2 rows).
+// The table of a level this processor runs, or of the highest level below it that has one (the
+// avx512 levels take the AVX2 rows); ActiveEdgeRows() that of ActiveKernelLevel().
+const EdgeRowKernels& EdgeRowsAt(KernelLevel level);
 const EdgeRowKernels& ActiveEdgeRows();
 
 }  // namespace imgseek

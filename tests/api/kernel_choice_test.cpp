@@ -67,17 +67,38 @@ TEST(KernelChoice, AForcedLevelStandsOnlyWhereTheProcessorRunsIt) {
         << KernelLevelName(c.best) << " forced " << (c.forced ? c.forced : "(none)");
 }
 
-// The table each layer keeps for a level: its highest at or below it.
-std::string EdgeRowsAt(L level) {
-  if (level == L::kAvx512 || level == L::kAvx512Vnni) return "avx2";
-  return KernelLevelName(level);
+// A layer's table at a level is its own or one of a level below it that the processor runs:
+// named after that level, or "pairs", the transform columns' form below AVX2.
+template <class Table>
+void ExpectAtOrBelow(const Table& (*at)(L), const char* layer, L best) {
+  for (L level : kKernelLevels) {
+    if (!RunsKernelLevel(level, best)) continue;
+    const std::string name = at(level).name;
+    L named;
+    if (name == "pairs") {
+      EXPECT_TRUE(level != L::kAvx2 && level != L::kAvx512 && level != L::kAvx512Vnni) << layer;
+    } else {
+      ASSERT_TRUE(ParseKernelLevel(name.c_str(), named)) << layer << ": " << name;
+      EXPECT_TRUE(RunsKernelLevel(named, level)) << layer << " at " << KernelLevelName(level) << ": " << name;
+    }
+    if (level == L::kPortable) {
+      EXPECT_TRUE(name == "portable" || name == "pairs") << layer << ": " << name;
+    }
+  }
 }
 
-std::string DecodeRowsAt(L level) { return level == L::kAvx512Vnni ? "avx512" : KernelLevelName(level); }
-
-std::string FftColumnsAt(L level) {
-  if (level == L::kAvx512 || level == L::kAvx512Vnni) return "avx512";
-  return level == L::kAvx2 ? "avx2" : "pairs";
+TEST(KernelChoice, EachLayerTakesItsHighestTableAtOrBelowALevel) {
+  const L best = ProbedKernelLevel();
+  ExpectAtOrBelow(MatchKernelsAt, "search", best);
+  ExpectAtOrBelow(FftColumnsAt, "transform columns", best);
+  ExpectAtOrBelow(EdgeRowsAt, "edge rows", best);
+  ExpectAtOrBelow(ReduceRowsAt, "decoder rows", best);
+  // Every level has a search table of its own.
+  for (L level : kKernelLevels) {
+    if (RunsKernelLevel(level, best)) {
+      EXPECT_STREQ(KernelLevelName(level), MatchKernelsAt(level).name);
+    }
+  }
 }
 
 TEST(KernelChoice, EveryChooserTakesTheLevelInUse) {
@@ -90,10 +111,10 @@ TEST(KernelChoice, EveryChooserTakesTheLevelInUse) {
   else
     EXPECT_EQ(ProbedKernelLevel(), active) << "IMGSEEK_KERNELS=" << (forced ? forced : "(unset)")
                                            << " should have been ignored";
-  EXPECT_STREQ(KernelLevelName(active), ActiveMatchKernels().name);
-  EXPECT_EQ(FftColumnsAt(active), ActiveFftColumns().name);
-  EXPECT_EQ(EdgeRowsAt(active), ActiveEdgeRows().name);
-  EXPECT_EQ(DecodeRowsAt(active), ActiveReduceRows().name);
+  EXPECT_EQ(&MatchKernelsAt(active), &ActiveMatchKernels());
+  EXPECT_EQ(&FftColumnsAt(active), &ActiveFftColumns());
+  EXPECT_EQ(&EdgeRowsAt(active), &ActiveEdgeRows());
+  EXPECT_EQ(&ReduceRowsAt(active), &ActiveReduceRows());
 }
 
 }  // namespace

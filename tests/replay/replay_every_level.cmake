@@ -2,7 +2,7 @@
 # replays them through the shared library under every value of IMGSEEK_KERNELS: every table
 # level the processor runs must give the same bytes (a level it cannot run is ignored, and
 # replays the probe's table once more).
-#   cmake [-DEMULATOR=...] -DWRITER=... -DREPLAY=... -DHOSTILE=... -DWORK=... -P replay_every_level.cmake
+#   cmake [-DEMULATOR=...] -DLEVELS=<the values> -DWRITER=... -DREPLAY=... -DHOSTILE=... -DWORK=... -P replay_every_level.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=IMGSEEK_KERNELS ${EMULATOR} ${WRITER} ${WORK} ${HOSTILE}
@@ -11,7 +11,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "writing the fixtures failed: ${rc}")
 endif()
 set(failed)
-foreach(level portable sse2 avx2 avx512 avx512vnni neon)
+foreach(level IN LISTS LEVELS)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env IMGSEEK_KERNELS=${level} ${EMULATOR} ${REPLAY} ${WORK}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out)
   string(REGEX MATCH "[0-9]+ passed, [0-9]+ failed" tally "${out}")

@@ -1,4 +1,7 @@
-// AVX2 traits of the search kernels (see match_kernels_impl.h); included by the AVX2 unit only.
+// AVX2 traits: eight 32-bit lanes, sixteen 16-bit ones and four doubles, for the kernel bodies
+// written over traits (match/kernels/match_kernels_impl.h, match/fft/fft_strips.h,
+// decode/reduce_row4_impl.h, edges/edge_rows_impl.h). Included only by units built for AVX2; the
+// anonymous namespace keeps each unit's copy its own.
 #pragma once
 
 #include <immintrin.h>

@@ -1,7 +1,8 @@
 // AVX-512 traits, sixteen 32-bit lanes a vector and eight doubles: of the search's
 // across-placements kernel (match/kernels/match_kernels_impl.h; its short windows add
-// match/kernels/short_windows_avx512.h) and of the column transforms (match/fft/fft_strips.h).
-// Included by the AVX-512 units only, which take every other kernel from the AVX2 tables.
+// match/kernels/short_windows_avx512.h), of the column transforms (match/fft/fft_strips.h) and
+// of the decoder's rows (decode/reduce_row4_impl.h). Included by the AVX-512 units only, which
+// take every other kernel from the AVX2 tables (the edge rows among them).
 #pragma once
 
 #include <immintrin.h>

@@ -1,4 +1,6 @@
-// NEON traits of the search kernels (see match_kernels_impl.h); included by the NEON unit only.
+// NEON traits: four 32-bit lanes, eight 16-bit ones and two doubles, for the kernel bodies
+// written over traits (match/kernels/match_kernels_impl.h, decode/reduce_row4_impl.h,
+// edges/edge_rows_impl.h). Included only by the NEON units of aarch64 builds.
 #pragma once
 
 #include <arm_neon.h>

@@ -1,4 +1,6 @@
-// SSE2 traits of the search kernels (see match_kernels_impl.h); included by one unit only.
+// SSE2 traits: four 32-bit lanes, eight 16-bit ones and two doubles, for the kernel bodies written
+// over traits (match/kernels/match_kernels_impl.h, decode/reduce_row4_impl.h,
+// edges/edge_rows_impl.h). Included by the SSE2 units, one a layer.
 #pragma once
 
 #include <emmintrin.h>
