@@ -21,7 +21,7 @@ void ReduceRow4With(const std::uint8_t* in, std::int32_t width, GrayWeights w, s
   const Vec oddWeights = Isa::Set1(w.second);
   auto grey = [&](const std::uint8_t* p) {
     const Vec v = Isa::LoadFrom(p);
-    const Vec even = Isa::And(v, evenMask), odd = Isa::And(Isa::template ShiftRight<8>(v), evenMask);
+    const Vec even = Isa::And(v, evenMask), odd = Isa::template ShiftRightHalves<8>(v);
     return Isa::template ShiftRight<8>(
         Isa::Add(Isa::MultiplyAdd(even, evenWeights), Isa::MultiplyAdd(odd, oddWeights)));
   };
@@ -29,8 +29,8 @@ void ReduceRow4With(const std::uint8_t* in, std::int32_t width, GrayWeights w, s
   for (; x + kStep <= width; x += kStep) {
     const std::uint8_t* p = in + 4 * x;
     constexpr std::int32_t kVectorBytes = 4 * Isa::kLanes;
-    Isa::StoreLowBytes(out + x, grey(p), grey(p + kVectorBytes));
-    Isa::StoreLowBytes(out + x + 2 * Isa::kLanes, grey(p + 2 * kVectorBytes), grey(p + 3 * kVectorBytes));
+    Isa::StoreBytes(out + x, grey(p), grey(p + kVectorBytes));
+    Isa::StoreBytes(out + x + 2 * Isa::kLanes, grey(p + 2 * kVectorBytes), grey(p + 3 * kVectorBytes));
   }
   ReduceRowFrom(in, 4, x, width, w, out);
 }

@@ -84,15 +84,21 @@ struct Avx2 {
   static Vec ScaleTruncated(Vec v, float scale) {
     return _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(v), _mm256_set1_ps(scale)));
   }
-  // The low byte of each lane of a, then of b: 2 kLanes bytes. The packs work within each
-  // 128-bit half, so the 64-bit quarters are put back in order between them.
-  static void StoreLowBytes(std::uint8_t* out, Vec a, Vec b) {
-    const Vec byte = _mm256_set1_epi32(0xFF);
-    const Vec words = _mm256_permute4x64_epi64(
-        _mm256_packs_epi32(_mm256_and_si256(a, byte), _mm256_and_si256(b, byte)), 0xD8);  // a0-7, b0-7
+  // Lanes of 0 .. 255 as bytes, those of a then those of b: 2 kLanes bytes. The packs work
+  // within each 128-bit half, so the 64-bit quarters are put back in order between them.
+  static void StoreBytes(std::uint8_t* out, Vec a, Vec b) {
+    const Vec words = _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);  // a0-7, b0-7
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
                      _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1)));
   }
+  // The low byte of each lane of a, then of b: 2 kLanes bytes.
+  static void StoreLowBytes(std::uint8_t* out, Vec a, Vec b) {
+    const Vec byte = _mm256_set1_epi32(0xFF);
+    StoreBytes(out, _mm256_and_si256(a, byte), _mm256_and_si256(b, byte));
+  }
+  // The 16-bit halves of each lane shifted right (logical).
+  template <int n>
+  static Vec ShiftRightHalves(Vec v) { return _mm256_srli_epi16(v, n); }
 
   // 16-bit lanes, twice as many, for the edges' rows.
   using Vec16 = __m256i;

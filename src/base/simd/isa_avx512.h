@@ -48,11 +48,16 @@ struct Avx512 {
   static Vec And(Vec a, Vec b) { return _mm512_and_si512(a, b); }
   template <int n>
   static Vec ShiftRight(Vec v) { return _mm512_maskz_srli_epi32(kAll, v, n); }  // logical
-  // The low byte of each lane of a, then of b: 2 kLanes bytes.
+  // The low byte of each lane of a, then of b: 2 kLanes bytes (and so lanes of 0 .. 255).
   static void StoreLowBytes(std::uint8_t* out, Vec a, Vec b) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm512_maskz_cvtepi32_epi8(kAll, a));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm512_maskz_cvtepi32_epi8(kAll, b));
   }
+  static void StoreBytes(std::uint8_t* out, Vec a, Vec b) { StoreLowBytes(out, a, b); }
+  // The 16-bit halves of each lane shifted right (logical).
+  template <int n>
+  static Vec ShiftRightHalves(Vec v) { return _mm512_maskz_srli_epi16(kAll32, v, n); }
+  static constexpr __mmask32 kAll32 = 0xFFFFFFFFu;
 
   // The running totals of two rows of 32-bit sums (lane_window_rows.h): given totals[0] = 0,
   // totals[c + 1] = sums[0] + ... + sums[c] modulo 2^32 for the whole vectors of the count

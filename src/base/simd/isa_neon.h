@@ -69,11 +69,15 @@ struct Neon {
   static Vec ScaleTruncated(Vec v, float scale) {
     return vcvtq_s32_f32(vmulq_f32(vcvtq_f32_s32(v), vdupq_n_f32(scale)));
   }
-  // The low byte of each lane of a, then of b: 2 kLanes bytes.
+  // The low byte of each lane of a, then of b: 2 kLanes bytes (and so lanes of 0 .. 255).
   static void StoreLowBytes(std::uint8_t* out, Vec a, Vec b) {
     const uint16x8_t words = vcombine_u16(vmovn_u32(vreinterpretq_u32_s32(a)), vmovn_u32(vreinterpretq_u32_s32(b)));
     vst1_u8(out, vmovn_u16(words));
   }
+  static void StoreBytes(std::uint8_t* out, Vec a, Vec b) { StoreLowBytes(out, a, b); }
+  // The 16-bit halves of each lane shifted right (logical).
+  template <int n>
+  static Vec ShiftRightHalves(Vec v) { return vreinterpretq_s32_u16(vshrq_n_u16(vreinterpretq_u16_s32(v), n)); }
 
   // 16-bit lanes, twice as many, for the edges' rows.
   using Vec16 = int16x8_t;

@@ -82,11 +82,18 @@ struct Sse2 {
   static Vec ScaleTruncated(Vec v, float scale) {
     return _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(v), _mm_set1_ps(scale)));
   }
+  // Lanes of 0 .. 255 as bytes, those of a then those of b: 2 kLanes bytes.
+  static void StoreBytes(std::uint8_t* out, Vec a, Vec b) {
+    const Vec words = _mm_packs_epi32(a, b);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(words, words));
+  }
+  // The 16-bit halves of each lane shifted right (logical).
+  template <int n>
+  static Vec ShiftRightHalves(Vec v) { return _mm_srli_epi16(v, n); }
   // The low byte of each lane of a, then of b: 2 kLanes bytes.
   static void StoreLowBytes(std::uint8_t* out, Vec a, Vec b) {
     const Vec byte = _mm_set1_epi32(0xFF);
-    const Vec words = _mm_packs_epi32(_mm_and_si128(a, byte), _mm_and_si128(b, byte));  // 0 .. 255
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(words, words));
+    StoreBytes(out, _mm_and_si128(a, byte), _mm_and_si128(b, byte));
   }
 
   // 16-bit lanes, twice as many, for the edges' rows.
