@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/kernel_choice.h"
 #include "edges_command.h"
 #include "imgseek.h"
 #include "match_command.h"
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
   if (command == "--version") {
     // The library's own version, as loaded, which may be newer than the header the tool saw.
     std::printf("imgseek %s\n", imgseek_version_string());
+    // The kernel tables in use: the probe's level, or the lower one IMGSEEK_KERNELS forces.
+    std::printf("kernels: %s\n", imgseek::KernelLevelName(imgseek::ActiveKernelLevel()));
     return 0;
   }
   try {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "base/kernel_choice.h"
+
 namespace imgseek {
 
 // Weights of the first, second and third colour byte of a pixel.
@@ -21,7 +23,29 @@ inline void ReduceRowFrom(const std::uint8_t* in, std::int32_t bytes, std::int32
   }
 }
 
-// Four-byte pixels (the fourth byte ignored): SSE2 on x86, NEON on aarch64, else the plain form.
-void ReduceRow4(const std::uint8_t* in, std::int32_t width, GrayWeights w, std::uint8_t* out);
+// Four-byte pixels (the fourth byte ignored) to grey, as ReduceRowFrom(in, 4, 0, width, w, out).
+using ReduceRow4Fn = void (*)(const std::uint8_t* in, std::int32_t width, GrayWeights w, std::uint8_t* out);
+
+struct ReduceRowKernels {
+  const char* name;  // "portable", "sse2", "avx2", "avx512", "neon"
+  ReduceRow4Fn row4;
+};
+
+// A pixel at a time in plain C++; built on every processor.
+const ReduceRowKernels& PortableReduceRows();
+#if defined(IMGSEEK_SIMD_X86)
+const ReduceRowKernels& Sse2ReduceRows();
+// Only where the processor runs the avx2 level, and the avx512 one.
+const ReduceRowKernels& Avx2ReduceRows();
+const ReduceRowKernels& Avx512ReduceRows();
+#endif
+#if defined(IMGSEEK_SIMD_NEON)
+const ReduceRowKernels& NeonReduceRows();
+#endif
+
+// The table of a level this processor runs, or of the highest level below it that has one (the
+// avx512vnni level takes the AVX-512 rows); ActiveReduceRows() that of ActiveKernelLevel().
+const ReduceRowKernels& ReduceRowsAt(KernelLevel level);
+const ReduceRowKernels& ActiveReduceRows();
 
 }  // namespace imgseek

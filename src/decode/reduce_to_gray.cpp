@@ -23,6 +23,7 @@ Image ReduceToGray(const std::uint8_t* top, std::int32_t width, std::int32_t hei
                    ColourLayout layout, std::int32_t threads) {
   Image gray(width, height);
   const GrayWeights weights = WeightsOf(layout);
+  const ReduceRowKernels& rows = ActiveReduceRows();
   const bool fourBytes = BytesPerPixel(layout) == 4;
   const std::int64_t pixels = static_cast<std::int64_t>(width) * height;
   const int team = static_cast<int>(std::max<std::int64_t>(
@@ -38,7 +39,7 @@ Image ReduceToGray(const std::uint8_t* top, std::int32_t width, std::int32_t hei
       const std::uint8_t* row = top + static_cast<std::ptrdiff_t>(y) * stride;
       std::uint8_t* target = out + static_cast<std::ptrdiff_t>(y) * width;
       if (fourBytes)
-        ReduceRow4(row, width, weights, target);
+        rows.row4(row, width, weights, target);
       else
         ReduceRowFrom(row, 3, 0, width, weights, target);
     }

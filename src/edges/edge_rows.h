@@ -1,11 +1,13 @@
 // One-row steps of the fast edge pipeline, one table per instruction set (portable everywhere,
-// SSE2 on x86, NEON on aarch64), each with scalar tails. Each gives exactly what the plain
+// SSE2 and AVX2 on x86, NEON on aarch64; the vector ones one body, edge_rows_impl.h, with
+// scalar tails). Each gives exactly what the plain
 // whole-image functions give for that row.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "base/kernel_choice.h"
 #include "edges/squared_thresholds.h"
 
 namespace imgseek {
@@ -43,7 +45,7 @@ using ClassifyRowFn = void (*)(const std::int16_t* gx, const std::int16_t* gy,
                                std::vector<std::int32_t>& seeds);
 
 struct EdgeRowKernels {
-  const char* name;  // "portable", "sse2", "neon"
+  const char* name;  // "portable", "sse2", "avx2", "neon"
   SmoothRowFn smooth;
   GradientRowFn gradient;
   ClassifyRowFn classify;
@@ -53,12 +55,16 @@ struct EdgeRowKernels {
 const EdgeRowKernels& PortableEdgeRows();
 #if defined(IMGSEEK_SIMD_X86)
 const EdgeRowKernels& Sse2EdgeRows();
+// Only where the processor runs the avx2 level.
+const EdgeRowKernels& Avx2EdgeRows();
 #endif
 #if defined(IMGSEEK_SIMD_NEON)
 const EdgeRowKernels& NeonEdgeRows();
 #endif
 
-// The table of the build's processor: SSE2, NEON, or else the portable one.
+// The table of a level this processor runs, or of the highest level below it that has one (the
+// avx512 levels take the AVX2 rows); ActiveEdgeRows() that of ActiveKernelLevel().
+const EdgeRowKernels& EdgeRowsAt(KernelLevel level);
 const EdgeRowKernels& ActiveEdgeRows();
 
 }  // namespace imgseek

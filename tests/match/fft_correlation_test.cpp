@@ -73,11 +73,8 @@ TEST(FftTransform, ForwardIsTheDftInBitReversedOrderAndInverseUndoesIt) {
 // lengths with an odd and an even number of stages, strips narrower than four columns (n
 // from 16,384 on), column counts that leave a pair for the tail, and arbitrary values.
 TEST(FftTransform, EveryWidthGivesThePairsBits) {
-  std::vector<const FftColumnKernels*> widths;
-#if defined(IMGSEEK_SIMD_X86)
-  if (HasAvx2()) widths.push_back(&Avx2FftColumns());
-  if (HasAvx512()) widths.push_back(&Avx512FftColumns());
-#endif
+  std::vector<const FftColumnKernels*> widths = test::FftColumnsHere();
+  widths.erase(widths.begin());  // the pairs themselves
   if (widths.empty()) GTEST_SKIP() << "this processor has only the pairs";
   for (int n : {2, 4, 8, 64, 512, 2048, 16384, 32768})
     for (int columns : {1, 2, 6, 8, 30, 34}) {
@@ -107,11 +104,7 @@ TEST(FftTransform, EveryWidthGivesThePairsBits) {
 // Every table's transpose moves each element to its place and writes nothing else of the
 // target: sizes around the 4 x 4 pieces and the 16 x 16 blocks, padded strides.
 TEST(FftTransform, EveryTransposeMovesEachElement) {
-  std::vector<const FftColumnKernels*> tables = {&PairFftColumns()};
-#if defined(IMGSEEK_SIMD_X86)
-  if (HasAvx2()) tables.push_back(&Avx2FftColumns());
-  if (HasAvx512()) tables.push_back(&Avx512FftColumns());
-#endif
+  const std::vector<const FftColumnKernels*> tables = test::FftColumnsHere();
   const int sizes[] = {1, 3, 4, 5, 15, 16, 17, 33, 64};
   for (const FftColumnKernels* table : tables)
     for (int rows : sizes)

@@ -18,8 +18,8 @@ SOURCE_PIXELS = fx.textured(WIDTH, HEIGHT, 7)
 GREEN = (0, 230, 0)  # the frame colour of rank 1
 
 
-def run(*args, stdin=b""):
-    done = subprocess.run([TOOL, *args], input=stdin, capture_output=True, timeout=120)
+def run(*args, stdin=b"", env=None):
+    done = subprocess.run([TOOL, *args], input=stdin, capture_output=True, timeout=120, env=env)
     return done.returncode, done.stdout, done.stderr.decode()
 
 
@@ -321,7 +321,17 @@ class MessageTest(unittest.TestCase):
             self.assertFalse(os.path.exists("e.bmp"))
 
     def test_help_and_version(self):
-        self.assertEqual(run("--version"), (0, f"imgseek {os.environ['IMGSEEK_VERSION']}\n".encode(), ""))
+        version = f"imgseek {os.environ['IMGSEEK_VERSION']}\n".encode()
+        code, out, err = run("--version")
+        self.assertEqual((code, err), (0, ""))
+        self.assertTrue(out.startswith(version), out)
+        probed = out[len(version):].removeprefix(b"kernels: ").removesuffix(b"\n")
+        self.assertRegex(probed, rb"^[a-z0-9]+$")
+        # A forced level every processor runs is taken; an unknown one is ignored.
+        for forced, shown in (("portable", b"portable"), ("fastest", probed), (probed.decode(), probed)):
+            with self.subTest(IMGSEEK_KERNELS=forced):
+                env = dict(os.environ, IMGSEEK_KERNELS=forced)
+                self.assertEqual(run("--version", env=env), (0, version + b"kernels: " + shown + b"\n", ""))
         for command in ("match", "edges"):
             with self.subTest(command):
                 code, out, _ = run(command, "--help")

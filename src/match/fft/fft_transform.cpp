@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/cpu_features.h"
 #include "match/fft/fft_strips.h"
 
 namespace imgseek {
@@ -60,14 +59,23 @@ const FftColumnKernels& PairFftColumns() {
   return kernels;
 }
 
-const FftColumnKernels& ActiveFftColumns() {
+const FftColumnKernels& FftColumnsAt(KernelLevel level) {
+  // AVX-512 VNNI adds nothing to doubles: its level takes the AVX-512 columns. Under portable
+  // (and SSE2) the pairs run, which are SSE2 on x86 builds: the plain pair of doubles is built
+  // only where the build knows no vector unit, and every form gives the same bits.
+  switch (level) {
 #if defined(IMGSEEK_SIMD_X86)
-  static const FftColumnKernels& active =
-      HasAvx512() ? Avx512FftColumns() : HasAvx2() ? Avx2FftColumns() : PairFftColumns();
-  return active;
-#else
-  return PairFftColumns();
+    case KernelLevel::kAvx512Vnni:
+    case KernelLevel::kAvx512: return Avx512FftColumns();
+    case KernelLevel::kAvx2: return Avx2FftColumns();
 #endif
+    default: return PairFftColumns();
+  }
+}
+
+const FftColumnKernels& ActiveFftColumns() {
+  static const FftColumnKernels& active = FftColumnsAt(ActiveKernelLevel());
+  return active;
 }
 
 void Transpose(const double* in, std::ptrdiff_t inStride, std::int32_t rows, std::int32_t columns,

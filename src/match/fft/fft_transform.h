@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/kernel_choice.h"
+
 namespace imgseek {
 
 struct FftTwiddles;
@@ -36,7 +38,9 @@ const FftColumnKernels& Avx2FftColumns();
 // Eight doubles a step (AVX2's transpose); use only where HasAvx512() holds.
 const FftColumnKernels& Avx512FftColumns();
 #endif
-// AVX-512 or AVX2 where the processor and operating system allow it, else pairs.
+// The columns of a level this processor runs: AVX-512 at the avx512 levels, AVX2 at avx2, else
+// pairs; ActiveFftColumns() those of ActiveKernelLevel().
+const FftColumnKernels& FftColumnsAt(KernelLevel level);
 const FftColumnKernels& ActiveFftColumns();
 
 // exp(-2 pi i k / n) for k < n / 2, and the column transforms that use them. Each factor is the

@@ -1,7 +1,7 @@
 // The AVX2 column transforms: four doubles a step, the same operations as the pairs' (the
 // only code of the transforms built for AVX2; it runs only where HasAvx2() holds).
+#include "base/simd/isa_avx2.h"
 #include "match/fft/fft_strips.h"
-#include "match/kernels/isa_avx2.h"
 
 #include <immintrin.h>
 

@@ -1,7 +1,7 @@
 // The AVX-512 column transforms: eight doubles a step, the same operations as the pairs' (built
 // for AVX-512 and run only where HasAvx512() holds); the transpose is AVX2's.
+#include "base/simd/isa_avx512.h"
 #include "match/fft/fft_strips.h"
-#include "match/kernels/isa_avx512.h"
 
 namespace imgseek {
 

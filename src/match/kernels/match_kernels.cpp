@@ -1,21 +1,25 @@
 #include "match/kernels/match_kernels.h"
 
-#include "base/cpu_features.h"
-
 namespace imgseek {
 
-const MatchKernels& ActiveMatchKernels() {
+const MatchKernels& MatchKernelsAt(KernelLevel level) {
+  switch (level) {
 #if defined(IMGSEEK_SIMD_X86)
-  static const MatchKernels& active = HasAvx512Vnni() ? Avx512VnniMatchKernels()
-                                     : HasAvx512()    ? Avx512MatchKernels()
-                                     : HasAvx2()      ? Avx2MatchKernels()
-                                                      : Sse2MatchKernels();
-  return active;
-#elif defined(IMGSEEK_SIMD_NEON)
-  return NeonMatchKernels();
-#else
-  return PortableMatchKernels();
+    case KernelLevel::kAvx512Vnni: return Avx512VnniMatchKernels();
+    case KernelLevel::kAvx512: return Avx512MatchKernels();
+    case KernelLevel::kAvx2: return Avx2MatchKernels();
+    case KernelLevel::kSse2: return Sse2MatchKernels();
 #endif
+#if defined(IMGSEEK_SIMD_NEON)
+    case KernelLevel::kNeon: return NeonMatchKernels();
+#endif
+    default: return PortableMatchKernels();
+  }
+}
+
+const MatchKernels& ActiveMatchKernels() {
+  static const MatchKernels& active = MatchKernelsAt(ActiveKernelLevel());
+  return active;
 }
 
 }  // namespace imgseek

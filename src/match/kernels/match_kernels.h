@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "base/kernel_choice.h"
 #include "match/kernels/correlation_rows.h"
 #include "match/kernels/dot_product.h"
 #include "match/kernels/lane_window_rows.h"
@@ -56,8 +57,12 @@ const MatchKernels& Avx512VnniMatchKernels();
 const MatchKernels& NeonMatchKernels();
 #endif
 
-// x86: the AVX-512 VNNI table, else the AVX-512 one, else the AVX2 one, where the processor and operating system allow
-// it, else the SSE2 one; aarch64: NEON; elsewhere the portable table.
+// The table of a level this processor runs (RunsKernelLevel in base/kernel_choice.h): every
+// level has one.
+const MatchKernels& MatchKernelsAt(KernelLevel level);
+
+// MatchKernelsAt(ActiveKernelLevel()): the AVX-512 VNNI, AVX-512, AVX2 or SSE2 table on x86, NEON
+// on aarch64, or the portable one, as the probe or IMGSEEK_KERNELS says.
 const MatchKernels& ActiveMatchKernels();
 
 }  // namespace imgseek

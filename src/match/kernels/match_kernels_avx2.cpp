@@ -1,6 +1,6 @@
 // The AVX2 table; this unit and nothing else is built with -mavx2, and it is reached only
 // where HasAvx2() holds.
-#include "match/kernels/isa_avx2.h"
+#include "base/simd/isa_avx2.h"
 #include "match/kernels/match_kernels.h"
 #include "match/kernels/match_kernels_impl.h"
 #include "match/kernels/pair_rows.h"

@@ -2,10 +2,10 @@
 // rows and the lanes' window sums in 512-bit vectors. Only this unit, the AVX-512 pairing and
 // the AVX-512 transforms are built for AVX-512, and they are reached only where HasAvx512()
 // holds.
-#include "match/kernels/isa_avx512.h"
 #include "match/kernels/match_kernels.h"
 #include "match/kernels/match_kernels_impl.h"
 #include "match/kernels/pair_rows.h"
+#include "match/kernels/short_windows_avx512.h"
 
 namespace imgseek {
 
@@ -16,7 +16,7 @@ const MatchKernels& Avx512MatchKernels() {
     t.correlate = CorrelateBlocksWith<Avx512>;
     t.pair = PairRowAvx512;
     t.slideLanes = SlideLaneSums<Avx512>;
-    t.laneRow = LaneWindowRow<Avx512>;
+    t.laneRow = LaneWindowRow<Avx512Windows>;
     t.mayReach = MayReachRow<Avx512>;
     return t;
   }();

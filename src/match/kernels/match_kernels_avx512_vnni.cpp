@@ -4,7 +4,7 @@
 // built for VNNI, and it is reached only where HasAvx512Vnni() holds.
 #include <immintrin.h>
 
-#include "match/kernels/isa_avx512.h"
+#include "base/simd/isa_avx512.h"
 #include "match/kernels/match_kernels.h"
 #include "match/kernels/match_kernels_impl.h"
 

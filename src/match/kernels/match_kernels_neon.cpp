@@ -1,6 +1,6 @@
 // The NEON table of aarch64 builds: Advanced SIMD is part of every aarch64 processor, so no
 // probe is needed.
-#include "match/kernels/isa_neon.h"
+#include "base/simd/isa_neon.h"
 #include "match/kernels/match_kernels.h"
 #include "match/kernels/match_kernels_impl.h"
 #include "match/kernels/pair_rows.h"

@@ -1,6 +1,6 @@
 // The portable table: plain C++, built on every processor; the only table where the build
 // knows no vector unit.
-#include "match/kernels/isa_portable.h"
+#include "base/simd/isa_portable.h"
 #include "match/kernels/match_kernels.h"
 #include "match/kernels/match_kernels_impl.h"
 #include "match/kernels/pair_rows.h"

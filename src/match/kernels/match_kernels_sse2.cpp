@@ -1,5 +1,5 @@
 // The SSE2 table: the baseline of every x86 build.
-#include "match/kernels/isa_sse2.h"
+#include "base/simd/isa_sse2.h"
 #include "match/kernels/match_kernels.h"
 #include "match/kernels/match_kernels_impl.h"
 #include "match/kernels/pair_rows.h"

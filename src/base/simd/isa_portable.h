@@ -1,5 +1,6 @@
-// Portable traits of the search kernels (see match_kernels_impl.h): four 32-bit lanes in plain
-// C++, each lane worked as the x86 multiply-add works it. Included by the portable unit only.
+// Portable traits of the search kernels (match/kernels/match_kernels_impl.h): four 32-bit lanes
+// in plain C++, each lane worked as the x86 multiply-add works it. Included by the portable
+// search table only: the portable edge and decoder rows are their column-at-a-time forms.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,7 @@
-// AVX2 traits of the search kernels (see match_kernels_impl.h); included by the AVX2 unit only.
+// AVX2 traits: eight 32-bit lanes, sixteen 16-bit ones and four doubles, for the kernel bodies
+// written over traits (match/kernels/match_kernels_impl.h, match/fft/fft_strips.h,
+// decode/reduce_row4_impl.h, edges/edge_rows_impl.h). Included only by units built for AVX2; the
+// anonymous namespace keeps each unit's copy its own.
 #pragma once
 
 #include <immintrin.h>
@@ -66,6 +69,68 @@ struct Avx2 {
   static VecD LessOrEqual(VecD a, VecD b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
   static VecD ZeroWhere(VecD mask, VecD x) { return _mm256_andnot_pd(mask, x); }
   static VecD Select(VecD mask, VecD a, VecD b) { return _mm256_blendv_pd(b, a, mask); }
+
+  // Whole-vector loads of any bytes, bitwise operations and 32-bit comparisons: the decoder's
+  // and the edges' rows (decode/reduce_row4_impl.h, edges/edge_rows_impl.h).
+  static Vec LoadFrom(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+  static Vec And(Vec a, Vec b) { return _mm256_and_si256(a, b); }
+  static Vec Or(Vec a, Vec b) { return _mm256_or_si256(a, b); }
+  static Vec AndNot(Vec a, Vec b) { return _mm256_andnot_si256(a, b); }  // b without a's bits
+  template <int n>
+  static Vec ShiftRight(Vec v) { return _mm256_srli_epi32(v, n); }  // logical
+  static Vec GreaterThan(Vec a, Vec b) { return _mm256_cmpgt_epi32(a, b); }  // all ones where a > b
+  static bool AllSet(Vec mask) { return _mm256_movemask_epi8(mask) == -1; }
+  // The lanes as floats times `scale`, truncated back to integers.
+  static Vec ScaleTruncated(Vec v, float scale) {
+    return _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(v), _mm256_set1_ps(scale)));
+  }
+  // Lanes of 0 .. 255 as bytes, those of a then those of b: 2 kLanes bytes. The packs work
+  // within each 128-bit half, so the 64-bit quarters are put back in order between them.
+  static void StoreBytes(std::uint8_t* out, Vec a, Vec b) {
+    const Vec words = _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);  // a0-7, b0-7
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1)));
+  }
+  // The low byte of each lane of a, then of b: 2 kLanes bytes.
+  static void StoreLowBytes(std::uint8_t* out, Vec a, Vec b) {
+    const Vec byte = _mm256_set1_epi32(0xFF);
+    StoreBytes(out, _mm256_and_si256(a, byte), _mm256_and_si256(b, byte));
+  }
+  // The 16-bit halves of each lane shifted right (logical).
+  template <int n>
+  static Vec ShiftRightHalves(Vec v) { return _mm256_srli_epi16(v, n); }
+
+  // 16-bit lanes, twice as many, for the edges' rows.
+  using Vec16 = __m256i;
+  static constexpr int kLanes16 = 16;
+  static Vec16 Load16(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+  static void Store16(void* p, Vec16 v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
+  // kLanes16 bytes, zero-extended.
+  static Vec16 LoadWidened(const std::uint8_t* p) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  }
+  static Vec16 Set16(std::int16_t v) { return _mm256_set1_epi16(v); }
+  static Vec16 Add16(Vec16 a, Vec16 b) { return _mm256_add_epi16(a, b); }
+  static Vec16 Sub16(Vec16 a, Vec16 b) { return _mm256_sub_epi16(a, b); }
+  template <int n>
+  static Vec16 ShiftLeft16(Vec16 v) { return _mm256_slli_epi16(v, n); }
+  static Vec16 Max16(Vec16 a, Vec16 b) { return _mm256_max_epi16(a, b); }
+  static Vec16 Abs16(Vec16 v) { return _mm256_abs_epi16(v); }
+  static Vec16 MulLow16(Vec16 a, Vec16 b) { return _mm256_mullo_epi16(a, b); }
+  static Vec16 MulHighUnsigned16(Vec16 a, Vec16 b) { return _mm256_mulhi_epu16(a, b); }
+  static Vec16 GreaterThan16(Vec16 a, Vec16 b) { return _mm256_cmpgt_epi16(a, b); }
+  static Vec16 And16(Vec16 a, Vec16 b) { return _mm256_and_si256(a, b); }
+  static Vec16 Or16(Vec16 a, Vec16 b) { return _mm256_or_si256(a, b); }
+  static Vec16 AndNot16(Vec16 a, Vec16 b) { return _mm256_andnot_si256(a, b); }
+  // 32-bit lanes of the pairs (a[i], b[i]) for the low and the high half of the 16-bit lanes,
+  // in their order: the unpacks pair within each 128-bit half, and the halves are then swapped
+  // into place.
+  static Vec PairsLow(Vec16 a, Vec16 b) {
+    return _mm256_permute2x128_si256(_mm256_unpacklo_epi16(a, b), _mm256_unpackhi_epi16(a, b), 0x20);
+  }
+  static Vec PairsHigh(Vec16 a, Vec16 b) {
+    return _mm256_permute2x128_si256(_mm256_unpacklo_epi16(a, b), _mm256_unpackhi_epi16(a, b), 0x31);
+  }
 
   // The running totals of two rows of 32-bit sums (lane_window_rows.h): given totals[0] = 0,
   // totals[c + 1] = sums[0] + ... + sums[c] modulo 2^32 for the whole vectors of the count
