@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "api/plane_input.h"
+#include "api/score_range.h"
 #include "api/search_info.h"
 #include "base/result_block.h"
 #include "match/match_kernels.h"
@@ -92,7 +93,7 @@ std::int32_t SearchWithModes(const imgseek_image& sourceImage, const imgseek_ima
   for (std::int32_t c = 0; c < source.channels; ++c) region[c] = source.planes[c].Crop(rx, ry, rw, rh);
 
   ModeSearchSettings settings;
-  settings.threshold = o.threshold;
+  settings.threshold = ScanThreshold(o.threshold);
   settings.maxOverlap = o.max_overlap;
   settings.threads = o.threads;
   settings.best = info != nullptr ? &best : nullptr;
@@ -122,7 +123,7 @@ std::int32_t SearchWithModes(const imgseek_image& sourceImage, const imgseek_ima
   if (block == nullptr) return IMGSEEK_OUT_OF_MEMORY;
   for (std::size_t i = 0; i < survivors.size(); ++i) {
     const ScaledCandidate& m = survivors[i];
-    block[i] = {m.x + rx, m.y + ry, m.width, m.height, m.score, m.scale};
+    block[i] = {m.x + rx, m.y + ry, m.width, m.height, ReportedScore(m.score), m.scale};
   }
   *matches = block;
   *count = static_cast<std::int32_t>(survivors.size());

@@ -9,6 +9,7 @@
 
 #include "api/image_input.h"
 #include "api/mode_search.h"
+#include "api/score_range.h"
 #include "api/search_info.h"
 #include "api/sized_struct.h"
 #include "base/result_block.h"
@@ -92,7 +93,7 @@ std::int32_t Search(const imgseek_image& sourceImage, const imgseek_image& templ
   }
 
   SearchSettings settings;
-  settings.threshold = o.threshold;
+  settings.threshold = ScanThreshold(o.threshold);
   settings.maxOverlap = o.max_overlap;
   settings.threads = o.threads;
   settings.best = info != nullptr ? &best : nullptr;
@@ -111,7 +112,8 @@ std::int32_t Search(const imgseek_image& sourceImage, const imgseek_image& templ
   auto* block = reinterpret_cast<imgseek_match*>(AllocateResultBlock(survivors.size() * sizeof(imgseek_match)));
   if (block == nullptr) return IMGSEEK_OUT_OF_MEMORY;
   for (std::size_t i = 0; i < survivors.size(); ++i)
-    block[i] = {survivors[i].x + rx, survivors[i].y + ry, templ.view.width, templ.view.height, survivors[i].score, 1.0};
+    block[i] = {survivors[i].x + rx, survivors[i].y + ry, templ.view.width, templ.view.height,
+                ReportedScore(survivors[i].score), 1.0};
   *matches = block;
   *count = static_cast<std::int32_t>(survivors.size());
   return IMGSEEK_OK;
