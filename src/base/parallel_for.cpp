@@ -97,7 +97,7 @@ constexpr auto kSpin = std::chrono::microseconds(100);
 // A worker beyond the default team (started for a call that asked for more threads) leaves
 // after sleeping this long without work: a thread costs its stack's reservation while it lives,
 // and starting one again costs tens of microseconds, nothing beside a pause this long.
-constexpr auto kRetireAfter = std::chrono::milliseconds(200);
+constexpr auto kLeaveAfter = std::chrono::milliseconds(200);
 // The caller spins this long for the items workers still hold before it sleeps until the last
 // is done. The last items usually end within it; a caller that sleeps on a loaded machine may
 // wait a scheduler tick to run again once woken.
@@ -213,12 +213,12 @@ class Pool {
   }
 
   // Sleeps while no job comes after `seen`; true when worker `number` leaves instead. A worker
-  // of the default team sleeps until a job comes. One beyond it leaves after kRetireAfter
+  // of the default team sleeps until a job comes. One beyond it leaves after kLeaveAfter
   // without one, the last started first, each one's leaving waking the one before. Leaving and
   // counting happen under the lock, as does Offer: a call either finds the worker gone (and
   // starts another) or gives it a new generation before it can leave.
   bool SleepOrLeave(std::unique_lock<std::mutex>& lock, std::uint64_t seen, std::int32_t number) {
-    const auto leaveAt = std::chrono::steady_clock::now() + kRetireAfter;
+    const auto leaveAt = std::chrono::steady_clock::now() + kLeaveAfter;
     while (generation_ == seen) {
       if (number < staying_) {
         wake_.wait(lock);

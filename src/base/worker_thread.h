@@ -4,8 +4,10 @@
 // from the process's address space when the thread starts, whatever it uses), which on the
 // 32-bit DLL is a share of 2 GB that large searches need for their images. A worker runs the
 // items of a call: scan rows, FFT tiles, edge stripes, colour conversion, whose frames hold a
-// few kilobytes (the deepest chain was measured under 64 KB on Linux), so the workers reserve
-// kWorkerStackReserve each. Elsewhere the system's default (on 64-bit Linux reserved lazily).
+// few kilobytes (the whole test suite passes with workers of 16 KB stacks on x86-64 Linux), so
+// the workers reserve kWorkerStackReserve each, 16 times that: 15 workers take 3.75 MB of
+// address space rather than 15 to 30 MB. Elsewhere the system's default (on 64-bit Linux
+// reserved lazily, committed as used).
 #pragma once
 
 #include <cstddef>
