@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 
 #include "base/worker_processor.h"
 
@@ -25,7 +26,19 @@ std::atomic<long> poolOwner{0};
 
 int ThreadCap() { return TeamProcessors().count; }
 
-int DefaultTeamSize() { return std::max(1, std::min(omp_get_max_threads(), ThreadCap())); }
+int DefaultTeamSize() {
+  // The OpenMP runtime counts its default from the processors of the thread that started it:
+  // libomp starts at its first call, which may come from a caller kept to one processor, and
+  // libgomp at load, which dlopen may do from one. That count, unless OMP_NUM_THREADS or
+  // omp_set_num_threads asked for it, gives way to the process's own.
+  static const bool fromEnvironment = [] {
+    const char* text = std::getenv("OMP_NUM_THREADS");
+    return text != nullptr && *text != '\0';
+  }();
+  const int openmp = omp_get_max_threads();
+  if (!fromEnvironment && openmp == omp_get_num_procs()) return ThreadCap();
+  return std::max(1, std::min(openmp, ThreadCap()));
+}
 
 int TeamSize(int wanted) {
   const long self = static_cast<long>(IMGSEEK_PROCESS_ID());
