@@ -1,5 +1,6 @@
 #include "base/worker_processor.h"
 
+#include <algorithm>
 #include <thread>
 
 #if defined(__linux__)
@@ -27,7 +28,9 @@ ProcessorSet ReadTeamProcessors() {
   if (process || thread)
     for (int cpu = 0; cpu < CPU_SETSIZE && set.count < ProcessorSet::kMost; ++cpu)
       if (CPU_ISSET(cpu, &all)) set.cpus[set.count++] = static_cast<std::int16_t>(cpu);
-  if (set.count == 0) set.count = 1;  // unreadable: one processor, and numbers nobody uses
+  set.numbered = set.count > 0;
+  // Unreadable (more processors than a cpu_set_t holds): the machine's count, workers left free.
+  if (set.count == 0) set.count = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
   return set;
 }
 
@@ -58,7 +61,7 @@ const ProcessorSet& TeamProcessors() {
 #if defined(__linux__)
 
 void KeepWorkerToOneProcessor(const ProcessorSet& set, std::int32_t index) {
-  if (set.count < 1) return;
+  if (!set.numbered) return;
   cpu_set_t one;
   CPU_ZERO(&one);
   CPU_SET(set.cpus[index % set.count], &one);
@@ -71,7 +74,7 @@ void KeepWorkerToOneProcessor(const ProcessorSet& set, std::int32_t index) {
 
 std::int32_t ProcessorPosition(const ProcessorSet& set) {
   const int current = sched_getcpu();
-  if (current < 0) return 0;
+  if (current < 0 || !set.numbered) return 0;
   std::int32_t position = 0;
   while (position < set.count && set.cpus[position] < current) ++position;
   return position < set.count ? position : 0;

@@ -19,7 +19,8 @@ namespace imgseek {
 // Processors by number, ascending.
 struct ProcessorSet {
   static constexpr std::int32_t kMost = 1024;  // CPU_SETSIZE
-  std::int32_t count = 0;                      // 0: not known
+  std::int32_t count = 0;
+  bool numbered = false;  // cpus holds the count's numbers; else only the count is known
   std::int16_t cpus[kMost] = {};
 };
 
@@ -33,7 +34,8 @@ const ProcessorSet& TeamProcessors();
 
 // Keeps the calling thread to one processor of `set`: the index-th, counting round when there
 // are fewer. Where the system refuses that one, to the whole set, so that the thread does not
-// keep the single processor of a creator kept to one. Linux only; elsewhere it does nothing.
+// keep the single processor of a creator kept to one. Linux only, and only for a numbered set;
+// otherwise it does nothing.
 void KeepWorkerToOneProcessor(const ProcessorSet& set, std::int32_t index);
 
 // Where the processor that the calling thread runs on comes among `set`: the number of the

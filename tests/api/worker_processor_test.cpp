@@ -27,6 +27,7 @@ std::vector<int> Allowed() {
 ProcessorSet SetOf(const std::vector<int>& cpus) {
   ProcessorSet set;
   for (int cpu : cpus) set.cpus[set.count++] = static_cast<std::int16_t>(cpu);
+  set.numbered = true;
   return set;
 }
 
@@ -93,6 +94,9 @@ TEST(WorkerProcessor, AWorkerLeavesTheOneProcessorItsCreatorWasKeptTo) {
   EXPECT_EQ(std::vector<int>{allowed.front()}, KeptTo(SetOf(allowed), 0, allowed.back()));
   EXPECT_EQ(std::vector<int>{allowed[1]}, KeptTo(SetOf(allowed), 1, allowed.back()));
   EXPECT_EQ(std::vector<int>{allowed.front()}, KeptTo(SetOf({allowed.front()}), 7, allowed.back()));
+  ProcessorSet countOnly;  // the processors could not be read: the thread is left as it is
+  countOnly.count = 4;
+  EXPECT_EQ(std::vector<int>{allowed.back()}, KeptTo(countOnly, 1, allowed.back()));
 }
 
 TEST(WorkerProcessor, TheTeamsProcessorsAreThoseOfTheProcess) {
