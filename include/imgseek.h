@@ -18,12 +18,16 @@
  * and gives it back exactly once through FreeMemory, from any thread. Never release a result
  * with free(), delete or another allocator.
  *
- * Threads: calls may come from several threads at once; they share no state but the library's
- * own pool of worker threads, which they share safely. The work inside one call is spread over
- * that pool, started on first need and kept for the life of the process. A call uses at most
- * OpenMP's default thread count (omp_get_max_threads(), so OMP_NUM_THREADS applies) or the count
- * its 1.1 options give, and fewer on a small image; a process forked from one that had already
- * called runs its calls on one thread. Every thread count gives the same bytes.
+ * Threads: calls may come from several threads at once; they share nothing. The work inside
+ * one call is spread over the processors by the library's own workers (OMP_NUM_THREADS sets
+ * their default number; the 1.1 options can cap one call). A call runs on at most as many
+ * threads as there are processors that the process may run on (on Linux its main thread's
+ * allowed set with the calling thread's; on Windows the process's affinity mask): a larger
+ * count, from the options or OMP_NUM_THREADS, is taken as that many, and the answers are the
+ * same for every count. The workers are started by the first call that needs them, one kept
+ * to each processor of the process (Linux), whichever thread makes that call; those of the
+ * default number stay, asleep, until the process ends; those started beyond it for a call that
+ * asked for more leave after 200 ms without work.
  */
 #ifndef IMGSEEK_H
 #define IMGSEEK_H
@@ -70,7 +74,12 @@ extern "C" {
  * Every placement of the template that lies wholly inside the source is scored by normalised
  * cross-correlation (-1 to 1; an exact copy scores 1). Placements scoring at least `threshold`
  * are kept, and any placement that shares more than half of the template's area with a better
- * one is dropped. The survivors come back as one NUL-terminated line, best score first:
+ * one is dropped. The score is compared and printed as computed, which can lie a rounding past
+ * either end: about one exact copy in four computes as 1.0000000000000002 and one inverted copy
+ * in four as -1.0000000000000002, which a threshold of -1 leaves out (the 1.1 interface clamps
+ * instead, see imgseek_match); and about one in four a rounding inside, just below 1 (or above
+ * -1), which a threshold of exactly 1 leaves out, here and in the 1.1 interface. The survivors
+ * come back as one NUL-terminated line, best score first:
  *     "x,y,score|x,y,score|..."   e.g. "12,40,0.9877|100,7,0.9100"
  * x and y are the template's top-left corner (row 0 at the top); the score has four decimals
  * and a '.' as decimal point whatever the process locale.
@@ -147,12 +156,14 @@ typedef struct imgseek_search_options {
   uint32_t size;      /* sizeof(imgseek_search_options), set by imgseek_search_options_init,
                          which fills the whole struct of this header (1.1: 96 bytes, 88 on 32-bit
                          Windows); fields added later come with an init that takes the size */
-  double threshold;   /* 0.9: placements scoring at least this are kept */
+  double threshold;   /* 0.9: placements whose score, clamped to [-1, 1], is at least this are
+                         kept: -1 or less keeps every placement that has a score, above 1 none */
   int32_t max_results;          /* 0 = all; N = the first N of the full list */
   double max_overlap;           /* 0.5: a hit sharing more than this share of the template's area
                                    with a better one is dropped (0 to 1) */
   int32_t region_x, region_y, region_width, region_height;   /* width 0 = whole source */
-  int32_t threads;              /* 0 = OpenMP's default count (OMP_NUM_THREADS) */
+  int32_t threads;              /* 0 = the default (OMP_NUM_THREADS, else every processor);
+                                   above the processors: as many as the processors */
   int64_t max_pixels;           /* 0 = the library's ceiling; a lower budget per image for hosts */
   /* Since 1.1: the search modes. A caller whose size ends before a field gets its default. */
   int32_t mode;                 /* IMGSEEK_GRAY; IMGSEEK_COLOR: see below */
@@ -194,13 +205,15 @@ typedef struct imgseek_search_options {
 
 typedef struct imgseek_match {
   int32_t x, y, width, height;  /* in the source's pixels, whatever the region */
-  double score;       /* full precision */
+  double score;       /* full precision, clamped to [-1, 1]; equal scores that were apart
+                         before clamping (1 and 1.0000000000000002) keep the computed order */
   double scale;       /* the scale factor of the hit: 1 unless scales were given */
 } imgseek_match;
 
 typedef struct imgseek_search_info {
   uint32_t size;      /* set by the caller: sizeof(imgseek_search_info) */
-  double best_score;  /* over all placements, also on a miss; NaN when none could be scored */
+  double best_score;  /* over all placements, also on a miss, clamped to [-1, 1]; NaN when none
+                         could be scored */
   int32_t best_x, best_y;
   char reason[96];    /* the decoder's reason for the UNDECODABLE statuses, else empty */
   int32_t source_width, source_height;      /* the images' sizes in pixels once read, else 0 */
@@ -211,7 +224,7 @@ typedef struct imgseek_edge_options {
   uint32_t size;      /* sizeof(imgseek_edge_options), set by imgseek_edge_options_init */
   double low, high;   /* 50, 150; either order */
   int32_t border;     /* IMGSEEK_BORDER_ZERO: GetCannyBmp's map; REPLICATE: no frame of edges */
-  int32_t threads;    /* 0 = OpenMP's default count (OMP_NUM_THREADS) */
+  int32_t threads;    /* 0 = the default; capped at the processors, as in the search options */
   int64_t max_pixels; /* 0 = the library's ceiling */
 } imgseek_edge_options;
 

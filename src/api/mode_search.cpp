@@ -5,6 +5,7 @@
 
 #include "api/hand_over_matches.h"
 #include "api/plane_input.h"
+#include "api/score_range.h"
 #include "api/search_info.h"
 #include "match/kernels/match_kernels.h"
 #include "match/search_modes.h"
@@ -90,7 +91,7 @@ std::int32_t SearchWithModes(const imgseek_image& sourceImage, const imgseek_ima
     planes[c] = source.planes[c].Crop(region.x, region.y, region.width, region.height);
 
   ModeSearchSettings settings;
-  settings.threshold = o.threshold;
+  settings.threshold = ScanThreshold(o.threshold);
   settings.maxOverlap = o.max_overlap;
   settings.threads = o.threads;
   settings.best = info != nullptr ? &best : nullptr;
@@ -112,7 +113,7 @@ std::int32_t SearchWithModes(const imgseek_image& sourceImage, const imgseek_ima
       survivors.size(),
       [&](std::size_t i) {
         const ScaledCandidate& m = survivors[i];
-        return imgseek_match{m.x, m.y, m.width, m.height, m.score, m.scale};
+        return imgseek_match{m.x, m.y, m.width, m.height, ReportedScore(m.score), m.scale};
       },
       region, o.max_results, best, sizes, matches, count, info);
 }

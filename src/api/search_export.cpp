@@ -9,6 +9,7 @@
 #include "api/hand_over_matches.h"
 #include "api/image_input.h"
 #include "api/mode_search.h"
+#include "api/score_range.h"
 #include "api/search_info.h"
 #include "api/sized_struct.h"
 #include "imgseek.h"
@@ -89,7 +90,7 @@ std::int32_t Search(const imgseek_image& sourceImage, const imgseek_image& templ
   }
 
   SearchSettings settings;
-  settings.threshold = o.threshold;
+  settings.threshold = ScanThreshold(o.threshold);
   settings.maxOverlap = o.max_overlap;
   settings.threads = o.threads;
   settings.best = info != nullptr ? &best : nullptr;
@@ -102,7 +103,7 @@ std::int32_t Search(const imgseek_image& sourceImage, const imgseek_image& templ
   return HandOverMatches(
       survivors.size(),
       [&](std::size_t i) {
-        return imgseek_match{survivors[i].x, survivors[i].y, w, h, survivors[i].score, 1.0};
+        return imgseek_match{survivors[i].x, survivors[i].y, w, h, ReportedScore(survivors[i].score), 1.0};
       },
       region, o.max_results, best, sizes, matches, count, info);
 }

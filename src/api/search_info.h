@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "api/score_range.h"
 #include "imgseek.h"
 #include "match/core/best_placement.h"
 
@@ -23,7 +24,7 @@ inline void WriteInfo(imgseek_search_info* info, const BestPlacement& best, std:
   out.source_width = sizes.sourceWidth, out.source_height = sizes.sourceHeight;
   out.template_width = sizes.templateWidth, out.template_height = sizes.templateHeight;
   out.size = info->size;
-  out.best_score = best.any ? best.best.score : std::numeric_limits<double>::quiet_NaN();
+  out.best_score = best.any ? ReportedScore(best.best.score) : std::numeric_limits<double>::quiet_NaN();
   out.best_x = best.any ? best.best.x + dx : -1;
   out.best_y = best.any ? best.best.y + dy : -1;
   std::strncpy(out.reason, reason, sizeof out.reason - 1);

@@ -10,8 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include "base/thread_team.h"
 #include "base/time_slice.h"
 #include "base/worker_processor.h"
+#include "base/worker_thread.h"
 
 #if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
 #include <immintrin.h>
@@ -92,6 +94,10 @@ void RunItems(Job& job, std::int32_t slot) {
 // A worker spins this long for new work before it sleeps: back-to-back calls (a search, then
 // the next frame's) find it awake, and an idle library costs no processor after it.
 constexpr auto kSpin = std::chrono::microseconds(100);
+// A worker beyond the default team (started for a call that asked for more threads) leaves
+// after sleeping this long without work: a thread costs its stack's reservation while it lives,
+// and starting one again costs tens of microseconds, nothing beside a pause this long.
+constexpr auto kLeaveAfter = std::chrono::milliseconds(200);
 // The caller spins this long for the items workers still hold before it sleeps until the last
 // is done. The last items usually end within it; a caller that sleeps on a loaded machine may
 // wait a scheduler tick to run again once woken.
@@ -154,19 +160,21 @@ class Pool {
 
  private:
   // Starts workers until there are `count`; a thread that cannot be started leaves fewer, and
-  // the caller does more of the work.
+  // the caller does more of the work. Worker n is kept to the n-th processor counted from the
+  // first caller's, and is the n-th to stay when workers leave: the last started leaves first,
+  // so that the numbers stay those of the workers there are.
   void Grow(std::int32_t count) {
     while (workers_ < count) {
-      try {
-        std::thread([this, index = firstProcessor_ + workers_] {
-          KeepWorkerToOneProcessor(index);
-          Work();
-        }).detach();
-      } catch (...) {
-        return;
-      }
+      if (!StartWorkerThread(&Pool::RunWorker, reinterpret_cast<void*>(static_cast<std::intptr_t>(workers_)))) return;
       ++workers_;
     }
+  }
+
+  static void RunWorker(void* number) {
+    const auto n = static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(number));
+    Pool* pool = Instance();
+    KeepWorkerToOneProcessor(pool->processors_, pool->firstProcessor_ + n);
+    pool->Work(n);
   }
 
   // A job with items left and a free slot, held (holders + 1), or null.
@@ -182,7 +190,7 @@ class Pool {
     return nullptr;
   }
 
-  void Work() {
+  void Work(std::int32_t number) {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       std::int32_t slot = 0;
@@ -200,8 +208,31 @@ class Pool {
       while (generation_.load(std::memory_order_relaxed) == seen && std::chrono::steady_clock::now() < until)
         for (int i = 0; i < 16; ++i) CpuRelax();
       lock.lock();
-      if (generation_ == seen) wake_.wait(lock, [&] { return generation_ != seen; });
+      if (SleepOrLeave(lock, seen, number)) return;
     }
+  }
+
+  // Sleeps while no job comes after `seen`; true when worker `number` leaves instead. A worker
+  // of the default team sleeps until a job comes. One beyond it leaves after kLeaveAfter
+  // without one, the last started first, each one's leaving waking the one before. Leaving and
+  // counting happen under the lock, as does Offer: a call either finds the worker gone (and
+  // starts another) or gives it a new generation before it can leave.
+  bool SleepOrLeave(std::unique_lock<std::mutex>& lock, std::uint64_t seen, std::int32_t number) {
+    const auto leaveAt = std::chrono::steady_clock::now() + kLeaveAfter;
+    while (generation_ == seen) {
+      if (number < staying_) {
+        wake_.wait(lock);
+      } else if (std::chrono::steady_clock::now() < leaveAt) {
+        wake_.wait_until(lock, leaveAt);
+      } else if (number != workers_ - 1) {
+        wake_.wait(lock);  // a worker started later leaves first, then wakes this one
+      } else {
+        --workers_;
+        wake_.notify_all();
+        return true;
+      }
+    }
+    return false;
   }
 
   std::mutex mutex_;
@@ -210,7 +241,9 @@ class Pool {
   std::int32_t workers_ = 0;
   std::atomic<std::uint64_t> generation_{0};
   Job kept_[32];  // reused by the calls; more at once allocate theirs
-  const std::int32_t firstProcessor_ = ProcessorPosition();  // the first caller's, for worker 0
+  const ProcessorSet& processors_ = TeamProcessors();
+  const std::int32_t firstProcessor_ = ProcessorPosition(processors_);  // the first caller's, for worker 0
+  const std::int32_t staying_ = DefaultTeamSize();  // the workers that stay however long they sleep
 };
 
 // Waits until every item of `job` is done: a spin of `spin`, as the last items usually end

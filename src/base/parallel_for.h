@@ -7,8 +7,9 @@
 // returns as soon as every item is done: a worker that wakes late finds nothing left and never
 // touches the call. The workers run the items, one to a processor (on Linux), while the caller
 // sleeps; where fewer workers could be started than the call has threads, the caller claims
-// items too. Workers are started on first need (none at load time), sleep after a short spin,
-// and live as long as the process.
+// items too. Workers are started on first need (none at load time) and sleep after a short
+// spin; those of the default team (DefaultTeamSize) live as long as the process, those started
+// beyond it for a call that asked for more leave after 200 ms without work.
 #pragma once
 
 #include <cstdint>

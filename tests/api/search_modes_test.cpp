@@ -5,6 +5,7 @@
 // callers in other languages write by offset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -83,6 +84,18 @@ PlainPlanes PlainOf(const RgbPicture& p, bool colour) {
   return out;
 }
 
+// The interface keeps a placement when its score clamped to [-1, 1] reaches the threshold: at -1
+// or below every scored placement, above 1 none; the plain definition compares the score as
+// computed, which can lie a rounding past either end.
+double PlainThreshold(double threshold) {
+  if (threshold <= -1.0) return -std::numeric_limits<double>::infinity();
+  if (threshold > 1.0) return std::numeric_limits<double>::infinity();
+  return threshold;
+}
+
+double Clamped(double score) { return std::min(1.0, std::max(-1.0, score)); }
+
+// The interface's answer against the plain definition's list, whose scores it reports clamped.
 void ExpectSame(const std::vector<ScaledCandidate>& expected, const Answer& a, int dx = 0, int dy = 0) {
   ASSERT_EQ(expected.empty() ? IMGSEEK_NOT_FOUND : IMGSEEK_OK, a.status);
   ASSERT_EQ(expected.size(), a.matches.size());
@@ -90,7 +103,7 @@ void ExpectSame(const std::vector<ScaledCandidate>& expected, const Answer& a, i
     const imgseek_match& m = a.matches[i];
     const ScaledCandidate& e = expected[i];
     ASSERT_TRUE(m.x == e.x + dx && m.y == e.y + dy && m.width == e.width && m.height == e.height &&
-                m.scale == e.scale && SameBits(m.score, e.score))
+                m.scale == e.scale && SameBits(m.score, Clamped(e.score)))
         << "entry " << i << ": " << m.x << "," << m.y << " " << m.width << "x" << m.height << " @" << m.scale << " "
         << m.score << " expected " << e.x + dx << "," << e.y + dy << " " << e.width << "x" << e.height << " @"
         << e.scale << " " << e.score;
@@ -145,7 +158,7 @@ TEST(SearchModes, EachModeAsThePlainDefinition) {
     SCOPED_TRACE(c.what);
     PlainPlanes t = PlainOf(templ, c.colour);
     if (c.masked) t.mask = mask;
-    const auto expected = PlainModeSearch(PlainOf(source, c.colour), t, c.scales, c.threshold, 0.5);
+    const auto expected = PlainModeSearch(PlainOf(source, c.colour), t, c.scales, PlainThreshold(c.threshold), 0.5);
     imgseek_search_options o = Options(c.threshold, c.colour ? IMGSEEK_COLOR : IMGSEEK_GRAY);
     const imgseek_image maskImage = Gray8(mask, templ.width, templ.height);
     if (c.masked) o.mask_kind = IMGSEEK_MASK_IMAGE, o.mask = &maskImage;
@@ -246,7 +259,7 @@ TEST(SearchModes, RegionAndLimitCombineWithTheModes) {
   o.scales = scales.data(), o.scale_count = 3;
   const PixelBuffer s = Lay(source, IMGSEEK_RGB24, RowOrder::Packed), t = Lay(templ, IMGSEEK_RGB24, RowOrder::Packed);
   const RgbPicture crop = source.Crop(25, 17, 40, 30);
-  const auto expected = PlainModeSearch(PlainOf(crop, true), PlainOf(templ, true), scales, -1, 0.5);
+  const auto expected = PlainModeSearch(PlainOf(crop, true), PlainOf(templ, true), scales, PlainThreshold(-1), 0.5);
   o.region_x = 25, o.region_y = 17, o.region_width = 40, o.region_height = 30;
   ExpectSame(expected, Search(s.image, t.image, &o), 25, 17);
   o.max_results = 3;

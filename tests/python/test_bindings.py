@@ -192,6 +192,21 @@ class EdgesTest(unittest.TestCase):
             imgseek.edges(SOURCE, math.nan, 100)
 
 
+class ThreadsTest(unittest.TestCase):
+    @unittest.skipUnless(os.path.isdir("/proc/self/task") and hasattr(os, "sched_getaffinity"), "Linux's /proc")
+    def test_any_thread_count_is_taken_up_to_the_processors_with_the_same_answer(self):
+        pixels = fx.textured(320, 240, 5)
+        source = fx.png(pixels, 320, 240)
+        template = fx.png(fx.crop(pixels, 320, 150, 120, 16, 12), 16, 12)
+        before = len(os.listdir("/proc/self/task"))
+        processors = len(os.sched_getaffinity(0))
+        expected = imgseek.locate_all(template, source, confidence=0.3, threads=1)
+        self.assertTrue(expected)
+        for threads in (100, 10000, 2**31 - 1):
+            self.assertEqual(imgseek.locate_all(template, source, confidence=0.3, threads=threads), expected, threads)
+            self.assertLessEqual(len(os.listdir("/proc/self/task")), before + processors, threads)
+
+
 class OwnershipTest(unittest.TestCase):
     def test_every_result_block_goes_back_through_free_memory_once(self):
         real = _library.load_library()

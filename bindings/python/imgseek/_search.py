@@ -148,7 +148,8 @@ def locate_all(template, source, confidence=0.9, limit=None, region=None, thread
     names a colour array's order: "RGB" by default, "BGR" / "BGRA" for OpenCV arrays and BGRA
     screen grabs). `limit`: at most this many, the best. `region=(left, top, width, height)`:
     search only there (coordinates stay the source's). `threads`: cap the threads of this call
-    (0: all). `grayscale=False` compares colour (R, G and B each). `mask=True` lets only the
+    (0: all; a count above the processors this process may use is taken as that many, the
+    answer the same). `grayscale=False` compares colour (R, G and B each). `mask=True` lets only the
     template's pixels with alpha of 128 or more take part (a PIL RGBA image, an H x W x 4 array,
     or a PNG with alpha); an image or array of the template's size as `mask` lets its non-zero
     pixels take part. `scales=[0.8, 1, 1.25, 1.5]` also tries the template resized by each
