@@ -268,9 +268,9 @@ TEST(SearchModes, ScalesThatDoNotFitAreSkipped) {
   EXPECT_EQ(IMGSEEK_TEMPLATE_LARGER, Search(s.image, t.image, &o).status);
 }
 
-// A file that decodes to no pixels (a PNM of width 0) as the template: a miss in every mode,
-// with and without scales (resizing it once read a null row), never a failure.
-TEST(SearchModes, ATemplateWithoutPixelsIsAMiss) {
+// A file whose header gives it no pixels (a PNM of width 0) as the template: undecodable in
+// every mode, with and without scales (resizing it once read a null row), with the reason.
+TEST(SearchModes, ATemplateWithoutPixelsIsUndecodable) {
   const RgbPicture source = TexturedRgb(30, 20, 5);
   const PixelBuffer s = Lay(source, IMGSEEK_RGB24, RowOrder::Packed);
   const std::string pnm = "P5\n0 4\n255\n";
@@ -281,7 +281,9 @@ TEST(SearchModes, ATemplateWithoutPixelsIsAMiss) {
       SCOPED_TRACE(testing::Message() << "mode " << mode << (scaled ? ", scales" : ""));
       imgseek_search_options o = Options(0.5, mode);
       if (scaled) o.scales = scales, o.scale_count = 2;
-      EXPECT_EQ(IMGSEEK_NOT_FOUND, Search(s.image, Encoded(file), &o).status);
+      const Answer a = Search(s.image, Encoded(file), &o);
+      EXPECT_EQ(IMGSEEK_TEMPLATE_UNDECODABLE, a.status);
+      EXPECT_NE(nullptr, std::strstr(a.info.reason, "no pixels")) << a.info.reason;
     }
 }
 
