@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "library_calls.h"
 #include "tool_error.h"
 
 namespace imgseek::tool {
@@ -33,7 +34,9 @@ void RequirePassable(const InputFile& input) {
 ImageSize RequireDecodable(const InputFile& input) {
   RequirePassable(input);
   const std::optional<ImageSize> size = DecodedSize(input.bytes);
-  if (!size) throw InputError(input.label + " is not an image this library can decode");
+  if (!size)
+    throw InputError(input.label + " is not an image this library can decode: " +
+                     DescribeReason(DecoderReason(input.bytes)));
   return *size;
 }
 

@@ -109,7 +109,9 @@ MatchOptions ParseMatchOptions(const ParsedArgs& parsed) {
       throw UsageError("--annotate - would write the picture into standard output, where the match list goes; "
                        "give it a file name");
     FormatForPath("--annotate", path, PictureFormat::Png);
-    RefuseOverwritingInputs("--annotate", path, {options.sourcePath, options.templatePath});
+    std::vector<std::string> inputs = {options.sourcePath, options.templatePath};
+    if (!options.maskPath.empty()) inputs.push_back(options.maskPath);
+    RefuseOverwritingInputs("--annotate", path, inputs);
     options.annotatePath = path;
   }
   return options;
