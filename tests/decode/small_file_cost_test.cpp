@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 
 #include "decode/decode_colour.h"
@@ -38,6 +39,8 @@ struct Row {
   int width, height;   // what it decodes to; 0 x 0 when refused
   const char* reason;  // part of the refusal's reason
 };
+
+void PrintTo(const Row& row, std::ostream* os) { *os << row.file; }
 
 // tests/decode/small-files/make_small_files.py writes them.
 const Row kRows[] = {
