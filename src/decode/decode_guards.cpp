@@ -21,6 +21,7 @@ static_assert(static_cast<int>(ImageFormat::Png) == 0 && static_cast<int>(ImageF
 
 constexpr const char* kTruncated = "pixel data shorter than the header claims";
 constexpr const char* kOutOfProportion = "header claims more pixels than the file's bytes can hold";
+constexpr const char* kNoPixels = "header gives the image no pixels (width or height 0)";
 
 // The checks that stb_image 2.27 needs before it reads the pixels: none of them refuses a file
 // that the decoder would decode into a picture the file actually holds. Null when the file may
@@ -82,7 +83,7 @@ GuardedFile GuardBeforeDecoding(const unsigned char* data, std::int32_t length, 
   const std::int64_t rows = height < 0 ? -static_cast<std::int64_t>(height) : height;
   // BMP and PNM headers may say 0 x N, which the decoder turns into an empty "image" (and a
   // BMP of 0 x 15,800,000 into a loop over its rows).
-  if (width == 0 || rows == 0) return Refuse(file, DecodeFailure::Undecodable, "header gives the image no pixels (width or height 0)");
+  if (width == 0 || rows == 0) return Refuse(file, DecodeFailure::Undecodable, kNoPixels);
   const std::int64_t budget = maxPixels > 0 && maxPixels < MaxDecodePixels ? maxPixels : MaxDecodePixels;
   if (width * rows > budget) return Refuse(file, DecodeFailure::TooLarge, "");
   if (const char* refusal = RefusalBeforeDecoding(format, data, length, width, rows, channels))

@@ -90,12 +90,11 @@ struct Report {
 };
 
 bool Agrees(const Row& row, const Image& image, DecodeFailure failure, const char* reason, Report& r) {
-  const bool decodes = row.width > 0;
-  const bool ok = decodes ? static_cast<bool>(image) && image.width() == row.width && image.height() == row.height
-                          : !image && failure == DecodeFailure::Undecodable && std::strstr(reason, row.reason) != nullptr;
+  const bool ok = row.width > 0 ? image && image.width() == row.width && image.height() == row.height
+                                : !image && failure == DecodeFailure::Undecodable && std::strstr(reason, row.reason);
   if (!ok)
-    std::snprintf(r.detail, sizeof r.detail, "%s x %d, reason '%s'", image ? std::to_string(image.width()).c_str() : "none",
-                  image.height(), reason);
+    std::snprintf(r.detail, sizeof r.detail, "%d x %d (%s), reason '%s'", image.width(), image.height(),
+                  image ? "decoded" : "none", reason);
   return ok;
 }
 
