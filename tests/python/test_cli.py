@@ -255,19 +255,25 @@ class OutputFileTest(unittest.TestCase):
         return [name for name in os.listdir(".") if ".imgseek-" in name]
 
     def test_a_failed_write_leaves_the_old_file_intact(self):
+        # A limit of 2 kB: above the 1 kB that LLVM's OpenMP runtime writes to shared memory as
+        # it starts (in the sanitizer build), below each of these outputs.
+        limit = 2048
         with Files() as files:
+            files.write("wide.png", fx.png(fx.textured(160, 120, 5), 160, 120))
+            files.write("part.png", fx.png(fx.crop(fx.textured(160, 120, 5), 160, 30, 20, 24, 18), 24, 18))
             old = b"an earlier picture, kept whole"
-            for args in (["match", "a.png", "b.png", "--annotate", "kept.png"], ["edges", "a.png", "-o", "kept.png"],
-                         ["edges", "a.png", "-o", "kept.bmp"], ["match", "a.png", "b.png", "--annotate", "kept.bmp"]):
+            for args in (["match", "wide.png", "part.png", "--annotate", "kept.png"],
+                         ["edges", "wide.png", "-o", "kept.png"], ["edges", "wide.png", "-o", "kept.bmp"],
+                         ["match", "wide.png", "part.png", "--annotate", "kept.bmp"]):
                 with self.subTest(args=args):
                     files.write(args[-1], old)
-                    code, out, err = run(*args, file_size_limit=512)
-                    self.assertEqual((code, out), (2, b""))
+                    code, out, err = run(*args, file_size_limit=limit)
+                    self.assertEqual((code, out), (2, b""), err)
                     self.assertIn("cannot write '%s': File too large" % args[-1], err)
                     self.assertEqual(files.read(args[-1]), old)
                     self.assertEqual(self.leftovers(), [])
                     self.assertEqual(run(*args)[0], 0)
-                    self.assertNotEqual(files.read(args[-1]), old)
+                    self.assertGreater(len(files.read(args[-1])), limit)
             self.assertEqual(self.leftovers(), [])
 
     def test_a_failed_rename_removes_the_written_copy(self):
