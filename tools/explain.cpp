@@ -23,6 +23,11 @@ std::string DescribeReason(const std::string& reason) {
   return reason;
 }
 
+std::string NotDecodable(const std::string& label, const std::string& reason) {
+  const std::string message = label + " is not an image this library can decode";
+  return reason.empty() ? message : message + ": " + DescribeReason(reason);
+}
+
 void RequirePassable(const InputFile& input) {
   if (input.bytes.empty()) throw InputError(input.label + " is empty");
   if (input.bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
@@ -35,8 +40,7 @@ ImageSize RequireDecodable(const InputFile& input) {
   RequirePassable(input);
   const std::optional<ImageSize> size = DecodedSize(input.bytes);
   if (!size)
-    throw InputError(input.label + " is not an image this library can decode: " +
-                     DescribeReason(DecoderReason(input.bytes)));
+    throw InputError(NotDecodable(input.label, DecoderReason(input.bytes)));
   return *size;
 }
 

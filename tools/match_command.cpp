@@ -168,7 +168,7 @@ void ExplainFailure(const SearchAnswer& answer, const InputFile& source, const I
                                ? templ
                                : source;
   if (answer.status == IMGSEEK_SOURCE_UNDECODABLE || answer.status == IMGSEEK_TEMPLATE_UNDECODABLE)
-    throw InputError(which.label + " is not an image this library can decode: " + DescribeReason(info.reason));
+    throw InputError(NotDecodable(which.label, info.reason));
   if (answer.status == IMGSEEK_SOURCE_TOO_LARGE || answer.status == IMGSEEK_TEMPLATE_TOO_LARGE)
     throw InputError(which.label + " has more pixels than the library's ceiling of " +
                      std::to_string(sizeof(void*) >= 8 ? 134217728 : 33554432) + " pixels");
