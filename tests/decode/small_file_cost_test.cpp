@@ -32,8 +32,6 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-constexpr long kBudgetKb = 64 * 1024;
-
 struct Row {
   const char* file;
   int width, height;   // what it decodes to; 0 x 0 when refused
@@ -153,6 +151,7 @@ TEST_P(SmallFileCost, StaysWithinTheMemoryBudget) {
   GTEST_SKIP() << "AddressSanitizer's own allocations make resident memory no measure";
 #else
   if (!report.measured) GTEST_SKIP() << "the peak resident set cannot be reset here";
+  constexpr long kBudgetKb = 64 * 1024;
   EXPECT_LE(report.peakKb, kBudgetKb);
 #endif
 }
