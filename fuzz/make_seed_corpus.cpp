@@ -1,5 +1,5 @@
 // Writes the fuzz targets' seed corpora: tiny valid images of every format the decoder reads,
-// each cut short at many lengths, and headers that claim huge sizes.
+// each cut short at many lengths, and headers that claim huge, large and empty sizes.
 //   make_seed_corpus <output directory>
 // creates <output>/decode_gray, <output>/canny_bmp and <output>/match_template.
 #include <cstdint>
@@ -117,6 +117,41 @@ std::vector<Seed> HugeClaims(const std::vector<Seed>& valid) {
   return out;
 }
 
+// The same files claiming 11585 x 11585 pixels, just inside the 64-bit ceiling, so that the
+// decoder itself meets a large claim over a few bytes; and claiming a side of 0.
+std::vector<Seed> SizeClaims(const std::vector<Seed>& valid) {
+  std::vector<Seed> out;
+  for (const Seed& s : valid) {
+    const std::string& n = s.name;
+    for (const bool zero : {false, true}) {
+      Bytes b = s.file;
+      const unsigned lo = zero ? 0 : 0x41, hi = zero ? 0 : 0x2D;  // 11585 = 0x2D41
+      if (n.rfind("png", 0) == 0) Put(b, 16, {0, 0, hi, lo, 0, 0, 0x2D, 0x41});
+      else if (n.rfind("bmp", 0) == 0) Put(b, 18, {lo, hi, 0, 0, 0x41, 0x2D, 0, 0});
+      else if (n.rfind("gif", 0) == 0) Put(b, 6, {lo, hi, 0x41, 0x2D});
+      else if (n.rfind("psd", 0) == 0) Put(b, 14, {0, 0, 0x2D, 0x41, 0, 0, hi, lo});
+      else if (n.rfind("pic", 0) == 0) Put(b, 92, {hi, lo, 0x2D, 0x41});
+      else if (n.rfind("tga", 0) == 0) Put(b, 12, {lo, hi, 0x41, 0x2D});
+      else if (n.rfind("jpeg", 0) == 0) {
+        for (std::size_t i = 0; i + 8 < b.size(); ++i)
+          if (b[i] == 0xFF && (b[i + 1] == 0xC0 || b[i + 1] == 0xC2)) {
+            Put(b, i + 5, {0x2D, 0x41, hi, lo});
+            break;
+          }
+      } else {
+        continue;
+      }
+      out.push_back({s.name + (zero ? "_zero_width" : "_large"), b});
+    }
+  }
+  const auto text = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
+  out.push_back({"pgm_zero_width", text("P5 0 100 255\n")});
+  out.push_back({"ppm_zero_height", text("P6\n4 0\n255\n")});
+  out.push_back({"pgm_large", text("P5\n11585 11585\n255\n\x01\x02\x03")});
+  out.push_back({"hdr_large", text("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 11585 +X 11585\n\x02\x02\x2d\x41\x85\x01")});
+  return out;
+}
+
 void Write(const fs::path& dir, const std::string& name, const Bytes& bytes) {
   std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                     static_cast<std::streamsize>(bytes.size()));
@@ -141,6 +176,7 @@ int main(int argc, char** argv) {
   const std::vector<Seed> valid = ValidImages();
   std::vector<Seed> all = valid;
   for (Seed& s : HugeClaims(valid)) all.push_back(std::move(s));
+  for (Seed& s : SizeClaims(valid)) all.push_back(std::move(s));
   // Truncations: every length of each valid file for the decoder alone, every seventh for the
   // edge map (whose 4-byte prefix holds thresholds 20 and 60).
   int files = 0;

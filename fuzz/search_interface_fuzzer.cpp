@@ -85,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       REQUIRE(pixels == nullptr && width == 0 && height == 0);
       return 0;
     }
-    // A file may decode to no pixels (a PNM of width 0): as GetCannyBmp's empty map, an empty block.
-    REQUIRE(pixels != nullptr && width >= 0 && height >= 0 && static_cast<std::int64_t>(width) * height <= 4096);
+    // A file whose header gives it no pixels (a PNM of width 0) is undecodable, never an empty map.
+    REQUIRE(pixels != nullptr && width > 0 && height > 0 && static_cast<std::int64_t>(width) * height <= 4096);
     for (std::int64_t i = 0; i < static_cast<std::int64_t>(width) * height; ++i) REQUIRE(pixels[i] == 0 || pixels[i] == 255);
     FreeMemory(pixels);
     return 0;

@@ -91,6 +91,7 @@ std::optional<Picture> DecodeEdgeMap(const std::vector<unsigned char>& bmp) { re
 
 std::vector<unsigned char> EncodePng(const Picture& picture) {
   std::vector<unsigned char> out;
+  if (picture.width <= 0 || picture.height <= 0 || picture.pixels.empty()) return out;
   const int ok = stbi_write_png_to_func(AppendBytes, &out, picture.width, picture.height, picture.channels,
                                         picture.pixels.data(), picture.width * picture.channels);
   if (ok == 0) out.clear();

@@ -93,7 +93,7 @@ int RunEdges(const std::vector<std::string>& args) {
   }
   const EdgeAnswer edges = CallEdges(image.bytes, low, high, replicate, threads);
   if (edges.status == IMGSEEK_SOURCE_UNDECODABLE)
-    throw InputError(image.label + " is not an image this library can decode");
+    throw InputError(NotDecodable(image.label, DecoderReason(image.bytes)));
   if (edges.status == IMGSEEK_SOURCE_TOO_LARGE)
     throw InputError(image.label + " has more pixels than the library's ceiling of " +
                      std::to_string(sizeof(void*) >= 8 ? 134217728 : 33554432) + " pixels");

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "library_calls.h"
 #include "tool_error.h"
 
 namespace imgseek::tool {
@@ -22,6 +23,11 @@ std::string DescribeReason(const std::string& reason) {
   return reason;
 }
 
+std::string NotDecodable(const std::string& label, const std::string& reason) {
+  const std::string message = label + " is not an image this library can decode";
+  return reason.empty() ? message : message + ": " + DescribeReason(reason);
+}
+
 void RequirePassable(const InputFile& input) {
   if (input.bytes.empty()) throw InputError(input.label + " is empty");
   if (input.bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
@@ -33,7 +39,8 @@ void RequirePassable(const InputFile& input) {
 ImageSize RequireDecodable(const InputFile& input) {
   RequirePassable(input);
   const std::optional<ImageSize> size = DecodedSize(input.bytes);
-  if (!size) throw InputError(input.label + " is not an image this library can decode");
+  if (!size)
+    throw InputError(NotDecodable(input.label, DecoderReason(input.bytes)));
   return *size;
 }
 

@@ -17,6 +17,10 @@ void RequirePassable(const InputFile& input);
 // RLE)", or the reason as it is.
 std::string DescribeReason(const std::string& reason);
 
+// "'a.png' is not an image this library can decode", followed by ": " and the described reason
+// when there is one.
+std::string NotDecodable(const std::string& label, const std::string& reason);
+
 // The decoded size of an input, or InputError: RequirePassable's, or "'a.png' is not an image
 // this library can decode".
 ImageSize RequireDecodable(const InputFile& input);

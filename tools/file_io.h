@@ -18,7 +18,9 @@ std::string Label(const std::string& path);
 // Throws InputError: "cannot read 'a.png': No such file or directory".
 InputFile ReadInput(const std::string& path);
 
-// Throws InputError: "cannot write 'out.png': Permission denied".
+// Writes the whole file beside `path` and renames it into place, so that a failed write leaves
+// an existing file intact (and removes its own). Throws InputError: "cannot write 'out.png':
+// Permission denied".
 void WriteOutput(const std::string& path, const std::vector<unsigned char>& bytes);
 
 }  // namespace imgseek::tool

@@ -70,6 +70,19 @@ EdgeAnswer CallEdges(const std::vector<unsigned char>& image, double low, double
   return answer;
 }
 
+std::string DecoderReason(const std::vector<unsigned char>& image) {
+  const std::uint8_t pixel = 0;
+  const imgseek_image source{image.data(), Length(image), IMGSEEK_ENCODED, 0, 0, 0};
+  const imgseek_image templ{&pixel, 0, IMGSEEK_GRAY8, 1, 1, 0};
+  imgseek_search_info info{};
+  info.size = sizeof info;
+  imgseek_match* matches = nullptr;
+  std::int32_t count = 0;
+  const std::int32_t status = imgseek_search(&source, &templ, nullptr, &matches, &count, &info);
+  FreeMemory(matches);
+  return status == IMGSEEK_SOURCE_UNDECODABLE ? info.reason : "";
+}
+
 std::optional<std::vector<unsigned char>> CallCannyBmp(const std::vector<unsigned char>& image, double low,
                                                        double high) {
   std::int32_t length = 0;

@@ -42,6 +42,10 @@ struct EdgeAnswer {
 };
 EdgeAnswer CallEdges(const std::vector<unsigned char>& image, double low, double high, bool replicate, int threads);
 
+// The decoder's reason for refusing an encoded file (imgseek_edges gives none): what a search
+// with the file as its source says, which stops at the decoding. Empty when it decodes.
+std::string DecoderReason(const std::vector<unsigned char>& image);
+
 // The BMP file, or nullopt for a null result.
 std::optional<std::vector<unsigned char>> CallCannyBmp(const std::vector<unsigned char>& image, double low,
                                                        double high);

@@ -1,4 +1,5 @@
 // imgseek: the command-line face of the library. Commands: match, edges.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -51,6 +52,11 @@ int main(int argc, char** argv) {
     std::printf("kernels: %s\n", imgseek::KernelLevelName(imgseek::ActiveKernelLevel()));
     return 0;
   }
+#if defined(SIGXFSZ)
+  // Past a file size limit (ulimit -f) a write then fails with EFBIG, which the tool reports
+  // after removing its partial file, rather than the signal ending the process mid-write.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   try {
     return Run(command, std::vector<std::string>(words.begin() + 1, words.end()));
   } catch (const UsageError& error) {

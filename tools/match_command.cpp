@@ -109,7 +109,9 @@ MatchOptions ParseMatchOptions(const ParsedArgs& parsed) {
       throw UsageError("--annotate - would write the picture into standard output, where the match list goes; "
                        "give it a file name");
     FormatForPath("--annotate", path, PictureFormat::Png);
-    RefuseOverwritingInputs("--annotate", path, {options.sourcePath, options.templatePath});
+    std::vector<std::string> inputs = {options.sourcePath, options.templatePath};
+    if (!options.maskPath.empty()) inputs.push_back(options.maskPath);
+    RefuseOverwritingInputs("--annotate", path, inputs);
     options.annotatePath = path;
   }
   return options;
@@ -166,7 +168,7 @@ void ExplainFailure(const SearchAnswer& answer, const InputFile& source, const I
                                ? templ
                                : source;
   if (answer.status == IMGSEEK_SOURCE_UNDECODABLE || answer.status == IMGSEEK_TEMPLATE_UNDECODABLE)
-    throw InputError(which.label + " is not an image this library can decode: " + DescribeReason(info.reason));
+    throw InputError(NotDecodable(which.label, info.reason));
   if (answer.status == IMGSEEK_SOURCE_TOO_LARGE || answer.status == IMGSEEK_TEMPLATE_TOO_LARGE)
     throw InputError(which.label + " has more pixels than the library's ceiling of " +
                      std::to_string(sizeof(void*) >= 8 ? 134217728 : 33554432) + " pixels");

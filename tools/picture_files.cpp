@@ -39,6 +39,8 @@ PictureFormat FormatForPath(const std::string& option, const std::string& path, 
 
 std::vector<unsigned char> EncodePicture(const Picture& picture, PictureFormat format) {
   std::vector<unsigned char> out;
+  // stb's writers read the pixels of a picture without any as if it had some.
+  if (picture.width <= 0 || picture.height <= 0 || picture.pixels.empty()) return out;
   int ok = 0;
   switch (format) {
     case PictureFormat::Png:

@@ -67,12 +67,15 @@ ColourDecodeOutcome DecodeColourWithin(const unsigned char* data, std::int32_t l
   } else {
     // Four channels: PIC's own layout (its conversion to fewer runs on a null buffer after a
     // failed read), and every other format's alpha in one request. The file's own channel
-    // count says whether the alpha is real.
+    // count says whether the alpha is real. A PNG comes in the channels its header gives
+    // (stb_image widens them to four as SplitSamples does): deflate lets 1 kB hold 8 million
+    // bilevel pixels, which four bytes a pixel beside the planes would take past 64 MB.
+    const int request = file.format == ImageFormat::Png && file.channels >= 1 && file.channels <= 4 ? file.channels : 4;
     int inFile = 0;
-    DecoderBuffer rgba(stbi_load_from_memory(file.data, file.length, &width, &height, &inFile, 4),
+    DecoderBuffer rgba(stbi_load_from_memory(file.data, file.length, &width, &height, &inFile, request),
                        imgseek_decoder_free);
     if (rgba) {
-      SplitSamples(static_cast<const stbi_uc*>(rgba.get()), width, height, 4, 0, withAlpha, outcome);
+      SplitSamples(static_cast<const stbi_uc*>(rgba.get()), width, height, request, 0, withAlpha, outcome);
       outcome.hasAlpha = inFile == 2 || inFile == 4;
       if (withAlpha && !outcome.hasAlpha) std::fill_n(outcome.planes[3].data(), outcome.planes[3].size(), 255);
       return outcome;

@@ -5,6 +5,7 @@
 #include "decode/decode_limits.h"
 #include "decode/decoder_allocator.h"
 #include "decode/hdr_run_check.h"
+#include "decode/jpeg_block_coverage.h"
 #include "decode/jpeg_huffman_check.h"
 #include "decode/jpeg_scan_check.h"
 #include "decode/palette_fill.h"
@@ -19,6 +20,8 @@ static_assert(static_cast<int>(ImageFormat::Png) == 0 && static_cast<int>(ImageF
               "the decoder unit's table of formats follows ImageFormat");
 
 constexpr const char* kTruncated = "pixel data shorter than the header claims";
+constexpr const char* kOutOfProportion = "header claims more pixels than the file's bytes can hold";
+constexpr const char* kNoPixels = "header gives the image no pixels (width or height 0)";
 
 // The checks that stb_image 2.27 needs before it reads the pixels: none of them refuses a file
 // that the decoder would decode into a picture the file actually holds. Null when the file may
@@ -27,8 +30,11 @@ const char* RefusalBeforeDecoding(ImageFormat format, const unsigned char* data,
                                   std::int64_t width, std::int64_t height, int channels) {
   switch (format) {
     case ImageFormat::Bmp: return BmpCanHoldPixels(data, length, width, height) ? nullptr : kTruncated;
+    case ImageFormat::Gif: return GifDataCanCoverCanvas(length, width, height) ? nullptr : kOutOfProportion;
     case ImageFormat::Jpeg:
+      if (!JpegScanDataCoversBlocks(data, length)) return "JPEG scan data shorter than its blocks";
       return JpegScansAdvance(data, length) ? nullptr : "JPEG scans that add nothing to the image";
+    case ImageFormat::Pic: return PicRunsInProportion(length, width, height) ? nullptr : kOutOfProportion;
     case ImageFormat::Pnm:
       return PnmCanHoldPixels(length, width, height, channels, stbi_is_16_bit_from_memory(data, length) != 0)
                  ? nullptr
@@ -75,6 +81,9 @@ GuardedFile GuardBeforeDecoding(const unsigned char* data, std::int32_t length, 
   // magnitude. A negative width is refused by every decoder.
   if (width < 0) return Refuse(file, DecodeFailure::Undecodable, "negative width");
   const std::int64_t rows = height < 0 ? -static_cast<std::int64_t>(height) : height;
+  // BMP and PNM headers may say 0 x N, which the decoder turns into an empty "image" (and a
+  // BMP of 0 x 15,800,000 into a loop over its rows).
+  if (width == 0 || rows == 0) return Refuse(file, DecodeFailure::Undecodable, kNoPixels);
   const std::int64_t budget = maxPixels > 0 && maxPixels < MaxDecodePixels ? maxPixels : MaxDecodePixels;
   if (width * rows > budget) return Refuse(file, DecodeFailure::TooLarge, "");
   if (const char* refusal = RefusalBeforeDecoding(format, data, length, width, rows, channels))

@@ -16,6 +16,15 @@ namespace imgseek {
 //   exceed a few hundred MB in a host process; a 16-bit PNG may need more and then gives null.
 constexpr std::int64_t MaxDecodePixels = sizeof(void*) >= 8 ? std::int64_t{1} << 27 : std::int64_t{1} << 25;
 
+// Images of up to 2^22 pixels (4 megapixels) decode whatever their file's length: the decoder's
+// largest need, 9 bytes a pixel for a GIF, stays near 40 MB and 30 ms. Larger ones must be in
+// proportion to their bytes where a format lets a few bytes claim a large picture without data.
+constexpr std::int64_t PixelsWithoutProportion = std::int64_t{1} << 22;
+
+// The most pixels a byte may stand for in formats whose runs reach further (PIC): deflate's
+// best, 1,032 bytes a byte of 8-pixel bilevel rows, is about 8,000; LZW's about 3,000.
+constexpr std::int64_t MostPixelsPerByte = 4096;
+
 // The largest single block the decoder may ask for, for images of up to `pixels` pixels. The
 // largest a valid image needs is a PNG's inflate buffer: stb_image sizes it first for the image
 // itself, 8 bytes a pixel (16-bit RGBA) plus a filter byte per row, and doubles it when the data

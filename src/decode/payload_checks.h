@@ -23,6 +23,20 @@ bool PsdCanHoldPixels(const unsigned char* data, std::int32_t length, std::int64
 // PNG: no image data chunk claims more bytes than follow it in the file.
 bool PngIdatChunksFit(const unsigned char* data, std::int32_t length);
 
+// GIF: the canvas holds at most PixelsWithoutProportion pixels, or no more than the LZW codes
+// in the file's bytes could paint (GifPixelsWithin(8 x length): a 1 kB file about 500,000).
+// stb_image clears 9 bytes a canvas pixel before it reads a frame, however small the frames.
+bool GifDataCanCoverCanvas(std::int32_t length, std::int64_t width, std::int64_t height);
+
+// The most pixels that LZW codes of `bits` bits can name, for a decoder whose table holds
+// 8,192 codes (a few hundred thousand for a kilobyte, then about 3,000 a byte).
+std::int64_t GifPixelsWithin(std::int64_t bits);
+
+// PIC: at most PixelsWithoutProportion pixels, or MostPixelsPerByte for each byte. stb_image
+// fills 4 bytes a pixel before it reads a packet, and a run of 65,535 pixels takes 4 bytes, so
+// the format alone lets 1 kB claim 16 million pixels (67 MB).
+bool PicRunsInProportion(std::int32_t length, std::int64_t width, std::int64_t height);
+
 // TGA: header, identification field and palette, then raw pixels or run-length packets (at best
 // one header byte and one pixel per 128 pixels).
 bool TgaCanHoldPixels(const unsigned char* data, std::int32_t length, std::int64_t width, std::int64_t height);

@@ -174,6 +174,9 @@ ModeSearchOutcome SearchModes(const ImageView* sourcePlanes, const ModeTemplateI
   if (settings.scales == nullptr) scales.push_back(1.0);
   else scales.assign(settings.scales, settings.scales + settings.scaleCount);
   std::stable_sort(scales.begin(), scales.end());
+  // An equal factor again finds the same hits again: each is searched once (1,000 copies of 1
+  // cost 1,000 searches, and a max_overlap of 1 or more kept every copy of every hit).
+  scales.erase(std::unique(scales.begin(), scales.end()), scales.end());
 
   std::vector<std::uint8_t> packed[kMaxChannels];
   for (std::int32_t c = 0; c < templ.channels; ++c) packed[c] = Packed(templ.planes[c]);

@@ -281,9 +281,49 @@ TEST(SearchModes, ScalesThatDoNotFitAreSkipped) {
   EXPECT_EQ(IMGSEEK_TEMPLATE_LARGER, Search(s.image, t.image, &o).status);
 }
 
-// A file that decodes to no pixels (a PNM of width 0) as the template: a miss in every mode,
-// with and without scales (resizing it once read a null row), never a failure.
-TEST(SearchModes, ATemplateWithoutPixelsIsAMiss) {
+// A factor given again is searched once: the answer is the one for the list without repeats,
+// in every mode and with an overlap rule that keeps everything (where every copy of a hit once
+// came back) or the default one.
+TEST(SearchModes, RepeatedScalesAnswerAsTheListWithoutRepeats) {
+  const RgbPicture source = TexturedRgb(40, 30, 9), templ = source.Crop(5, 4, 10, 8);
+  const PixelBuffer s = Lay(source, IMGSEEK_RGB24, RowOrder::Packed), t = Lay(templ, IMGSEEK_RGB24, RowOrder::Packed);
+  const std::vector<double> thousandOnes(1000, 1.0);
+  struct Row {
+    std::vector<double> repeated, distinct;
+  };
+  const Row rows[] = {
+      {{1.0, 1.0}, {1.0}},
+      {thousandOnes, {1.0}},
+      {{1.5, 0.5, 1.0, 0.5, 1.5, 1.0, 1.0}, {0.5, 1.0, 1.5}},
+      {{0.8, 1.25, 0.8}, {1.25, 0.8}},
+  };
+  for (const Row& row : rows)
+    for (const std::int32_t mode : {IMGSEEK_GRAY, IMGSEEK_COLOR})
+      for (const double overlap : {0.5, 1.0}) {
+        SCOPED_TRACE(testing::Message() << row.repeated.size() << " factors, mode " << mode << ", overlap " << overlap);
+        imgseek_search_options o = Options(0.3, mode);
+        o.max_overlap = overlap;
+        o.scales = row.distinct.data(), o.scale_count = static_cast<std::int32_t>(row.distinct.size());
+        const Answer expected = Search(s.image, t.image, &o);
+        o.scales = row.repeated.data(), o.scale_count = static_cast<std::int32_t>(row.repeated.size());
+        const Answer a = Search(s.image, t.image, &o);
+        ASSERT_EQ(expected.status, a.status);
+        ASSERT_EQ(expected.matches.size(), a.matches.size());
+        for (std::size_t i = 0; i < a.matches.size(); ++i) {
+          const imgseek_match &m = a.matches[i], &e = expected.matches[i];
+          ASSERT_TRUE(m.x == e.x && m.y == e.y && m.width == e.width && m.height == e.height && m.scale == e.scale &&
+                      SameBits(m.score, e.score))
+              << "entry " << i;
+        }
+        EXPECT_TRUE(SameBits(expected.info.best_score, a.info.best_score));
+        EXPECT_EQ(expected.info.best_x, a.info.best_x);
+        EXPECT_EQ(expected.info.best_y, a.info.best_y);
+      }
+}
+
+// A file whose header gives it no pixels (a PNM of width 0) as the template: undecodable in
+// every mode, with and without scales (resizing it once read a null row), with the reason.
+TEST(SearchModes, ATemplateWithoutPixelsIsUndecodable) {
   const RgbPicture source = TexturedRgb(30, 20, 5);
   const PixelBuffer s = Lay(source, IMGSEEK_RGB24, RowOrder::Packed);
   const std::string pnm = "P5\n0 4\n255\n";
@@ -294,7 +334,9 @@ TEST(SearchModes, ATemplateWithoutPixelsIsAMiss) {
       SCOPED_TRACE(testing::Message() << "mode " << mode << (scaled ? ", scales" : ""));
       imgseek_search_options o = Options(0.5, mode);
       if (scaled) o.scales = scales, o.scale_count = 2;
-      EXPECT_EQ(IMGSEEK_NOT_FOUND, Search(s.image, Encoded(file), &o).status);
+      const Answer a = Search(s.image, Encoded(file), &o);
+      EXPECT_EQ(IMGSEEK_TEMPLATE_UNDECODABLE, a.status);
+      EXPECT_NE(nullptr, std::strstr(a.info.reason, "no pixels")) << a.info.reason;
     }
 }
 

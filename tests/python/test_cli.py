@@ -4,6 +4,7 @@ bundled samples."""
 
 import json
 import os
+import resource
 import struct
 import subprocess
 import tempfile
@@ -18,9 +19,21 @@ SOURCE_PIXELS = fx.textured(WIDTH, HEIGHT, 7)
 GREEN = (0, 230, 0)  # the frame colour of rank 1
 
 
-def run(*args, stdin=b"", env=None):
-    done = subprocess.run([TOOL, *args], input=stdin, capture_output=True, timeout=120, env=env)
+def run(*args, stdin=b"", env=None, file_size_limit=None):
+    """The tool's exit status, standard output and standard error; file_size_limit (bytes) runs
+    it under that limit on the files it writes, as ulimit -f does."""
+    limit = None
+    if file_size_limit is not None:
+        limit = lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
+    done = subprocess.run([TOOL, *args], input=stdin, capture_output=True, timeout=120, env=env,
+                          preexec_fn=limit)
     return done.returncode, done.stdout, done.stderr.decode()
+
+
+def bmp_header(width, height, padding=0):
+    """A 24-bit BMP's headers for width x height, and `padding` zero bytes after them."""
+    return (b"BM" + struct.pack("<IHHI", 54 + padding, 0, 0, 54)
+            + struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, 0, 0, 0, 0, 0) + bytes(padding))
 
 
 class Files:
@@ -210,6 +223,84 @@ class OutputTest(unittest.TestCase):
             code, _, err = run("match", "a.png", "rle.bmp")
             self.assertEqual(code, 2)
             self.assertIn("does not read run-length BMP (BMP RLE)", err)
+
+
+class NoPixelsTest(unittest.TestCase):
+    """Files whose header gives them no pixels: refused with a message, nothing written."""
+
+    FILES = {"w0.pgm": b"P5 0 100 255\n", "h0.pgm": b"P5 100 0 255\n", "w0.bmp": bmp_header(0, 100),
+             "tall.bmp": bmp_header(0, 15800000, 94)}
+
+    def test_every_command_refuses_them_and_writes_nothing(self):
+        with Files() as files:
+            for name, data in self.FILES.items():
+                files.write(name, data)
+                for args in (["edges", name, "-o", "out.png"], ["edges", name, "-o", "-", "--png"],
+                             ["edges", name, "-o", "out.bmp"], ["match", name, name, "--annotate", "out.png"],
+                             ["match", "a.png", name], ["match", name, "b.png", "--annotate", "out.png"]):
+                    with self.subTest(args=args):
+                        code, out, err = run(*args)
+                        self.assertEqual((code, out), (2, b""), err)
+                        self.assertIn("'%s' is not an image this library can decode: header gives the image no pixels"
+                                      % name, err)
+                        self.assertFalse(os.path.exists("out.png") or os.path.exists("out.bmp"))
+                code, _, err = run("match", "a.png", "b.png", "--mask", name)
+                self.assertEqual(code, 2)
+                self.assertIn("no pixels", err)
+
+
+class OutputFileTest(unittest.TestCase):
+    """Every file the tool writes is written whole beside its name and renamed into place."""
+
+    def leftovers(self):
+        return [name for name in os.listdir(".") if ".imgseek-" in name]
+
+    def test_a_failed_write_leaves_the_old_file_intact(self):
+        # A limit of 2 kB: above the 1 kB that LLVM's OpenMP runtime writes to shared memory as
+        # it starts (in the sanitizer build), below each of these outputs.
+        limit = 2048
+        with Files() as files:
+            files.write("wide.png", fx.png(fx.textured(160, 120, 5), 160, 120))
+            files.write("part.png", fx.png(fx.crop(fx.textured(160, 120, 5), 160, 30, 20, 24, 18), 24, 18))
+            old = b"an earlier picture, kept whole"
+            for args in (["match", "wide.png", "part.png", "--annotate", "kept.png"],
+                         ["edges", "wide.png", "-o", "kept.png"], ["edges", "wide.png", "-o", "kept.bmp"],
+                         ["match", "wide.png", "part.png", "--annotate", "kept.bmp"]):
+                with self.subTest(args=args):
+                    files.write(args[-1], old)
+                    code, out, err = run(*args, file_size_limit=limit)
+                    self.assertEqual((code, out), (2, b""), err)
+                    self.assertIn("cannot write '%s': File too large" % args[-1], err)
+                    self.assertEqual(files.read(args[-1]), old)
+                    self.assertEqual(self.leftovers(), [])
+                    self.assertEqual(run(*args)[0], 0)
+                    self.assertGreater(len(files.read(args[-1])), limit)
+            self.assertEqual(self.leftovers(), [])
+
+    def test_a_failed_rename_removes_the_written_copy(self):
+        with Files():
+            os.mkdir("taken.png")
+            code, _, err = run("edges", "a.png", "-o", "taken.png")
+            self.assertEqual(code, 2)
+            self.assertIn("cannot write 'taken.png'", err)
+            self.assertTrue(os.path.isdir("taken.png"))
+            self.assertEqual(self.leftovers(), [])
+
+    def test_the_mask_is_an_input_too(self):
+        with Files() as files:
+            files.write("mask.png", fx.png(bytes([255]) * 120, 12, 10))
+            os.link("mask.png", "alias.png")
+            before = files.read("mask.png")
+            for args in (["match", "a.png", "b.png", "--mask=mask.png", "--annotate", "mask.png"],
+                         ["match", "a.png", "b.png", "--mask", "mask.png", "--annotate", "./mask.png"],
+                         ["match", "a.png", "b.png", "--mask=mask.png", "--annotate", "alias.png"],
+                         ["match", "a.png", "b.png", "--annotate", "alias.png", "--mask=mask.png"]):
+                with self.subTest(args=args):
+                    code, out, err = run(*args)
+                    self.assertEqual((code, out), (2, b""))
+                    self.assertIn("is the input", err)
+            self.assertEqual(files.read("mask.png"), before)
+            self.assertEqual(run("match", "a.png", "b.png", "--mask=mask.png", "--annotate", "hit.png")[0], 0)
 
 
 class ModesTest(unittest.TestCase):
