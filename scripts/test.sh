@@ -15,4 +15,5 @@ ctest --test-dir build/release -j "$jobs" --output-on-failure
 bash scripts/test-windows.sh build/release build/windows build/windows64
 bash scripts/test-sanitizers.sh
 bash scripts/fuzz-smoke.sh
+bash scripts/test-screen.sh build/release build/windows build/windows64
 bash scripts/test-arm64.sh build/release build/arm64

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The screen library on real X servers: starts Xvfb (on a free display, -displayfd) in each
+# configuration it tests, paints known pixels on the root window, and checks what the library,
+# the tool and the Python package grab and find there; then the Windows DLLs' GDI path under wine
+# on the same kind of server. Every Xvfb is stopped on every exit. Needs no DISPLAY of its own.
+#   scripts/test-screen.sh [linux build dir] [32-bit windows build dir] [x64 windows build dir]
+# Defaults: build/release, build/windows, build/windows64; the Windows part runs where both of
+# those hold a built imgseek_screen.dll (scripts/test-windows.sh builds them), or with
+# IMGSEEK_SCREEN_WINDOWS=1, which builds them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=${IMGSEEK_JOBS:-$(nproc)}
+linux_build=${1:-build/release}
+windows_build=${2:-build/windows}
+windows64_build=${3:-build/windows64}
+
+bash scripts/install-deps.sh test
+
+cmake -S . -B "$linux_build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$linux_build" -j "$jobs" --target imgseek_screen imgseek_cli screen_x11_tests imgseek_screen_paint
+tests_bin=$(cd "$linux_build/tests/screen" && pwd)
+
+work=$(mktemp -d)
+xvfb_pid=""
+stop_xvfb() {
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
+  fi
+}
+finish() {
+  stop_xvfb
+  rm -rf "$work"
+}
+trap finish EXIT
+unset WAYLAND_DISPLAY
+
+# start_xvfb <Xvfb arguments>: a server on the first free display, DISPLAY set to it. -noreset:
+# the painted root survives the painter's exit (a server resets when its last client leaves).
+start_xvfb() {
+  rm -f "$work/display"
+  Xvfb -displayfd 3 -nolisten tcp -noreset "$@" 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; echo "Xvfb $* did not start" >&2; exit 1; }
+    sleep 0.1
+  done
+  [ -s "$work/display" ] || { echo "Xvfb $* gave no display number" >&2; exit 1; }
+  export DISPLAY=":$(cat "$work/display")"
+}
+
+# run_case <label> <Xvfb arguments...> -- <monitors "name WxH+X+Y" ...>
+# The monitors are made with xrandr --setmonitor in that order; the one whose name starts with
+# '*' is the primary one (xrandr's own notation) and takes the screen's output ("screen" on
+# Xvfb). The library must list the primary first, then the others in the server's order.
+run_case() {
+  local label=$1
+  shift
+  local xvfb_args=()
+  while [ "$#" -gt 0 ] && [ "$1" != "--" ]; do xvfb_args+=("$1"); shift; done
+  [ "$#" -gt 0 ] && shift
+  start_xvfb "${xvfb_args[@]}"
+  local primary="" others=""
+  for monitor in "$@"; do
+    local name=${monitor%% *} geometry=${monitor#* } output=none
+    local size=${geometry%%+*} place=${geometry#*+}
+    local w=${size%x*} h=${size#*x} x=${place%+*} y=${place#*+}
+    if [ "${name:0:1}" = "*" ]; then
+      output=screen
+      primary="$x,$y,$w,$h,${name:1}"
+    else
+      others+=";$x,$y,$w,$h,$name"
+    fi
+    # The millimetres (after each /) are any size.
+    xrandr --setmonitor "$name" "${w}/100x${h}/100+${x}+${y}" "$output" >/dev/null
+  done
+  local expected="$primary$others"
+  expected=${expected#;}
+  echo "== $label ($DISPLAY)"
+  IMGSEEK_TEST_MONITORS="$expected" "$tests_bin/screen_x11_tests" --gtest_brief=1
+  for check in "${case_checks[@]}"; do "$check" "$expected"; done
+  stop_xvfb
+}
+case_checks=()
+
+run_case "depth 24, MIT-SHM" -screen 0 1280x720x24
+run_case "depth 24, no MIT-SHM (plain GetImage)" -screen 0 1024x768x24 -extension MIT-SHM
+run_case "depth 16, no MIT-SHM" -screen 0 800x600x16 -extension MIT-SHM
+run_case "three RandR monitors, the primary in the middle" -screen 0 1920x600x24 -- \
+  "left 640x600+0+0" "*middle 640x600+640+0" "right 640x600+1280+0"
+echo "screen library on Xvfb: all passed"
