@@ -85,9 +85,24 @@ run_case() {
 }
 case_checks=()
 
+# The tool and the Python package, on the depth-24 servers (their pattern is the 8-bit one).
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+clients() {
+  echo "-- the tool and the Python package"
+  IMGSEEK_TEST_MONITORS="$1" IMGSEEK_SCREEN_PAINT="$tests_bin/imgseek_screen_paint" \
+    IMGSEEK_TOOL="$(cd "$linux_build/tools" && pwd)/imgseek" \
+    IMGSEEK_LIBRARY="$(cd "$linux_build/src" && pwd)/libimgseek.so.1" \
+    IMGSEEK_SCREEN_LIBRARY="$tests_bin/../../src/screen/libimgseek_screen.so.1" \
+    PYTHONPATH="$PWD/bindings/python:$PWD/tests/screen" PYTHONDONTWRITEBYTECODE=1 \
+    "$python" -m unittest -q test_screen_cli test_screen_python
+}
+
+case_checks=(clients)
 run_case "depth 24, MIT-SHM" -screen 0 1280x720x24
 run_case "depth 24, no MIT-SHM (plain GetImage)" -screen 0 1024x768x24 -extension MIT-SHM
-run_case "depth 16, no MIT-SHM" -screen 0 800x600x16 -extension MIT-SHM
 run_case "three RandR monitors, the primary in the middle" -screen 0 1920x600x24 -- \
   "left 640x600+0+0" "*middle 640x600+640+0" "right 640x600+1280+0"
+case_checks=()
+run_case "depth 16, no MIT-SHM" -screen 0 800x600x16 -extension MIT-SHM
 echo "screen library on Xvfb: all passed"

@@ -18,6 +18,7 @@ from setuptools.command.build_py import build_py
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 FILE_NAME = "imgseek.dll" if os.name == "nt" else "libimgseek.so.1"
+SCREEN_FILE_NAME = "imgseek_screen.dll" if os.name == "nt" else "libimgseek_screen.so.1"
 
 
 def version():
@@ -37,6 +38,18 @@ def library_to_bundle():
     return built if os.path.isfile(built) else None
 
 
+def screen_library_to_bundle():
+    """The screen library, bundled beside the core the same way (IMGSEEK_BUNDLE_SCREEN_LIBRARY,
+    else the release build's)."""
+    given = os.environ.get("IMGSEEK_BUNDLE_SCREEN_LIBRARY")
+    if given:
+        if not os.path.isfile(given):
+            raise SystemExit("IMGSEEK_BUNDLE_SCREEN_LIBRARY=%s is not a file" % given)
+        return given
+    built = os.path.join(ROOT, "build", "release", "src", "screen", SCREEN_FILE_NAME)
+    return built if os.path.isfile(built) else None
+
+
 class BuildWithLibrary(build_py):
     def run(self):
         super().run()
@@ -44,6 +57,11 @@ class BuildWithLibrary(build_py):
         if library:
             target = os.path.join(self.build_lib, "imgseek", FILE_NAME)
             shutil.copyfile(library, target)
+            os.chmod(target, 0o755)
+        screen = screen_library_to_bundle()
+        if screen:
+            target = os.path.join(self.build_lib, "imgseek", SCREEN_FILE_NAME)
+            shutil.copyfile(screen, target)
             os.chmod(target, 0o755)
 
 

@@ -24,7 +24,9 @@ std::uint8_t Widen(std::uint8_t value, int bits) {
 }  // namespace
 
 Bgr PatternPixel(std::int32_t x, std::int32_t y, std::uint32_t seed, bool coarse) {
-  const std::uint32_t h = Mix(static_cast<std::uint32_t>(x) * 0x9e3779b1u ^ Mix(static_cast<std::uint32_t>(y) + seed));
+  // The seed goes through the mix on its own: with y + seed, seed s + 1 would be seed s a row lower.
+  const std::uint32_t row = Mix(Mix(seed) + static_cast<std::uint32_t>(y) * 0x85ebca77u);
+  const std::uint32_t h = Mix(static_cast<std::uint32_t>(x) * 0x9e3779b1u ^ row);
   Bgr pixel{static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(h >> 8), static_cast<std::uint8_t>(h >> 16)};
   if (coarse) pixel = {Widen(pixel.b, 5), Widen(pixel.g, 6), Widen(pixel.r, 5)};
   return pixel;
