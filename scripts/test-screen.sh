@@ -4,9 +4,9 @@
 # the tool and the Python package grab and find there; then the Windows DLLs' GDI path under wine
 # on the same kind of server. Every Xvfb is stopped on every exit. Needs no DISPLAY of its own.
 #   scripts/test-screen.sh [linux build dir] [32-bit windows build dir] [x64 windows build dir]
-# Defaults: build/release, build/windows, build/windows64; the Windows part runs where both of
-# those hold a built imgseek_screen.dll (scripts/test-windows.sh builds them), or with
-# IMGSEEK_SCREEN_WINDOWS=1, which builds them.
+# Defaults: build/release, build/windows, build/windows64 (configured as scripts/test-windows.sh
+# configures them, so the two scripts share the builds). IMGSEEK_SCREEN_WINDOWS=0 leaves the
+# Windows part out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${IMGSEEK_JOBS:-$(nproc)}
@@ -14,7 +14,8 @@ linux_build=${1:-build/release}
 windows_build=${2:-build/windows}
 windows64_build=${3:-build/windows64}
 
-bash scripts/install-deps.sh test
+windows=${IMGSEEK_SCREEN_WINDOWS:-1}
+if [ "$windows" = 1 ]; then bash scripts/install-deps.sh test windows; else bash scripts/install-deps.sh test; fi
 
 cmake -S . -B "$linux_build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$linux_build" -j "$jobs" --target imgseek_screen imgseek_cli screen_x11_tests imgseek_screen_paint
@@ -30,6 +31,7 @@ stop_xvfb() {
   fi
 }
 finish() {
+  [ -n "${WINEPREFIX:-}" ] && { wineserver -k >/dev/null 2>&1 || true; }
   stop_xvfb
   rm -rf "$work"
 }
@@ -105,4 +107,41 @@ run_case "three RandR monitors, the primary in the middle" -screen 0 1920x600x24
   "left 640x600+0+0" "*middle 640x600+640+0" "right 640x600+1280+0"
 case_checks=()
 run_case "depth 16, no MIT-SHM" -screen 0 800x600x16 -extension MIT-SHM
+# The Windows DLLs' GDI path: wine's desktop is the X server's root, so a grab through
+# imgseek_screen.dll must give the painted pattern.
+if [ "$windows" = 1 ]; then
+  windows_client() {
+    cmake -S . -B "$2" -DCMAKE_TOOLCHAIN_FILE="$1" \
+      -DCMAKE_BUILD_TYPE=Release -DIMGSEEK_BUILD_TESTS=ON -DIMGSEEK_BUILD_TOOLS=OFF \
+      -DIMGSEEK_BUILD_BENCH=OFF -DIMGSEEK_BUILD_FUZZ=OFF --no-warn-unused-cli >/dev/null
+    cmake --build "$2" -j "$jobs" --target imgseek_windows_screen_client
+    # Exactly the five exports, with their ordinals; only Windows' own DLLs imported.
+    local table
+    table=$("$3-objdump" -p "$2/src/screen/imgseek_screen.dll")
+    for name in imgseek_screen_open imgseek_screen_close imgseek_screen_monitors imgseek_screen_grab \
+                imgseek_screen_last_reason; do
+      grep -q "\] $name\$" <<<"$table" || { echo "imgseek_screen.dll does not export $name" >&2; exit 1; }
+    done
+    [ "$(grep -c '^\s*\[ *[0-9]*\] imgseek_screen_' <<<"$table")" = 5 ] || { echo "imgseek_screen.dll exports more" >&2; exit 1; }
+    if grep "DLL Name:" <<<"$table" | grep -viqE "(KERNEL32|USER32|GDI32|msvcrt)\.dll"; then
+      echo "imgseek_screen.dll imports a DLL that is not Windows' own:" >&2
+      grep "DLL Name:" <<<"$table" >&2
+      exit 1
+    fi
+  }
+  windows_client cmake/toolchain-i686-mingw.cmake "$windows_build" i686-w64-mingw32
+  windows_client cmake/toolchain-x86_64-mingw.cmake "$windows64_build" x86_64-w64-mingw32
+  export WINEPREFIX=$work/prefix HOME=$work/home TMPDIR=$work/tmp WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  mkdir -p "$WINEPREFIX" "$HOME" "$TMPDIR"
+  start_xvfb -screen 0 1280x720x24
+  wineboot -i >/dev/null 2>&1
+  "$tests_bin/imgseek_screen_paint" 11
+  for build in "$windows_build" "$windows64_build"; do
+    echo "== imgseek_screen.dll under wine, GDI ($build, $DISPLAY)"
+    (cd "$build/tests/screen" && wine ./imgseek_windows_screen_client.exe 11)
+  done
+  wineserver -k >/dev/null 2>&1 || true
+  stop_xvfb
+fi
 echo "screen library on Xvfb: all passed"
