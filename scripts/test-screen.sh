@@ -107,8 +107,8 @@ run_case "three RandR monitors, the primary in the middle" -screen 0 1920x600x24
   "left 640x600+0+0" "*middle 640x600+640+0" "right 640x600+1280+0"
 case_checks=()
 run_case "depth 16, no MIT-SHM" -screen 0 800x600x16 -extension MIT-SHM
-# The Windows DLLs' GDI path: wine's desktop is the X server's root, so a grab through
-# imgseek_screen.dll must give the painted pattern.
+# The Windows DLLs: wine's desktop is the X server's root, so a grab through imgseek_screen.dll
+# must give the painted pattern.
 if [ "$windows" = 1 ]; then
   windows_client() {
     cmake -S . -B "$2" -DCMAKE_TOOLCHAIN_FILE="$1" \
@@ -137,9 +137,13 @@ if [ "$windows" = 1 ]; then
   start_xvfb -screen 0 1280x720x24
   wineboot -i >/dev/null 2>&1
   "$tests_bin/imgseek_screen_paint" 11
+  # Each DLL as it chooses (Desktop Duplication first: wine lacks it, so this is the fallback
+  # from it to GDI) and with GDI forced.
   for build in "$windows_build" "$windows64_build"; do
-    echo "== imgseek_screen.dll under wine, GDI ($build, $DISPLAY)"
+    echo "== imgseek_screen.dll under wine, duplication falling back to GDI ($build, $DISPLAY)"
     (cd "$build/tests/screen" && wine ./imgseek_windows_screen_client.exe 11)
+    echo "== imgseek_screen.dll under wine, IMGSEEK_SCREEN_GDI=1 ($build, $DISPLAY)"
+    (cd "$build/tests/screen" && IMGSEEK_SCREEN_GDI=1 wine ./imgseek_windows_screen_client.exe 11)
   done
   wineserver -k >/dev/null 2>&1 || true
   stop_xvfb

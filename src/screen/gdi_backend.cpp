@@ -1,5 +1,5 @@
-// Capture on Windows through GDI: BitBlt from the screen's DC over the virtual screen into a DIB
-// section kept for repeated grabs. DXGI Desktop Duplication is not used.
+// Capture on Windows: DXGI Desktop Duplication where it serves the rectangle, else GDI's BitBlt
+// from the screen's DC; either way into a DIB section kept for repeated grabs.
 #include <windows.h>
 
 #include <memory>
@@ -7,6 +7,7 @@
 
 #include "screen/bgra_rows.h"
 #include "screen/dpi_awareness.h"
+#include "screen/dxgi_duplication.h"
 #include "screen/gdi_monitors.h"
 #include "screen/screen_backend.h"
 #include "screen/screen_reason.h"
@@ -35,6 +36,12 @@ class GdiBackend final : public Backend {
   std::int32_t Grab(const Rect& area, Frame& frame) override {
     ScopedDpiAwareness aware;
     if (!Reserve(area.width, area.height)) return IMGSEEK_OUT_OF_MEMORY;
+    const std::int32_t stride = dibWidth_ * 4;
+    if (duplication_.Grab(area, bits_, stride)) {
+      SetOpaque(bits_, stride, area.width, area.height);
+      frame = {bits_, stride};
+      return IMGSEEK_OK;
+    }
     HDC screen = GetDC(nullptr);
     if (screen == nullptr) {
       SetReason("no screen DC to capture from (GetDC failed: error %lu)", GetLastError());
@@ -54,7 +61,6 @@ class GdiBackend final : public Backend {
       return IMGSEEK_SCREEN_UNAVAILABLE;
     }
     GdiFlush();
-    const std::int32_t stride = dibWidth_ * 4;
     SetOpaque(bits_, stride, area.width, area.height);
     frame = {bits_, stride};
     return IMGSEEK_OK;
@@ -83,6 +89,7 @@ class GdiBackend final : public Backend {
     return true;
   }
 
+  DesktopDuplication duplication_;
   HBITMAP dib_ = nullptr;
   std::uint8_t* bits_ = nullptr;
   std::int32_t dibWidth_ = 0, dibHeight_ = 0;
