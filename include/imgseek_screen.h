@@ -9,17 +9,21 @@
  *   extension). Monitors come from RandR (its 1.5 monitors where present, so `xrandr --setmonitor`
  *   splits the desktop; else the active CRTCs; else the whole screen). The scale is the desktop's
  *   Xft.dpi / 96 (RESOURCE_MANAGER), 1.0 without it; X has one scale for every monitor.
- * - Windows: GDI, BitBlt from the screen's DC over the virtual screen, per-monitor DPI aware for the
+ * - Windows: DXGI Desktop Duplication where it serves the grab (Windows 8 and later, a local
+ *   console session, unrotated monitors), else GDI, BitBlt from the screen's DC over the virtual
+ *   screen; IMGSEEK_SCREEN_GDI=1 in the environment forces GDI. Per-monitor DPI aware for the
  *   length of each call (the calling thread's awareness is set and restored where Windows has
  *   SetThreadDpiAwarenessContext); monitors from EnumDisplayMonitors, their scale from
- *   GetDpiForMonitor where shcore.dll has it, else 1.0.
+ *   GetDpiForMonitor where shcore.dll has it, else 1.0. The virtual desktop is the monitors'
+ *   bounding box (SM_XVIRTUALSCREEN, ...).
  * - A Wayland session without X (WAYLAND_DISPLAY set, DISPLAY not): IMGSEEK_SCREEN_UNAVAILABLE, and
  *   the reason names what would be needed (an X server such as XWayland, or the desktop portal,
  *   which this library does not use). macOS is not built.
  *
- * Coordinates are the virtual desktop's pixels: on X11 the root window's (0, 0 at its top-left);
- * on Windows the virtual screen's, whose left or top may be negative when a monitor lies left of
- * or above the primary one. A grab's rectangle must lie inside the virtual desktop's bounding box.
+ * Coordinates are the virtual desktop's pixels: on X11 the root window's (0, 0 at its top-left,
+ * whatever part of it the monitors cover); on Windows the virtual screen's, whose left or top may
+ * be negative when a monitor lies left of or above the primary one. A grab's rectangle must lie
+ * inside the virtual desktop.
  *
  * Threads: one screen serves one thread at a time (a caller shares it under its own lock); several
  * screens may be used at once from different threads.
@@ -81,8 +85,8 @@ IMGSEEK_API int32_t IMGSEEK_CALL imgseek_screen_monitors(imgseek_screen* screen,
 IMGSEEK_API int32_t IMGSEEK_CALL imgseek_screen_grab(imgseek_screen* screen, int32_t x, int32_t y,
                                                      int32_t width, int32_t height, imgseek_image* image);
 
-/* Why the calling thread's last failing screen call failed: a static-lifetime English sentence
- * for that thread, "" after a call that succeeded; never null. */
+/* Why the calling thread's last failing screen call failed: an English sentence in a buffer of
+ * that thread, valid until its next screen call; "" after a call that succeeded; never null. */
 IMGSEEK_API const char* IMGSEEK_CALL imgseek_screen_last_reason(void);
 
 #ifdef __cplusplus
