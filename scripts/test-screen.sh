@@ -102,7 +102,8 @@ clients() {
 
 case_checks=(clients)
 run_case "depth 24, MIT-SHM" -screen 0 1280x720x24
-run_case "depth 24, no MIT-SHM (plain GetImage)" -screen 0 1024x768x24 -extension MIT-SHM
+run_case "depth 24, no MIT-SHM (plain GetImage), no DAMAGE (wait looks every time)" -screen 0 1024x768x24 \
+  -extension MIT-SHM -extension DAMAGE
 run_case "three RandR monitors, the primary in the middle" -screen 0 1920x600x24 -- \
   "left 640x600+0+0" "*middle 640x600+640+0" "right 640x600+1280+0"
 case_checks=()

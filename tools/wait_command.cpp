@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "screen_changes.h"
 #include "screen_commands.h"
 #include "screen_search.h"
 #include "tool_error.h"
@@ -16,7 +17,8 @@ constexpr const char* kHelp =
     "\n"
     "Grabs and searches the desktop (or monitor N, as imgseek match --screen) every interval\n"
     "until TEMPLATE is there, then prints the matches as match does; with --gone, until it is\n"
-    "no longer there (nothing printed). Sleeps between grabs.\n"
+    "no longer there (nothing printed). Sleeps between grabs; on X11 a screen on which\n"
+    "nothing was drawn since the last look (DAMAGE extension) is not searched again.\n"
     "\n"
     "  --timeout SECONDS   give up after this long (default 30; 0: one look)\n"
     "  --interval MS       time from the start of one look to the next (default 250)\n"
@@ -46,17 +48,21 @@ int RunWait(const std::vector<std::string>& args) {
 
   const ScreenSearch search(options);
   ScreenConnection screen;
+  ScreenChanges changes;
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline =
       Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
   for (;;) {
     const Clock::time_point look = Clock::now();
-    Grab grab;
-    const SearchAnswer answer = search.Run(screen, grab);
-    const bool there = answer.status == IMGSEEK_OK;
-    if (there != gone) {
-      if (there) search.Report(answer, grab);
-      return kFound;
+    // An unchanged screen gives the answer of the last look, which was not the awaited one.
+    if (changes.Changed()) {
+      Grab grab;
+      const SearchAnswer answer = search.Run(screen, grab);
+      const bool there = answer.status == IMGSEEK_OK;
+      if (there != gone) {
+        if (there) search.Report(answer, grab);
+        return kFound;
+      }
     }
     const Clock::time_point next = look + std::chrono::milliseconds(interval);
     if (next > deadline) {
