@@ -73,10 +73,16 @@ class X11Backend final : public Backend {
     return true;
   }
 
-  Rect Desktop() override { return {0, 0, screen_->width_in_pixels, screen_->height_in_pixels}; }
+  // Asked of the server each time: RandR may have resized the root since the connection's setup.
+  Rect Desktop() override {
+    std::unique_ptr<xcb_get_geometry_reply_t, FreeReply> geometry(
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, screen_->root), nullptr));
+    if (!geometry) return {0, 0, screen_->width_in_pixels, screen_->height_in_pixels};
+    return {0, 0, geometry->width, geometry->height};
+  }
 
   std::int32_t Monitors(std::vector<imgseek_monitor>& monitors) override {
-    return ReadX11Monitors(connection_, *screen_, monitors);
+    return ReadX11Monitors(connection_, *screen_, Desktop(), monitors);
   }
 
   std::int32_t Grab(const Rect& area, Frame& frame) override {

@@ -79,7 +79,8 @@ void CrtcMonitors(xcb_connection_t* c, const xcb_screen_t& screen, double scale,
 
 }  // namespace
 
-std::int32_t ReadX11Monitors(xcb_connection_t* c, const xcb_screen_t& screen, std::vector<imgseek_monitor>& monitors) {
+std::int32_t ReadX11Monitors(xcb_connection_t* c, const xcb_screen_t& screen, const Rect& desktop,
+                             std::vector<imgseek_monitor>& monitors) {
   monitors.clear();
   const double scale = DesktopScale(c, screen);
   const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
@@ -95,7 +96,7 @@ std::int32_t ReadX11Monitors(xcb_connection_t* c, const xcb_screen_t& screen, st
     SetReason("the connection to the X server failed while reading its monitors");
     return IMGSEEK_SCREEN_UNAVAILABLE;
   }
-  if (monitors.empty()) monitors.push_back(MakeMonitor(0, 0, screen.width_in_pixels, screen.height_in_pixels, true, scale, "screen"));
+  if (monitors.empty()) monitors.push_back(MakeMonitor(0, 0, desktop.width, desktop.height, true, scale, "screen"));
   PutPrimaryFirst(monitors);
   return IMGSEEK_OK;
 }

@@ -199,6 +199,30 @@ TEST_F(X11Screen, TheScaleIsTheDesktopsXftDpi) {
   std::free(xcb_get_input_focus_reply(painter_, xcb_get_input_focus(painter_), nullptr));
 }
 
+TEST_F(X11Screen, ARootResizedAfterTheOpenIsSeen) {
+  // RandR resizes the root under an open screen; the whole-desktop grab follows it. xrandr does
+  // it as a user would: Xvfb's one output off, a smaller root, then all as it was.
+  const char* monitors = std::getenv("IMGSEEK_TEST_MONITORS");
+  if (monitors != nullptr && monitors[0] != '\0') GTEST_SKIP() << "the output carries the script's monitors";
+  const std::string smaller = std::to_string(width_ - 100) + "x" + std::to_string(height_ - 50);
+  const std::string whole = std::to_string(width_) + "x" + std::to_string(height_);
+  // Turning the only output off reports a BadValue (no size fits no output) but turns it off.
+  ASSERT_EQ(0, std::system(("xrandr --output screen --off 2>/dev/null; xrandr --fb " + smaller).c_str()));
+  imgseek_image image{};
+  const std::int32_t status = imgseek_screen_grab(screen_, 0, 0, 0, 0, &image);
+  const imgseek_image shrunk = image;
+  const std::int32_t outside = imgseek_screen_grab(screen_, width_ - 60, 0, 10, 10, &image);
+  // Size first, then the output; the grab below checks what came of it.
+  std::system(("xrandr --fb " + whole + " 2>/dev/null; xrandr --output screen --mode " + whole + " --pos 0x0 2>/dev/null").c_str());
+  ASSERT_EQ(IMGSEEK_OK, status) << imgseek_screen_last_reason();
+  EXPECT_EQ(width_ - 100, shrunk.width);
+  EXPECT_EQ(height_ - 50, shrunk.height);
+  EXPECT_EQ(IMGSEEK_INVALID_ARGUMENT, outside) << "a place cut off by the resize";
+  ASSERT_EQ(IMGSEEK_OK, imgseek_screen_grab(screen_, 0, 0, 0, 0, &image));
+  EXPECT_EQ(width_, image.width);
+  EXPECT_EQ(height_, image.height);
+}
+
 TEST_F(X11Screen, ScreensOpenedTogetherGrabAlike) {
   imgseek_screen* second = nullptr;
   ASSERT_EQ(IMGSEEK_OK, imgseek_screen_open(std::getenv("DISPLAY"), &second));
