@@ -9,6 +9,7 @@ Rows, for the whole screen:
 and for a search of a 48 x 32 piece of the screen:
   locate_on_screen          one call: grab and search
   grab + locate             imgseek.grab(), then imgseek.locate on its pixels
+  bare grab + locate        the library's grab, then imgseek.locate on its buffer where it lies
 """
 
 import ctypes
@@ -41,6 +42,14 @@ def raw_grab():
             raise RuntimeError(lib.imgseek_screen_last_reason())
 
 
+def bare_grab_and_locate(piece):
+    from imgseek._screen import _grab_view
+
+    with _screen.lock:
+        view, _, _ = _grab_view(*_screen.open(), None, None)
+        return imgseek.locate(piece, view, channels="BGRA")
+
+
 def main():
     from PIL import ImageGrab
 
@@ -56,8 +65,9 @@ def main():
     piece = imgseek.grab(region=(width // 2, height // 2, 48, 32))
     one_call = median_ms(lambda: imgseek.locate_on_screen(piece))
     two_steps = median_ms(lambda: imgseek.locate(piece, imgseek.grab(), channels="BGRA"))
-    print("%-10s locate_on_screen %8.2f ms   grab + locate %8.2f ms   ratio %.2fx"
-          % (label, one_call, two_steps, one_call / two_steps))
+    bare = median_ms(lambda: bare_grab_and_locate(piece))
+    print("%-10s locate_on_screen %8.2f ms   grab + locate %8.2f ms (ratio %.2fx)   bare grab + locate %8.2f ms"
+          " (ratio %.2fx)" % (label, one_call, two_steps, one_call / two_steps, bare, one_call / bare))
 
 
 if __name__ == "__main__":
