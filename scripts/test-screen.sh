@@ -40,6 +40,7 @@ unset WAYLAND_DISPLAY
 
 # start_xvfb <Xvfb arguments>: a server on the first free display, DISPLAY set to it. -noreset:
 # the painted root survives the painter's exit (a server resets when its last client leaves).
+# With "-listen tcp" the display is 127.0.0.1:N.
 start_xvfb() {
   rm -f "$work/display"
   Xvfb -displayfd 3 -nolisten tcp -noreset "$@" 3>"$work/display" 2>"$work/xvfb.log" &
@@ -50,7 +51,10 @@ start_xvfb() {
     sleep 0.1
   done
   [ -s "$work/display" ] || { echo "Xvfb $* gave no display number" >&2; exit 1; }
-  export DISPLAY=":$(cat "$work/display")"
+  # A server that listens on TCP is reached through it, as a remote display is.
+  local host=""
+  [[ " $* " == *" -listen tcp "* ]] && host=127.0.0.1
+  export DISPLAY="$host:$(cat "$work/display")"
 }
 
 # run_case <label> <Xvfb arguments...> -- <monitors "name WxH+X+Y" ...>
@@ -106,6 +110,10 @@ run_case "depth 24, no MIT-SHM (plain GetImage), no DAMAGE (wait looks every tim
   -extension MIT-SHM -extension DAMAGE
 run_case "three RandR monitors, the primary in the middle" -screen 0 1920x600x24 -- \
   "left 640x600+0+0" "*middle 640x600+640+0" "right 640x600+1280+0"
+# Over TCP the server offers MIT-SHM but cannot tell whose the segment is, so it refuses to attach
+# it (as a remote one must): the library falls back to the plain request. Xvfb admits only this
+# machine's own addresses.
+run_case "depth 24 over TCP: MIT-SHM offered, the attach refused" -screen 0 800x600x24 -listen tcp
 case_checks=()
 run_case "depth 16, no MIT-SHM" -screen 0 800x600x16 -extension MIT-SHM
 # The Windows DLLs: wine's desktop is the X server's root, so a grab through imgseek_screen.dll
