@@ -102,7 +102,7 @@ class X11Backend final : public Backend {
   // the shared request, which then is not tried again on this screen.
   bool GrabShared(const Rect& area, std::int32_t stride, Frame& frame) {
     const std::size_t size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(area.height);
-    if (!segment_->Reserve(size)) {
+    if (!segment_->Reserve(size) || (!segment_->verified() && !SegmentIsShared())) {
       useShm_ = false;
       return false;
     }
@@ -119,6 +119,25 @@ class X11Backend final : public Backend {
       return false;
     }
     frame = Finish(segment_->memory(), stride, area);
+    return true;
+  }
+
+  // A server on another machine may attach a segment of its own that happens to have our id;
+  // so a new segment serves only once the server has written a pixel into it that a plain
+  // request confirms (the memory first set to that pixel's complement).
+  bool SegmentIsShared() {
+    std::unique_ptr<xcb_get_image_reply_t, FreeReply> plain(xcb_get_image_reply(
+        connection_, xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root, 0, 0, 1, 1, ~0u), nullptr));
+    const std::size_t bytes = static_cast<std::size_t>(layout_.bitsPerPixel / 8);
+    if (!plain || static_cast<std::size_t>(xcb_get_image_data_length(plain.get())) < bytes) return false;
+    const std::uint8_t* pixel = xcb_get_image_data(plain.get());
+    for (std::size_t i = 0; i < bytes; ++i) segment_->memory()[i] = static_cast<std::uint8_t>(~pixel[i]);
+    std::unique_ptr<xcb_shm_get_image_reply_t, FreeReply> shared(xcb_shm_get_image_reply(
+        connection_,
+        xcb_shm_get_image(connection_, screen_->root, 0, 0, 1, 1, ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment_->id(), 0),
+        nullptr));
+    if (!shared || std::memcmp(segment_->memory(), pixel, bytes) != 0) return false;
+    segment_->set_verified();
     return true;
   }
 

@@ -30,6 +30,7 @@ bool ShmSegment::Reserve(std::size_t size) {
   id_ = id;
   memory_ = static_cast<std::uint8_t*>(memory);
   size_ = size;
+  verified_ = false;
   return true;
 }
 

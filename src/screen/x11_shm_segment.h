@@ -25,6 +25,10 @@ class ShmSegment {
   xcb_shm_seg_t id() const { return id_; }
   std::uint8_t* memory() const { return memory_; }
 
+  // Whether the server was seen to write into this segment (set by the caller once it has).
+  bool verified() const { return verified_; }
+  void set_verified() { verified_ = true; }
+
  private:
   void Release();
 
@@ -32,6 +36,7 @@ class ShmSegment {
   xcb_shm_seg_t id_ = 0;
   std::uint8_t* memory_ = nullptr;
   std::size_t size_ = 0;
+  bool verified_ = false;
 };
 
 }  // namespace imgseek::screen
