@@ -36,7 +36,7 @@ const xcb_visualtype_t* FindVisual(const xcb_screen_t& screen, xcb_visualid_t id
 class X11Backend final : public Backend {
  public:
   X11Backend(xcb_connection_t* connection, const xcb_screen_t* screen)
-      : connection_(connection), screen_(screen), segment_(new ShmSegment(connection)) {}
+      : connection_(connection), screen_(screen) {}
   ~X11Backend() override {
     segment_.reset();  // detaches while the connection is there
     xcb_disconnect(connection_);
@@ -102,6 +102,7 @@ class X11Backend final : public Backend {
   // the shared request, which then is not tried again on this screen.
   bool GrabShared(const Rect& area, std::int32_t stride, Frame& frame) {
     const std::size_t size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(area.height);
+    if (!segment_) segment_.reset(new ShmSegment(connection_));
     if (!segment_->Reserve(size) || (!segment_->verified() && !SegmentIsShared())) {
       useShm_ = false;
       return false;
@@ -184,7 +185,7 @@ class X11Backend final : public Backend {
   PixelLayout layout_;
   int scanlinePad_ = 32;
   bool useShm_ = false;
-  std::unique_ptr<ShmSegment> segment_;
+  std::unique_ptr<ShmSegment> segment_;  // made at the first shared grab
   std::unique_ptr<xcb_get_image_reply_t, FreeReply> plain_;
   std::vector<std::uint8_t> converted_;
 };
