@@ -116,6 +116,26 @@ run_case "three RandR monitors, the primary in the middle" -screen 0 1920x600x24
 run_case "depth 24 over TCP: MIT-SHM offered, the attach refused" -screen 0 800x600x24 -listen tcp
 case_checks=()
 run_case "depth 16, no MIT-SHM" -screen 0 800x600x16 -extension MIT-SHM
+# A server that goes away under a waiting tool: exit 2 with the reason, no signal.
+echo "== the X server stops under imgseek wait"
+start_xvfb -screen 0 640x480x24
+tool="$linux_build/tools/imgseek"
+"$tests_bin/imgseek_screen_paint" 3
+"$tool" screen --region 5,5,30,30 -o "$work/piece.png"
+"$tests_bin/imgseek_screen_paint" 4
+rc=0
+"$tool" wait --screen "$work/piece.png" --timeout 60 --interval 50 2>"$work/wait.err" &
+waiting=$!
+sleep 0.5
+stop_xvfb
+wait "$waiting" || rc=$?
+if [ "$rc" != 2 ] || ! grep -q "connection to the X server" "$work/wait.err"; then
+  echo "imgseek wait ended with $rc when its server stopped:" >&2
+  cat "$work/wait.err" >&2
+  exit 1
+fi
+cat "$work/wait.err"
+
 # The Windows DLLs: wine's desktop is the X server's root, so a grab through imgseek_screen.dll
 # must give the painted pattern.
 if [ "$windows" = 1 ]; then
