@@ -123,7 +123,9 @@ typedef enum imgseek_status {
   IMGSEEK_SOURCE_TOO_LARGE = 5,     /* above the pixel ceiling (for imgseek_edges: the image) */
   IMGSEEK_TEMPLATE_TOO_LARGE = 6,
   IMGSEEK_TEMPLATE_LARGER = 7,      /* wider or taller than the source, or than its region */
-  IMGSEEK_OUT_OF_MEMORY = 8
+  IMGSEEK_OUT_OF_MEMORY = 8,
+  IMGSEEK_SCREEN_UNAVAILABLE = 9    /* imgseek_screen.h: no display, a session that cannot be
+                                       captured, or the capture refused */
 } imgseek_status;
 
 /* imgseek_image.format: an encoded file, or pixels of one byte per channel. */

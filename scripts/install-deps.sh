@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that a part of the project needs, and only those missing.
-#   scripts/install-deps.sh build     compiler, CMake, OpenMP, stb_image
+#   scripts/install-deps.sh build     compiler, CMake, OpenMP, stb_image, and xcb with its MIT-SHM,
+#                                     RandR and DAMAGE parts for the screen library and the tool
+#                                     (libxcb: MIT/X11)
 #   scripts/install-deps.sh test      build + GoogleTest, clang 14 sanitizers, clang-format 14,
-#                                     Python, Mono C#, and zlib and libjpeg-turbo for fixtures
-#                                     (zlib licence; IJG/BSD-style)
+#                                     Python, Mono C#, zlib and libjpeg-turbo for fixtures (zlib
+#                                     licence; IJG/BSD-style), and Xvfb with xrandr for the screen
+#                                     tests (X.Org: MIT/X11)
 #   scripts/install-deps.sh windows   the i686 and x86_64 mingw-w64 cross compilers (GPL-3; the GCC
 #                                     runtimes linked into the DLLs fall under its Runtime Library
 #                                     Exception) and wine, 32- and 64-bit (LGPL-2.1+)
@@ -19,11 +22,13 @@ set -euo pipefail
 packages=()
 for group in "$@"; do
   case "$group" in
-    build) packages+=(g++ cmake make pkg-config libstb-dev) ;;
+    build) packages+=(g++ cmake make pkg-config libstb-dev libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev
+                      libxcb-damage0-dev) ;;
     test) packages+=(g++ cmake make pkg-config libstb-dev libgtest-dev clang-14 libclang-rt-14-dev clang-format-14
                      python3-numpy python3-pil
                      python3-venv python3-pip python3-setuptools python3-wheel
-                     libomp-14-dev python3 mono-mcs mono-runtime zlib1g-dev libjpeg62-turbo-dev) ;;
+                     libomp-14-dev python3 mono-mcs mono-runtime zlib1g-dev libjpeg62-turbo-dev
+                     libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxcb-damage0-dev xvfb x11-xserver-utils) ;;
     windows) packages+=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 g++-mingw-w64-x86-64-posix
                         binutils-mingw-w64-x86-64 wine wine32:i386 wine64) ;;
     arm64) packages+=(g++-aarch64-linux-gnu libgomp1-arm64-cross qemu-user libgtest-dev:arm64

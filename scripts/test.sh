@@ -19,4 +19,5 @@ bash scripts/test-windows.sh build/release build/windows build/windows64
 bash scripts/test-sanitizers.sh
 bash scripts/test-tsan.sh
 bash scripts/fuzz-smoke.sh
+bash scripts/test-screen.sh build/release build/windows build/windows64
 bash scripts/test-arm64.sh build/release build/arm64

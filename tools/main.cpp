@@ -1,4 +1,5 @@
-// imgseek: the command-line face of the library. Commands: match, edges.
+// imgseek: the command-line face of the library. Commands: match, edges, and over the screen
+// library screen, monitors, wait and match --screen.
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -10,6 +11,7 @@
 #include "edges_command.h"
 #include "imgseek.h"
 #include "match_command.h"
+#include "screen_commands.h"
 #include "tool_error.h"
 
 namespace {
@@ -20,15 +22,17 @@ constexpr const char* kUsage =
     "Commands:\n"
     "  match SOURCE TEMPLATE   find where TEMPLATE occurs in SOURCE\n"
     "  edges IMAGE -o OUT.bmp  write the Canny edge map of IMAGE\n"
+    "%s"
     "\n"
     "  imgseek COMMAND --help  options of a command\n"
     "  imgseek --version       the library's version\n";
 
 int Run(const std::string& command, const std::vector<std::string>& args) {
   using namespace imgseek::tool;
+  if (IsScreenCommand(command, args)) return RunScreenCommand(command, args);
   if (command == "match") return RunMatch(args);
   if (command == "edges") return RunEdges(args);
-  throw UsageError("unknown command '" + command + "' (match or edges)");
+  throw UsageError("unknown command '" + command + "' (match, edges, screen, monitors or wait)");
 }
 
 }  // namespace
@@ -37,12 +41,12 @@ int main(int argc, char** argv) {
   using namespace imgseek::tool;
   const std::vector<std::string> words(argv + 1, argv + argc);
   if (words.empty()) {
-    std::fputs(kUsage, stderr);
+    std::fprintf(stderr, kUsage, kScreenUsage);
     return kFailed;
   }
   const std::string& command = words[0];
   if (command == "--help" || command == "-h" || command == "help") {
-    std::fputs(kUsage, stdout);
+    std::printf(kUsage, kScreenUsage);
     return 0;
   }
   if (command == "--version") {
@@ -60,7 +64,7 @@ int main(int argc, char** argv) {
   try {
     return Run(command, std::vector<std::string>(words.begin() + 1, words.end()));
   } catch (const UsageError& error) {
-    const bool known = command == "match" || command == "edges";
+    const bool known = command == "match" || command == "edges" || IsScreenCommand(command, {});
     std::fprintf(stderr, "imgseek: %s\nTry 'imgseek %s--help'.\n", error.what(), known ? (command + " ").c_str() : "");
   } catch (const InputError& error) {
     std::fprintf(stderr, "imgseek: %s\n", error.what());

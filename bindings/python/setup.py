@@ -24,6 +24,7 @@ from setuptools.command.build_py import build_py
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 FILE_NAME = "imgseek.dll" if os.name == "nt" else "libimgseek.so.1"
+SCREEN_FILE_NAME = "imgseek_screen.dll" if os.name == "nt" else "libimgseek_screen.so.1"
 
 
 def version():
@@ -49,6 +50,18 @@ def scratch_folder():
     return folder
 
 
+def screen_library_to_bundle():
+    """The screen library, bundled beside the core the same way (IMGSEEK_BUNDLE_SCREEN_LIBRARY,
+    else the release build's)."""
+    given = os.environ.get("IMGSEEK_BUNDLE_SCREEN_LIBRARY")
+    if given:
+        if not os.path.isfile(given):
+            raise SystemExit("IMGSEEK_BUNDLE_SCREEN_LIBRARY=%s is not a file" % given)
+        return given
+    built = os.path.join(ROOT, "build", "release", "src", "screen", SCREEN_FILE_NAME)
+    return built if os.path.isfile(built) else None
+
+
 class BuildWithLibrary(build_py):
     def run(self):
         super().run()
@@ -59,6 +72,13 @@ class BuildWithLibrary(build_py):
             os.chmod(target, 0o755)
         elif os.path.exists(target):
             os.remove(target)  # from an earlier build into the same --build-base
+        screen = screen_library_to_bundle()
+        screen_target = os.path.join(self.build_lib, "imgseek", SCREEN_FILE_NAME)
+        if screen:
+            shutil.copyfile(screen, screen_target)
+            os.chmod(screen_target, 0o755)
+        elif os.path.exists(screen_target):
+            os.remove(screen_target)
 
 
 SCRATCH = scratch_folder()

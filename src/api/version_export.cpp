@@ -20,6 +20,8 @@ IMGSEEK_API const char* IMGSEEK_CALL imgseek_status_text(int32_t status) {
     case IMGSEEK_TEMPLATE_TOO_LARGE: return "The template image has more pixels than the ceiling or the pixel budget.";
     case IMGSEEK_TEMPLATE_LARGER: return "The template is wider or taller than the source or its search region.";
     case IMGSEEK_OUT_OF_MEMORY: return "Memory ran out.";
+    case IMGSEEK_SCREEN_UNAVAILABLE:
+      return "The screen cannot be captured: no display, a session that cannot be captured, or the capture refused.";
     default: return "Unknown status.";
   }
 }

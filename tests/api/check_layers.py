@@ -20,6 +20,7 @@ BELOW = {
     "match": {"base", "decode", "match"},
     "edges": {"base", "decode", "edges"},
     "api": {"base", "decode", "match", "edges", "api"},
+    "screen": {"base", "screen"},
 }
 # The rooms of match/ and the rooms each may include; "" is the top of match/.
 MATCH_ROOMS = {

@@ -392,7 +392,7 @@ TEST(Version, RunTimeVersionIsTheHeaders) {
     const char* sentence = imgseek_status_text(status);
     ASSERT_NE(nullptr, sentence);
     EXPECT_GT(std::strlen(sentence), 10u);
-    if (status >= 0 && status <= 8) {
+    if (status >= 0 && status <= 9) {
       EXPECT_STRNE(imgseek_status_text(99), sentence);
     }
   }

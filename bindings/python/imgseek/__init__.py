@@ -16,6 +16,8 @@ from ._errors import (ImageError, ImageTooLargeError, LibraryNotFoundError, Temp
                       UndecodableImageError)
 from ._library import load_library
 from ._search import Match, edges, edges_array, locate, locate_all
+from ._screen import (Monitor, ScreenUnavailableError, grab, locate_all_on_screen, locate_center_on_screen,  # noqa: F401
+                      locate_on_screen, monitors, wait)
 
 
 
