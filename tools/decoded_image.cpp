@@ -76,6 +76,8 @@ std::optional<ImageSize> DecodedSize(const std::vector<unsigned char>& bytes) {
   std::memcpy(&width, bmp + 18, 4);
   std::memcpy(&height, bmp + 22, 4);
   FreeMemory(bmp);
+  // GetCannyBmp answers a header of no pixels with an empty map; the tool has nothing to read.
+  if (width == 0 || height == 0) return std::nullopt;
   return ImageSize{width, height};
 }
 

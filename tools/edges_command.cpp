@@ -16,6 +16,14 @@ namespace imgseek::tool {
 
 namespace {
 
+// A grey BMP whose header gives width or height 0 (width at byte 18, height at 22).
+bool EmptyBmp(const std::vector<unsigned char>& bmp) {
+  auto field = [&](std::size_t at) {
+    return bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | static_cast<std::uint32_t>(bmp[at + 3]) << 24;
+  };
+  return bmp.size() < 26 || field(18) == 0 || field(22) == 0;
+}
+
 // Gradient magnitudes run from 0 to about 1442 (4 x 255 per axis, times the square root of 2).
 // 50 and 150 keep the outlines of windows, text and icons on a screenshot and drop the
 // shading of gradients and photographs.
@@ -86,7 +94,9 @@ int RunEdges(const std::vector<std::string>& args) {
   if (format == PictureFormat::Bmp && !replicate && threads == 0) {
     // The library's own file, byte for byte.
     const std::optional<std::vector<unsigned char>> bmp = CallCannyBmp(image.bytes, low, high);
-    if (bmp) {
+    // GetCannyBmp answers a header of no pixels with an empty map, as it always has; the tool
+    // refuses such a file, below, with the 1.1 call's reason.
+    if (bmp && !EmptyBmp(*bmp)) {
       WriteOutput(outPath, *bmp);
       return kFound;
     }

@@ -27,12 +27,11 @@ DecodeOutcome Refused(DecodeFailure failure, const char* reason) {
   return outcome;
 }
 
-}  // namespace
-
-DecodeOutcome DecodeGrayWithin(const unsigned char* data, std::int32_t length, std::int64_t maxPixels) {
+DecodeOutcome DecodeGuarded(const unsigned char* data, std::int32_t length, std::int64_t maxPixels,
+                            bool keepEmpty) {
   // Whatever a failing decode leaves allocated is released when the scope closes.
   DecoderAllocationScope scope;
-  GuardedFile file = GuardBeforeDecoding(data, length, maxPixels);
+  GuardedFile file = GuardBeforeDecoding(data, length, maxPixels, keepEmpty);
   if (file.failure != DecodeFailure::None) return Refused(file.failure, file.reason);
   data = file.data;
   length = file.length;
@@ -50,6 +49,16 @@ DecodeOutcome DecodeGrayWithin(const unsigned char* data, std::int32_t length, s
   if (outcome.image) return outcome;
   if (DecoderAllocationScope::Exhausted()) return Refused(DecodeFailure::OutOfMemory, "");
   return Refused(DecodeFailure::Undecodable, ReasonOr(stbi_failure_reason(), "corrupt image"));
+}
+
+}  // namespace
+
+DecodeOutcome DecodeGrayWithin(const unsigned char* data, std::int32_t length, std::int64_t maxPixels) {
+  return DecodeGuarded(data, length, maxPixels, false);
+}
+
+Image DecodeGrayKeepingEmpty(const unsigned char* data, std::int32_t length) {
+  return DecodeGuarded(data, length, 0, true).image;
 }
 
 Image DecodeGray(const unsigned char* data, std::int32_t length) {

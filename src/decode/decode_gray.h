@@ -25,4 +25,9 @@ DecodeOutcome DecodeGrayWithin(const unsigned char* data, std::int32_t length, s
 // The same under the library's ceiling, the image alone (empty when the bytes do not decode).
 Image DecodeGray(const unsigned char* data, std::int32_t length);
 
+// DecodeGray, but a header of no pixels (width or height 0) is decoded as the decoder takes it
+// rather than refused: GetCannyBmp has always answered such a file with an empty map of its
+// size, and its answers do not change.
+Image DecodeGrayKeepingEmpty(const unsigned char* data, std::int32_t length);
+
 }  // namespace imgseek

@@ -58,7 +58,8 @@ const char* ReasonOr(const char* reason, const char* fallback) {
   return reason != nullptr && reason[0] != '\0' ? reason : fallback;
 }
 
-GuardedFile GuardBeforeDecoding(const unsigned char* data, std::int32_t length, std::int64_t maxPixels) {
+GuardedFile GuardBeforeDecoding(const unsigned char* data, std::int32_t length, std::int64_t maxPixels,
+                                bool keepEmpty) {
   GuardedFile file;
   imgseek_decoder_clear_failure_reason();
   const ImageFormat format = SniffImageFormat(data, length);
@@ -83,7 +84,7 @@ GuardedFile GuardBeforeDecoding(const unsigned char* data, std::int32_t length, 
   const std::int64_t rows = height < 0 ? -static_cast<std::int64_t>(height) : height;
   // BMP and PNM headers may say 0 x N, which the decoder turns into an empty "image" (and a
   // BMP of 0 x 15,800,000 into a loop over its rows).
-  if (width == 0 || rows == 0) return Refuse(file, DecodeFailure::Undecodable, kNoPixels);
+  if ((width == 0 || rows == 0) && !keepEmpty) return Refuse(file, DecodeFailure::Undecodable, kNoPixels);
   const std::int64_t budget = maxPixels > 0 && maxPixels < MaxDecodePixels ? maxPixels : MaxDecodePixels;
   if (width * rows > budget) return Refuse(file, DecodeFailure::TooLarge, "");
   if (const char* refusal = RefusalBeforeDecoding(format, data, length, width, rows, channels))

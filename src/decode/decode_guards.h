@@ -24,7 +24,10 @@ struct GuardedFile {
 // Runs the checks on `length` bytes (data non-null, length > 0) under a DecoderAllocationScope
 // the caller holds open. On failure `failure` and `reason` say why; otherwise `data` and
 // `length` are what to hand to the decoder. Throws std::bad_alloc (the palette copy).
-GuardedFile GuardBeforeDecoding(const unsigned char* data, std::int32_t length, std::int64_t maxPixels);
+// With keepEmpty, a header of no pixels (width or height 0) passes to the decoder, as it did
+// before such files were refused: the original edge map answers them with an empty map.
+GuardedFile GuardBeforeDecoding(const unsigned char* data, std::int32_t length, std::int64_t maxPixels,
+                                bool keepEmpty = false);
 
 // A static text for Undecodable: `reason` when it is not empty, else `fallback`.
 const char* ReasonOr(const char* reason, const char* fallback);

@@ -37,7 +37,7 @@ unsigned char* EdgeMapBmp(const ImageView& source, double threshold1, double thr
 unsigned char* CannyBmp(const unsigned char* imageData, std::int32_t imageLength, double threshold1,
                         double threshold2, std::int32_t* outLength) {
   try {
-    const Image source = DecodeGray(imageData, imageLength);
+    const Image source = DecodeGrayKeepingEmpty(imageData, imageLength);
     if (!source) return nullptr;
     std::int32_t length = 0;
     unsigned char* file = EdgeMapBmp(source.View(), threshold1, threshold2, &length);

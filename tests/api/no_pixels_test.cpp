@@ -57,17 +57,35 @@ imgseek_image Gray8(const std::vector<std::uint8_t>& pixels, int width, int heig
 
 bool SaysNoPixels(const char* reason) { return std::strstr(reason, "no pixels") != nullptr; }
 
-TEST(NoPixels, TheOriginalFunctionsAnswerNull) {
+// The original search answers null. The original edge map keeps the answer it has always given
+// such a file: an empty map of the header's size, headers and palette only (1,078 bytes).
+struct EmptyMap {
+  const char* what;
+  std::int32_t width, height;
+};
+
+TEST(NoPixels, TheOriginalFunctionsAnswerAsTheyAlwaysHave) {
   const auto gray = TexturedGray(16, 12, 7);
   const Bytes valid = EncodePng(gray, 16, 12, 1);
-  for (const NoPixels& f : Files()) {
+  const EmptyMap maps[] = {{"PGM 0 x 100", 0, 100}, {"PGM 100 x 0", 100, 0},       {"PPM 0 x 4", 0, 4},
+                           {"BMP 0 x 100", 0, 100}, {"BMP 0 x 15,800,000", 0, 15800000},
+                           {"BMP 0 x -100 (top-down)", 0, 100}};
+  ASSERT_EQ(std::size(maps), Files().size());
+  for (std::size_t i = 0; i < Files().size(); ++i) {
+    const NoPixels& f = Files()[i];
     SCOPED_TRACE(f.what);
     EXPECT_EQ(std::nullopt, Match(f.file, valid, 0.5)) << "as source";
     EXPECT_EQ(std::nullopt, Match(valid, f.file, 0.5)) << "as template";
     EXPECT_EQ(std::nullopt, Match(f.file, f.file, -1)) << "as both";
     const CannyResult edges = Canny(f.file, 20, 60);
-    EXPECT_TRUE(edges.null);
-    EXPECT_EQ(0, edges.outLength);
+    ASSERT_FALSE(edges.null);
+    ASSERT_EQ(1078, edges.outLength);
+    auto field = [&](std::size_t at) {
+      return static_cast<std::int32_t>(edges.file[at] | edges.file[at + 1] << 8 | edges.file[at + 2] << 16 |
+                                       static_cast<std::uint32_t>(edges.file[at + 3]) << 24);
+    };
+    EXPECT_EQ(maps[i].width, field(18));
+    EXPECT_EQ(maps[i].height, field(22));
   }
 }
 
