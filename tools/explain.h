@@ -1,5 +1,5 @@
-// Reasons for a null result. The library reports every failure as null; the tool looks at the
-// inputs itself to tell the user which one failed and why.
+// Reasons for a refusal: which input failed and why, from the 1.1 status and its reason, so that
+// the tool tells the user more than that a call gave nothing.
 #pragma once
 
 #include "decoded_image.h"

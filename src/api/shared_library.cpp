@@ -3,7 +3,7 @@
 #if defined(_WIN32)
 #include <windows.h>
 
-// OpenMP's worker threads live on after a call returns and run code of this DLL whenever they
+// The library's worker threads live on after a call returns and run code of this DLL whenever they
 // wake; a host that unloads the DLL while they exist crashes (about half of load/unload cycles
 // under wine). So the module pins itself on first load and is never unmapped before the process
 // ends; a later FreeLibrary only drops the reference count. This is the only load-time action.

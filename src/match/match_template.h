@@ -21,7 +21,7 @@ char* MatchTemplate(const unsigned char* sourceData, std::int32_t sourceLength,
 struct SearchSettings {
   double threshold = 0.9;
   double maxOverlap = 0.5;        // the share of the template's area a better hit may take
-  std::int32_t threads = 0;       // 0: the OpenMP default
+  std::int32_t threads = 0;       // 0: the team's default
   BestPlacement* best = nullptr;  // when set, receives the best-scoring placement
 };
 

@@ -13,7 +13,7 @@ function(run)
 endfunction()
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
-# setuptools builds in the source folder; a copy keeps the checkout clean.
+# The package is installed from a copy, as a user's unpacked source would be.
 file(COPY ${PACKAGE}/ DESTINATION ${WORK_DIR}/source/bindings/python PATTERN "__pycache__" EXCLUDE PATTERN "build" EXCLUDE
      PATTERN "*.egg-info" EXCLUDE)
 get_filename_component(root ${PACKAGE}/../.. ABSOLUTE)

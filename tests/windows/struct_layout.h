@@ -1,4 +1,4 @@
-// The byte offsets of every field of the 1.1 structs, as the header's table, the README and the
+// The byte offsets of every field of the 1.1 structs, as the header's table, the docs and the
 // examples in other languages declare them by hand: on Linux x86-64 and in both Windows DLLs. Header-
 // only, for the Linux tests and the Windows client alike.
 #pragma once
