@@ -18,6 +18,7 @@
 
 #include "match/fft/fft_correlation.h"
 #include "match/fft/fft_scan.h"
+#include "match/plan/scan_plan.h"
 #include "match/fft/fft_split_correlation.h"
 #include "match/scan_correlation.h"
 #include "match/core/template_stats.h"
