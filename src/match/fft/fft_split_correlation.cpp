@@ -29,11 +29,8 @@ void LoadCentred(const ImageView& source, std::int32_t x0, std::int32_t y0, std:
 
 // Both axes forward, from ws.re / ws.im into ws.spectrumRe / ws.spectrumIm.
 void Forward(const FftSplitShape& s, FftSplitWorkspace& ws) {
-  FftColumnsForward(ws.re.data(), ws.im.data(), s.stride, s.nx, s.alongRows);
-  s.alongRows.columns->transpose(ws.re.data(), s.stride, s.ny, s.nx, ws.spectrumRe.data(), s.transposedStride);
-  s.alongRows.columns->transpose(ws.im.data(), s.stride, s.ny, s.nx, ws.spectrumIm.data(), s.transposedStride);
-  FftColumnsForward(ws.spectrumRe.data(), ws.spectrumIm.data(), s.transposedStride, s.ny,
-                    s.alongColumns);
+  FftForward2d(ws.re.data(), ws.im.data(), s.stride, s.nx, s.ny, s.alongRows, s.alongColumns,
+               ws.spectrumRe.data(), ws.spectrumIm.data(), s.transposedStride);
 }
 
 }  // namespace
