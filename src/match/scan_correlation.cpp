@@ -14,12 +14,15 @@ bool ScanCorrelation(const ScanInput& in, std::vector<MatchCandidate>& candidate
   // No score compares >= NaN: nothing to find (nor a best placement asked for).
   if (std::isnan(in.threshold) && in.best == nullptr) return true;
   const ScanPlan plan = PlanGreyScan(in, TeamSize(in.threads));
+  // Every strategy gives the same answer on any number of threads.
+  ScanInput run = in;
+  run.threads = plan.threads;
   switch (plan.strategy) {
-    case ScanStrategy::kFftTiles: return ScanCorrelationFft(in, plan.tiles, candidates);
-    case ScanStrategy::kFftSplit: return ScanCorrelationFftSplit(in, plan.split, candidates);
+    case ScanStrategy::kFftTiles: return ScanCorrelationFft(run, plan.tiles, candidates);
+    case ScanStrategy::kFftSplit: return ScanCorrelationFftSplit(run, plan.split, candidates);
     case ScanStrategy::kDirect: break;
   }
-  return ScanDirect(in, candidates);
+  return ScanDirect(run, candidates);
 }
 
 }  // namespace imgseek

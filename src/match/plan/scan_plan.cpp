@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "match/core/mode_stats.h"
 #include "match/fft/fft_correlation.h"
 #include "match/fft/fft_tile_grid.h"
+#include "match/kernels/correlation_rows.h"
 
 namespace imgseek {
 namespace {
@@ -19,6 +21,12 @@ namespace {
 // templates of about 28 x 28 on.
 constexpr double kLaneMacsPerNs = 55.0;
 constexpr double kLaneNsPerPlacement = 10.0;
+// Templates beyond kMaxLanePixels (182 x 182 and up) take the per-window dot products, one
+// placement at a time: 26 to 30 multiply-adds a nanosecond measured on one core for sides of
+// 192 to 256 in 1000 x 1000 sources, whatever the vector width; at the lanes' rate the model
+// put the direct scan 4 times too fast there and took it on many threads, where the
+// transforms ran faster on one. (No table's windows run faster than its lanes.)
+constexpr double kWindowMacsPerNs = 26.0;
 constexpr double kFftFixedStages = 6.0;
 constexpr double kFftScoreNsPerPlacement = 3.0;
 // A masked window sum costs about this per run and sum (measured on 24 x 24 and 64 x 64 discs).
@@ -77,7 +85,9 @@ double EstimateIntegerScanNs(std::int32_t W, std::int32_t H, std::int32_t w, std
   // Measured here: with the byte dot products the direct path and the transforms cross near
   // 44 x 44 on one thread and on 13, as twice the pairs' rate puts them.
   const bool bytes = grey && kernels.correlateBytes != nullptr;
-  const double laneRate = kLaneMacsPerNs * kernels.vectorBytes / 32 * (bytes ? 2 : 1);
+  double laneRate = kLaneMacsPerNs * kernels.vectorBytes / 32 * (bytes ? 2 : 1);
+  // Beyond the lanes' range the scan takes one window at a time, at a rate of its own.
+  if (n > kMaxLanePixels) laneRate = std::min(laneRate, kWindowMacsPerNs);
   return std::ceil(placements / std::max(threads, 1)) * (n / laneRate + kLaneNsPerPlacement);
 }
 
@@ -93,39 +103,137 @@ double EstimateSharedFftTemplateNs(std::int32_t W, std::int32_t H, std::int32_t 
          std::ceil(placements / threads) * kFftScoreNsPerPlacement;
 }
 
-FftTiles ChooseFftTiles(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
-                        std::int32_t threads, const MatchKernels& kernels, std::int32_t channels,
-                        std::int32_t maskRuns) {
+double EstimateFftTilesNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, FftTiles tiles,
+                          std::int32_t threads, std::int32_t channels, std::int32_t maskRuns) {
   threads = std::max(threads, 1);
-  const std::int64_t n = static_cast<std::int64_t>(w) * h;
+  const double placements = static_cast<double>(W - w + 1) * (H - h + 1);
+  const double perThread = std::ceil(placements / threads);
+  // Transforms a tile pair: a forward one a plane, one inverse for the cross terms and, with a
+  // mask, one forward of the squares and an inverse for each window sum.
+  const double halves = maskRuns > 0 ? 2 * channels + 3 : channels + 1;
+  const FftGrid g = MakeFftGrid(W, H, w, h, tiles.nx, tiles.ny);
+  const double m = static_cast<double>(tiles.nx) * tiles.ny;
+  // A forward or an inverse transform is about half of a correlation.
+  const double pairCost = CorrelationNs(tiles.nx, tiles.ny) * halves / 2;
+  return (CeilDivide(g.pairs, threads) + 1) * pairCost + m * kFftFreshNsPerPoint +
+         perThread * kFftScoreNsPerPlacement;
+}
+
+namespace {
+
+// The integer scan's estimated time with `channels` planes and a mask of `maskRuns` runs.
+double IntegerCost(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, std::int32_t threads,
+                   const MatchKernels& kernels, std::int32_t channels, std::int32_t maskRuns) {
   const double placements = static_cast<double>(W - w + 1) * (H - h + 1);
   const double perThread = std::ceil(placements / threads);
   // The runs' window sums: each run reads two prefix sums a channel and one of the squares.
   const bool grey = channels == 1 && maskRuns == 0;
-  const double integerCost = channels * EstimateIntegerScanNs(W, H, w, h, threads, kernels, grey) +
-                             perThread * maskRuns * (channels + 1) * kMaskRunNs;
-  // Transforms a tile pair: a forward one a plane, one inverse for the cross terms and, with a
-  // mask, one forward of the squares and an inverse for each window sum.
-  const double halves = maskRuns > 0 ? 2 * channels + 3 : channels + 1;
-  // Where the two are close the estimate cannot tell them apart (on a shared machine the
-  // measurements behind it vary by a tenth or more): the transforms must promise a fifth less.
+  return channels * EstimateIntegerScanNs(W, H, w, h, threads, kernels, grey) +
+         perThread * maskRuns * (channels + 1) * kMaskRunNs;
+}
+
+// The tiles with the least estimated time, and that time in `cost` (infinite, and no tiles,
+// when no tile size keeps the bound).
+FftTiles CheapestTiles(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, std::int32_t threads,
+                       std::int32_t channels, std::int32_t maskRuns, double& cost) {
+  const std::int64_t n = static_cast<std::int64_t>(w) * h;
   FftTiles best;
-  double bestCost = 0.8 * integerCost;
+  cost = std::numeric_limits<double>::infinity();
   for (std::int32_t nx = PowerOfTwoAtLeast(w); nx <= kMaxTileSide; nx *= 2) {
     for (std::int32_t ny = PowerOfTwoAtLeast(h); ny <= kMaxTileSide; ny *= 2) {
       if (channels * FftErrorBound(nx, ny, n) > kFftMaxError) continue;
-      const FftGrid g = MakeFftGrid(W, H, w, h, nx, ny);
-      const double m = static_cast<double>(nx) * ny;
-      // A forward or an inverse transform is about half of a correlation.
-      const double pairCost = CorrelationNs(nx, ny) * halves / 2;
-      const double cost = (CeilDivide(g.pairs, threads) + 1) * pairCost + m * kFftFreshNsPerPoint +
-                          perThread * kFftScoreNsPerPlacement;
-      if (cost < bestCost) best = {nx, ny}, bestCost = cost;
+      const double tileCost = EstimateFftTilesNs(W, H, w, h, {nx, ny}, threads, channels, maskRuns);
+      if (tileCost < cost) best = {nx, ny}, cost = tileCost;
       if (ny >= H) break;  // taller tiles would only add rows of zeros
     }
     if (nx >= W) break;
   }
   return best;
+}
+
+// The split with the least estimated time, and that time in `cost` (infinite, and no split,
+// when none fits).
+FftSplit CheapestSplit(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, std::int32_t threads,
+                       double& cost) {
+  FftSplit best;
+  cost = std::numeric_limits<double>::infinity();
+  for (std::int32_t nx = 16; nx <= 1024; nx *= 2) {
+    for (std::int32_t ny = 16; ny <= 1024; ny *= 2) {
+      // Per axis: the whole template in one sub-template, or halves of the tile.
+      const std::int32_t stepsX[] = {nx - w + 1, nx / 2}, stepsY[] = {ny - h + 1, ny / 2};
+      for (std::int32_t sx : stepsX) {
+        for (std::int32_t sy : stepsY) {
+          const FftSplit s{nx, ny, sx, sy};
+          if (!FftSplitFits(w, h, s)) continue;
+          const double splitCost = EstimateSplitNs(W, H, w, h, s, threads);
+          if (splitCost < cost) best = s, cost = splitCost;
+        }
+      }
+      if (ny >= 2 * H) break;  // taller tiles would only add rows of zeros
+    }
+    if (nx >= 2 * W) break;
+  }
+  return best;
+}
+
+// Where two estimates are close the model cannot tell them apart (on a shared machine the
+// measurements behind it vary by a tenth or more): a strategy with more machinery replaces the
+// plainer one only when it promises a fifth less.
+constexpr double kMargin = 0.8;
+
+// Whether a tile of at most kMaxTileSide a side holds a w x h template within the bound.
+bool OneTransformHolds(std::int32_t w, std::int32_t h) {
+  const std::int64_t n = static_cast<std::int64_t>(w) * h;
+  for (std::int32_t nx = 16; nx <= kMaxTileSide; nx *= 2)
+    for (std::int32_t ny = 16; ny <= kMaxTileSide; ny *= 2)
+      if (nx >= w && ny >= h && FftErrorBound(nx, ny, n) <= kFftMaxError) return true;
+  return false;
+}
+
+// The split's estimate and the tiles' come from measurements of different ages and differ in
+// scale: side by side (sources of 1000 and 2000 pixels a side, templates of 64 to 256, one
+// thread) the tiles ran in 0.17 to 0.48 of their estimate and the split in 1.0 to 1.6 of its
+// own. Against the tiles the split is weighed at this many times its estimate.
+constexpr double kSplitAgainstTiles = 4.0;
+
+// A plan on fewer threads is taken where its estimate is within this of the team's.
+constexpr double kFewerThreadsSlack = 1.05;
+
+// The grey plan for `threads` threads.
+ScanPlan GreyPlanFor(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, std::int32_t threads,
+                     const MatchKernels& kernels) {
+  ScanPlan plan;
+  const double integerCost = EstimateIntegerScanNs(W, H, w, h, threads, kernels);
+  plan.estimatedNs = integerCost;
+  double tileCost, splitCost;
+  // Large templates: exact transforms of tiles, where they are estimated faster.
+  const FftTiles tiles = CheapestTiles(W, H, w, h, threads, 1, 0, tileCost);
+  if (tileCost < kMargin * integerCost)
+    plan.strategy = ScanStrategy::kFftTiles, plan.tiles = tiles, plan.estimatedNs = tileCost;
+  // Exact transforms of sub-templates: the only transforms beyond one transform's bound, and
+  // the faster ones near it, where one transform holds the template only on tiles of a few
+  // placements a side (from 248 pixels a side on, tiles of 256).
+  const FftSplit split = CheapestSplit(W, H, w, h, threads, splitCost);
+  // Where a tile holds the template the split is weighed as the tiles are (at
+  // kSplitAgainstTiles times its estimate), against whichever of the two others is taken: at its
+  // own estimate it would take small templates from the integer scan (a 32 x 32 template in a
+  // 1000 x 1000 source: 10 ms estimated and measured, against the integer scan's 4).
+  const bool tilesHold = std::isfinite(tileCost);
+  const double weighed = tilesHold ? kSplitAgainstTiles * splitCost : splitCost;
+  if (weighed < kMargin * plan.estimatedNs)
+    plan.strategy = ScanStrategy::kFftSplit, plan.split = split, plan.tiles = {}, plan.estimatedNs = weighed;
+  return plan;
+}
+
+}  // namespace
+
+FftTiles ChooseFftTiles(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
+                        std::int32_t threads, const MatchKernels& kernels, std::int32_t channels,
+                        std::int32_t maskRuns) {
+  threads = std::max(threads, 1);
+  double cost;
+  const FftTiles tiles = CheapestTiles(W, H, w, h, threads, channels, maskRuns, cost);
+  return cost < kMargin * IntegerCost(W, H, w, h, threads, kernels, channels, maskRuns) ? tiles : FftTiles{};
 }
 
 FftTiles ChooseModeFftTiles(const ModeScanInput& in, std::int32_t threads) {
@@ -137,6 +245,7 @@ FftTiles ChooseModeFftTiles(const ModeScanInput& in, std::int32_t threads) {
 
 double EstimateSplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
                        FftSplit split, std::int32_t threads) {
+  threads = std::max(threads, 1);
   const FftSplitPlan p = MakeFftSplitPlan(W, H, w, h, split);
   const double m = static_cast<double>(split.nx) * split.ny;
   const std::int32_t stages = static_cast<std::int32_t>(std::lround(std::log2(m)));
@@ -146,65 +255,56 @@ double EstimateSplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int3
   const double chunks = static_cast<double>(CeilDivide(p.x.subs, p.x.chunkSubs)) * CeilDivide(p.y.subs, p.y.chunkSubs);
   const double subs = static_cast<double>(p.x.subs) * p.y.subs;
   const double pairUses = static_cast<double>(p.x.blocks) * p.y.blocks * subs / 2;
-  const double pairsPerPhase =
-      std::ceil((p.x.groupBlocks + p.x.chunkSubs - 1) / 2.0) * (p.y.groupBlocks + p.y.chunkSubs - 1);
-  const double transforms = pairUses * use + (groups * chunks * pairsPerPhase + groups * subs) * forward;
-  const double placements = static_cast<double>(p.x.placements) * p.y.placements;
-  const double sums = groups * CeilDivide(static_cast<std::int64_t>(p.y.groupBlocks) * p.y.step, kFftSplitScoreRows) *
-                      static_cast<double>(p.x.groupBlocks * split.stepX + w) * h;
-  return (transforms + placements * kScoreNsPerPlacement + sums * kColumnSumNsPerPixel) /
-         std::max(threads, 1);
+  const std::int32_t pairsPerPhase =
+      CeilDivide(p.x.groupBlocks + p.x.chunkSubs - 1, 2) * (p.y.groupBlocks + p.y.chunkSubs - 1);
+  const std::int32_t spectraPerPhase = p.x.chunkSubs * p.y.chunkSubs;
+  const double phases = groups * chunks;
+  // Each step of the scan is one team call over its items: a step of fewer items than threads
+  // takes as long as one item, so the items, not the threads, bound the parallel part.
+  const double usesPerPair = pairUses / (phases * pairsPerPhase);
+  const double transforms = phases * (CeilDivide(spectraPerPhase, threads) * forward +
+                                      CeilDivide(pairsPerPhase, threads) * (forward + usesPerPair * use));
+  const std::int32_t scoreItems = CeilDivide(static_cast<std::int64_t>(p.y.groupBlocks) * p.y.step, kFftSplitScoreRows);
+  const double placementsPerItem = static_cast<double>(p.x.placements) * p.y.placements / (groups * scoreItems);
+  const double sumsPerItem = static_cast<double>(p.x.groupBlocks * split.stepX + w) * h;
+  const double scoring = groups * CeilDivide(scoreItems, threads) *
+                         (placementsPerItem * kScoreNsPerPlacement + sumsPerItem * kColumnSumNsPerPixel);
+  return transforms + scoring;
 }
-
 
 FftSplit ChooseFftSplit(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
                         std::int32_t threads, const MatchKernels& kernels) {
-  // A template that one transform holds within the bound is ChooseFftTiles' to judge.
-  const std::int64_t n = static_cast<std::int64_t>(w) * h;
-  for (std::int32_t nx = 16; nx <= 1024; nx *= 2)
-    for (std::int32_t ny = 16; ny <= 1024; ny *= 2)
-      if (nx >= w && ny >= h && FftErrorBound(nx, ny, n) <= kFftMaxError) return {};
-  // As in ChooseFftTiles: the transforms must promise a fifth less than the integer scan.
-  double bestCost = 0.8 * EstimateIntegerScanNs(W, H, w, h, threads, kernels);
-  FftSplit best;
-  for (std::int32_t nx = 16; nx <= 1024; nx *= 2) {
-    for (std::int32_t ny = 16; ny <= 1024; ny *= 2) {
-      // Per axis: the whole template in one sub-template, or halves of the tile.
-      const std::int32_t stepsX[] = {nx - w + 1, nx / 2}, stepsY[] = {ny - h + 1, ny / 2};
-      for (std::int32_t sx : stepsX) {
-        for (std::int32_t sy : stepsY) {
-          const FftSplit s{nx, ny, sx, sy};
-          if (!FftSplitFits(w, h, s)) continue;
-          const double cost = EstimateSplitNs(W, H, w, h, s, threads);
-          if (cost < bestCost) best = s, bestCost = cost;
-        }
-      }
-      if (ny >= 2 * H) break;  // taller tiles would only add rows of zeros
-    }
-    if (nx >= 2 * W) break;
-  }
-  return best;
+  // A template that one transform holds within the bound is the tiles' to judge.
+  if (OneTransformHolds(w, h)) return {};
+  threads = std::max(threads, 1);
+  double cost;
+  const FftSplit split = CheapestSplit(W, H, w, h, threads, cost);
+  return cost < kMargin * EstimateIntegerScanNs(W, H, w, h, threads, kernels) ? split : FftSplit{};
 }
 
 ScanPlan PlanGreyScan(const ScanInput& in, std::int32_t threads) {
-  ScanPlan plan;
-  // Large templates: exact transforms of tiles, where they are estimated faster.
-  plan.tiles = ChooseFftTiles(in.source.width, in.source.height, in.templateWidth, in.templateHeight, threads,
-                              *in.kernels);
-  if (plan.tiles.nx > 0) {
-    plan.strategy = ScanStrategy::kFftTiles;
-    return plan;
+  const std::int32_t W = in.source.width, H = in.source.height, w = in.templateWidth, h = in.templateHeight;
+  threads = std::max(threads, 1);
+  const ScanPlan team = GreyPlanFor(W, H, w, h, threads, *in.kernels);
+  // A few large transforms keep few threads busy: the others would only wait at each step
+  // (on a busy machine, for processors the busy threads need). The fewest threads that do
+  // about as well as the team take the work.
+  for (std::int32_t t = 1; t < threads; ++t) {
+    ScanPlan fewer = GreyPlanFor(W, H, w, h, t, *in.kernels);
+    if (fewer.strategy == team.strategy && team.strategy != ScanStrategy::kDirect &&
+        fewer.estimatedNs <= kFewerThreadsSlack * team.estimatedNs) {
+      fewer.threads = t;
+      return fewer;
+    }
   }
-  // Templates beyond one transform's error bound: exact transforms of sub-templates.
-  plan.split = ChooseFftSplit(in.source.width, in.source.height, in.templateWidth, in.templateHeight, threads,
-                              *in.kernels);
-  if (plan.split.nx > 0) plan.strategy = ScanStrategy::kFftSplit;
+  ScanPlan plan = team;
+  plan.threads = threads;
   return plan;
 }
 
 ScanPlan PlanModeScan(const ModeScanInput& in, std::int32_t threads) {
   ScanPlan plan;
-  plan.tiles = ChooseModeFftTiles(in, threads);
+  plan.tiles = ChooseModeFftTiles(in, std::max(threads, 1));
   if (plan.tiles.nx > 0) plan.strategy = ScanStrategy::kFftTiles;
   return plan;
 }

@@ -15,14 +15,19 @@ namespace imgseek {
 
 enum class ScanStrategy { kDirect, kFftTiles, kFftSplit };
 
-// What a scan runs: the strategy, with its tiles (kFftTiles) or its split (kFftSplit).
+// What a scan runs: the strategy, with its tiles (kFftTiles) or its split (kFftSplit), and the
+// model's estimate of its time.
 struct ScanPlan {
   ScanStrategy strategy = ScanStrategy::kDirect;
   FftTiles tiles;
   FftSplit split;
+  std::int32_t threads = 1;  // the threads it runs on: no more than its items keep busy
+  double estimatedNs = 0;
 };
 
-// The grey scan's plan for a team of `threads`.
+// The grey scan's plan for a team of `threads`: the cheapest of the integer scan, tiles and a
+// split, each more involved one taken only where it promises a fifth less than the plainer;
+// on the fewest threads whose estimate is within 5% of the team's.
 ScanPlan PlanGreyScan(const ScanInput& in, std::int32_t threads);
 
 // The colour or masked scan's plan for a team of `threads`.
@@ -60,9 +65,14 @@ double EstimateSharedFftTemplateNs(std::int32_t W, std::int32_t H, std::int32_t 
 double EstimateSplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, FftSplit split,
                        std::int32_t threads);
 
+// The estimated time in nanoseconds of the transform scan on `tiles`, with `channels` planes
+// and a mask of `maskRuns` runs (0: none), as ChooseFftTiles weighs it.
+double EstimateFftTilesNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, FftTiles tiles,
+                          std::int32_t threads, std::int32_t channels = 1, std::int32_t maskRuns = 0);
+
 // The split with the least estimated time for `threads` threads, or none when the integer
 // scan with `kernels` is estimated faster, no split fits, or the template fits one transform
-// within the bound (ChooseFftTiles decides those).
+// within the bound (ChooseFftTiles decides those; PlanGreyScan weighs a split against them).
 FftSplit ChooseFftSplit(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
                         std::int32_t threads, const MatchKernels& kernels);
 
