@@ -69,14 +69,16 @@ void RunBoundRows(const Options& options, const char* policy) {
       TemplateSpot(SceneKind::Photo, scene.width, scene.height, size, x, y);
       const Rgb templ = CropRgb(scene, x, y, size);
       const std::vector<std::uint8_t> mask = Disc(size);
-      Call grey, colour, masked;
-      grey.threads = colour.threads = masked.threads = 4;
-      colour.mode = IMGSEEK_COLOR;
-      masked.mask = &mask;
+      Call grey, colour, masked, colourMasked;
+      grey.threads = colour.threads = masked.threads = colourMasked.threads = 4;
+      colour.mode = colourMasked.mode = IMGSEEK_COLOR;
+      masked.mask = colourMasked.mask = &mask;
       const std::string t = std::to_string(size) + "x" + std::to_string(size);
       const double greyMs = SearchMs(scene, templ, grey, rounds);
       Print(policy, 4, 2000, "bounds " + t + " colour vs grey", SearchMs(scene, templ, colour, rounds), greyMs);
       Print(policy, 4, 2000, "bounds " + t + " masked vs grey", SearchMs(scene, templ, masked, rounds), greyMs);
+      Print(policy, 4, 2000, "bounds " + t + " colour masked vs grey", SearchMs(scene, templ, colourMasked, rounds),
+            greyMs);
     }
   }
   // Grey near one transform's bound: all threads, and 4, against one.

@@ -109,5 +109,57 @@ TEST(ScanPlan, RunsOnTheThreadsItsItemsKeepBusy) {
     }
 }
 
+ScanPlan ModePlan(int W, int H, int w, int h, int channels, const std::vector<std::uint8_t>* mask, int threads,
+                  const MatchKernels& kernels) {
+  ModeScanInput in;
+  for (int c = 0; c < channels; ++c) in.planes[c] = ImageView{nullptr, W, H, W};
+  in.templ.width = w, in.templ.height = h, in.templ.channels = channels;
+  in.templ.mask = mask != nullptr ? mask->data() : nullptr;
+  in.kernels = &kernels;
+  return PlanModeScan(in, threads);
+}
+
+// A disc of ones in a w x h mask: one run a row.
+std::vector<std::uint8_t> Disc(int w, int h) {
+  std::vector<std::uint8_t> m(static_cast<std::size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const double dx = x - (w - 1) / 2.0, dy = y - (h - 1) / 2.0;
+      m[static_cast<std::size_t>(y) * w + x] = dx * dx + dy * dy <= w * h / 4.0 ? 1 : 0;
+    }
+  return m;
+}
+
+// Colour and masked templates beyond one transform's bound (from about 250 pixels a side in
+// colour) take the split, as the grey ones: no size falls back to the integer scan, whose cost
+// grows with the template's area, and the estimate grows without a jump.
+TEST(ScanPlan, ColourAndMaskedTemplatesBeyondOneTransformTakeTheSplit) {
+  const MatchKernels kernels = test::CostModelKernels(32);
+  for (int channels : {1, 3}) {
+    for (bool masked : {false, true}) {
+      if (channels == 1 && !masked) continue;
+      for (int threads : {1, 4, 15}) {
+        double previous = 0;
+        for (int side = 160; side <= 1000; side += side < 320 ? 8 : 80) {
+          SCOPED_TRACE(testing::Message() << "template " << side << ", channels " << channels << ", masked "
+                                          << masked << ", threads " << threads);
+          const std::vector<std::uint8_t> mask = Disc(side, side);
+          const ScanPlan plan = ModePlan(2000, 2000, side, side, channels, masked ? &mask : nullptr, threads, kernels);
+          EXPECT_NE(ScanStrategy::kDirect, plan.strategy);
+          if (plan.strategy == ScanStrategy::kFftSplit) {
+            EXPECT_TRUE(FftSplitFits(side, side, plan.split));
+          }
+          if (previous > 0) {
+            EXPECT_LT(plan.estimatedNs, 2 * previous);
+          }
+          previous = plan.estimatedNs;
+        }
+      }
+    }
+  }
+  // Few placements: the integer scan still.
+  EXPECT_EQ(ScanStrategy::kDirect, ModePlan(1001, 1001, 1000, 1000, 3, nullptr, 15, kernels).strategy);
+}
+
 }  // namespace
 }  // namespace imgseek

@@ -61,4 +61,41 @@ FftSplitPlan MakeFftSplitPlan(std::int32_t W, std::int32_t H, std::int32_t w, st
   return p;
 }
 
+FftSplitGroup FftSplitGroupAt(const FftSplitPlan& p, std::int32_t g) {
+  const std::int32_t gx = g % p.x.groups, gy = g / p.x.groups;
+  const std::int32_t k0 = gx * p.x.groupBlocks, K0 = gy * p.y.groupBlocks;
+  return {{k0, std::min(p.x.blocks, k0 + p.x.groupBlocks)},
+          {K0, std::min(p.y.blocks, K0 + p.y.groupBlocks)}};
+}
+
+std::vector<FftSplitPhase> MakeFftSplitPhases(const FftSplitPlan& p) {
+  std::vector<FftSplitPhase> phases;
+  for (std::int32_t g = 0; g < p.x.groups * p.y.groups; ++g) {
+    const FftSplitGroup grp = FftSplitGroupAt(p, g);
+    for (std::int32_t j0 = 0; j0 < p.y.subs; j0 += p.y.chunkSubs) {
+      for (std::int32_t i0 = 0; i0 < p.x.subs; i0 += p.x.chunkSubs) {
+        FftSplitPhase ph{g, {i0, std::min(p.x.subs, i0 + p.x.chunkSubs)},
+                 {j0, std::min(p.y.subs, j0 + p.y.chunkSubs)}, {}};
+        const std::int32_t pFirst = grp.kx.begin + ph.i.begin, pLast = grp.kx.end - 1 + ph.i.end - 1;
+        const std::int32_t qFirst = grp.ky.begin + ph.j.begin, qLast = grp.ky.end - 1 + ph.j.end - 1;
+        for (std::int32_t Q = qFirst; Q <= qLast; ++Q) {
+          for (std::int32_t P = pFirst; P <= pLast; P += 2) {
+            FftSplitPairItem item{P, Q, P + 1 <= pLast, 0};
+            for (std::int32_t j = ph.j.begin; j < ph.j.end; ++j) {
+              if (!FftSplitWithin(Q - j, grp.ky)) continue;
+              for (std::int32_t i = ph.i.begin; i < ph.i.end; ++i)
+                if (FftSplitWithin(P - i, grp.kx) || (item.hasB && FftSplitWithin(P + 1 - i, grp.kx))) ++item.uses;
+            }
+            if (item.uses > 0) ph.items.push_back(item);
+          }
+        }
+        std::stable_sort(ph.items.begin(), ph.items.end(),
+                         [](const FftSplitPairItem& a, const FftSplitPairItem& b) { return a.uses > b.uses; });
+        phases.push_back(std::move(ph));
+      }
+    }
+  }
+  return phases;
+}
+
 }  // namespace imgseek

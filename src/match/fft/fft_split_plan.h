@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace imgseek {
 
@@ -67,5 +68,35 @@ struct FftSplitPlan {
 
 // The plan of a w x h template on a W x H source (templateSum left 0).
 FftSplitPlan MakeFftSplitPlan(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, FftSplit s);
+
+struct FftSplitRange {
+  std::int32_t begin, end;
+};
+
+inline bool FftSplitWithin(std::int32_t v, FftSplitRange r) { return v >= r.begin && v < r.end; }
+
+// Output blocks [kx.begin, kx.end) x [ky.begin, ky.end).
+struct FftSplitGroup {
+  FftSplitRange kx, ky;
+};
+
+FftSplitGroup FftSplitGroupAt(const FftSplitPlan& p, std::int32_t g);
+
+// A source tile pair (P, Q) and (P + 1, Q), and how many sub-templates of the phase meet it.
+struct FftSplitPairItem {
+  std::int32_t P, Q;
+  bool hasB;
+  std::int32_t uses;
+};
+
+// Sub-templates [i.begin, i.end) x [j.begin, j.end) against one group.
+struct FftSplitPhase {
+  std::int32_t group;
+  FftSplitRange i, j;
+  std::vector<FftSplitPairItem> items;  // the most uses first, so that no long item starts last
+};
+
+// Every group's phases, group by group. Throws std::bad_alloc when storage runs out.
+std::vector<FftSplitPhase> MakeFftSplitPhases(const FftSplitPlan& p);
 
 }  // namespace imgseek

@@ -23,68 +23,6 @@ std::int32_t Ceil(std::int64_t a, std::int64_t b) {
   return static_cast<std::int32_t>((a + b - 1) / b);
 }
 
-struct Range {
-  std::int32_t begin, end;
-};
-
-// Output blocks [kx.begin, kx.end) x [ky.begin, ky.end).
-struct Group {
-  Range kx, ky;
-};
-
-Group GroupAt(const FftSplitPlan& p, std::int32_t g) {
-  const std::int32_t gx = g % p.x.groups, gy = g / p.x.groups;
-  const std::int32_t k0 = gx * p.x.groupBlocks, K0 = gy * p.y.groupBlocks;
-  return {{k0, std::min(p.x.blocks, k0 + p.x.groupBlocks)},
-          {K0, std::min(p.y.blocks, K0 + p.y.groupBlocks)}};
-}
-
-// A source tile pair (P, Q) and (P + 1, Q), and how many sub-templates of the phase meet it.
-struct PairItem {
-  std::int32_t P, Q;
-  bool hasB;
-  std::int32_t uses;
-};
-
-// Sub-templates [i.begin, i.end) x [j.begin, j.end) against one group.
-struct Phase {
-  std::int32_t group;
-  Range i, j;
-  std::vector<PairItem> items;  // the most uses first, so that no long item starts last
-};
-
-bool Within(std::int32_t v, Range r) { return v >= r.begin && v < r.end; }
-
-std::vector<Phase> MakePhases(const FftSplitPlan& p) {
-  std::vector<Phase> phases;
-  for (std::int32_t g = 0; g < p.x.groups * p.y.groups; ++g) {
-    const Group grp = GroupAt(p, g);
-    for (std::int32_t j0 = 0; j0 < p.y.subs; j0 += p.y.chunkSubs) {
-      for (std::int32_t i0 = 0; i0 < p.x.subs; i0 += p.x.chunkSubs) {
-        Phase ph{g, {i0, std::min(p.x.subs, i0 + p.x.chunkSubs)},
-                 {j0, std::min(p.y.subs, j0 + p.y.chunkSubs)}, {}};
-        const std::int32_t pFirst = grp.kx.begin + ph.i.begin, pLast = grp.kx.end - 1 + ph.i.end - 1;
-        const std::int32_t qFirst = grp.ky.begin + ph.j.begin, qLast = grp.ky.end - 1 + ph.j.end - 1;
-        for (std::int32_t Q = qFirst; Q <= qLast; ++Q) {
-          for (std::int32_t P = pFirst; P <= pLast; P += 2) {
-            PairItem item{P, Q, P + 1 <= pLast, 0};
-            for (std::int32_t j = ph.j.begin; j < ph.j.end; ++j) {
-              if (!Within(Q - j, grp.ky)) continue;
-              for (std::int32_t i = ph.i.begin; i < ph.i.end; ++i)
-                if (Within(P - i, grp.kx) || (item.hasB && Within(P + 1 - i, grp.kx))) ++item.uses;
-            }
-            if (item.uses > 0) ph.items.push_back(item);
-          }
-        }
-        std::stable_sort(ph.items.begin(), ph.items.end(),
-                         [](const PairItem& a, const PairItem& b) { return a.uses > b.uses; });
-        phases.push_back(std::move(ph));
-      }
-    }
-  }
-  return phases;
-}
-
 // Storage shared by the team for the whole call.
 struct Shared {
   FftSplitShape shape;
@@ -92,7 +30,7 @@ struct Shared {
   std::vector<std::int64_t> acc;        // the current group's placements
   std::ptrdiff_t accStride = 0;
   std::unique_ptr<std::mutex[]> locks;  // one per block of a group
-  std::vector<Phase> phases;
+  std::vector<FftSplitPhase> phases;
   std::int32_t scoreItems = 0;                           // per group
   std::vector<std::vector<MatchCandidate>> found;        // per group and score item
 };
@@ -111,7 +49,7 @@ struct ThreadScratch {
   }
 };
 
-void MakeSpectrum(const ScanInput& in, const FftSplitPlan& p, const Phase& ph, std::int32_t index,
+void MakeSpectrum(const ScanInput& in, const FftSplitPlan& p, const FftSplitPhase& ph, std::int32_t index,
                   Shared& s, FftSplitWorkspace& ws) {
   const std::int32_t across = ph.i.end - ph.i.begin;
   const std::int32_t i = ph.i.begin + index % across, j = ph.j.begin + index / across;
@@ -124,20 +62,20 @@ void MakeSpectrum(const ScanInput& in, const FftSplitPlan& p, const Phase& ph, s
 
 // The tile pair's spectrum, then each sub-template of the phase that meets it: the rounded
 // correlations added into the blocks they belong to.
-void RunPair(const ScanInput& in, const FftSplitPlan& p, const Phase& ph, const PairItem& item, Shared& s,
+void RunPair(const ScanInput& in, const FftSplitPlan& p, const FftSplitPhase& ph, const FftSplitPairItem& item, Shared& s,
              FftSplitWorkspace& ws) {
-  const Group grp = GroupAt(p, ph.group);
+  const FftSplitGroup grp = FftSplitGroupAt(p, ph.group);
   const std::int32_t sx = p.x.step, sy = p.y.step;
   ForwardFftSplitPair(s.shape, in.source, item.P * sx, item.Q * sy, item.hasB, (item.P + 1) * sx,
                       item.Q * sy, ws);
   const std::int32_t across = ph.i.end - ph.i.begin;
   for (std::int32_t j = ph.j.begin; j < ph.j.end; ++j) {
     const std::int32_t K = item.Q - j;
-    if (!Within(K, grp.ky)) continue;
+    if (!FftSplitWithin(K, grp.ky)) continue;
     const std::int32_t rows = p.y.BlockExtent(K);
     for (std::int32_t i = ph.i.begin; i < ph.i.end; ++i) {
       const std::int32_t ka = item.P - i, kb = item.P + 1 - i;
-      const bool a = Within(ka, grp.kx), b = item.hasB && Within(kb, grp.kx);
+      const bool a = FftSplitWithin(ka, grp.kx), b = item.hasB && FftSplitWithin(kb, grp.kx);
       if (!a && !b) continue;
       const std::int32_t columns =
           std::max(a ? p.x.BlockExtent(ka) : 0, b ? p.x.BlockExtent(kb) : 0);
@@ -160,7 +98,7 @@ void RunPair(const ScanInput& in, const FftSplitPlan& p, const Phase& ph, const 
 // terms, into its list in increasing y then x.
 void ScoreRows(const ScanInput& in, const FftSplitPlan& p, std::int32_t g, std::int32_t item,
                Shared& s, ThreadScratch& t, BestPlacement* best) {
-  const Group grp = GroupAt(p, g);
+  const FftSplitGroup grp = FftSplitGroupAt(p, g);
   const std::int32_t w = in.templateWidth, h = in.templateHeight;
   const std::int32_t x0 = grp.kx.begin * p.x.step;
   const std::int32_t columns = std::min(grp.kx.end * p.x.step, p.x.placements) - x0;
@@ -223,7 +161,7 @@ bool Prepare(const ScanInput& in, const FftSplitPlan& p, Shared& s) {
     s.accStride = static_cast<std::ptrdiff_t>(p.x.groupBlocks) * p.x.step;
     s.acc.resize(static_cast<std::size_t>(s.accStride * p.y.groupBlocks * p.y.step));
     s.locks.reset(new std::mutex[static_cast<std::size_t>(p.x.groupBlocks * p.y.groupBlocks)]);
-    s.phases = MakePhases(p);
+    s.phases = MakeFftSplitPhases(p);
     s.scoreItems = Ceil(static_cast<std::int64_t>(p.y.groupBlocks) * p.y.step, kFftSplitScoreRows);
     s.found.resize(static_cast<std::size_t>(p.x.groups * p.y.groups) * s.scoreItems);
   } catch (...) {
@@ -285,7 +223,7 @@ bool ScanCorrelationFftSplit(const ScanInput& in, FftSplit split,
       std::fill(s.acc.begin() + i, s.acc.begin() + std::min<std::ptrdiff_t>(i + 4096, accumulators), 0);
     });
     for (; next < s.phases.size() && s.phases[next].group == g; ++next) {
-      const Phase& ph = s.phases[next];
+      const FftSplitPhase& ph = s.phases[next];
       const std::int32_t spectra = (ph.i.end - ph.i.begin) * (ph.j.end - ph.j.begin);
       step(spectra, [&](std::int32_t k, ThreadScratch& t, BestPlacement&) { MakeSpectrum(in, p, ph, k, s, t.fft); });
       step(static_cast<std::int32_t>(ph.items.size()), [&](std::int32_t k, ThreadScratch& t, BestPlacement&) {

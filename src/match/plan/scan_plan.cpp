@@ -151,10 +151,45 @@ FftTiles CheapestTiles(std::int32_t W, std::int32_t H, std::int32_t w, std::int3
   return best;
 }
 
+// The split scan's estimated time when each tile pair takes `forwards` spectra (one a source
+// plane, and one of its squares with a mask), each met sub-template `uses` correlations (one a
+// channel, and two more with a mask) from `images` sub-template spectra each, and scoring
+// takes `channels` planes.
+double SplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, FftSplit split, std::int32_t threads,
+               std::int32_t forwards, std::int32_t uses, std::int32_t images, std::int32_t channels) {
+  threads = std::max(threads, 1);
+  const FftSplitPlan p = MakeFftSplitPlan(W, H, w, h, split);
+  const double m = static_cast<double>(split.nx) * split.ny;
+  const std::int32_t stages = static_cast<std::int32_t>(std::lround(std::log2(m)));
+  const double forward = m * stages * PerPointStage(kForwardNsPerPointStage, stages);
+  const double use = m * stages * PerPointStage(kUseNsPerPointStage, stages);
+  const double groups = static_cast<double>(p.x.groups) * p.y.groups;
+  const double chunks = static_cast<double>(CeilDivide(p.x.subs, p.x.chunkSubs)) * CeilDivide(p.y.subs, p.y.chunkSubs);
+  const double subs = static_cast<double>(p.x.subs) * p.y.subs;
+  const double pairUses = static_cast<double>(p.x.blocks) * p.y.blocks * subs / 2;
+  const std::int32_t pairsPerPhase =
+      CeilDivide(p.x.groupBlocks + p.x.chunkSubs - 1, 2) * (p.y.groupBlocks + p.y.chunkSubs - 1);
+  const std::int32_t spectraPerPhase = p.x.chunkSubs * p.y.chunkSubs;
+  const double phases = groups * chunks;
+  // Each step of the scan is one team call over its items: a step of fewer items than threads
+  // takes as long as one item, so the items, not the threads, bound the parallel part.
+  const double usesPerPair = pairUses / (phases * pairsPerPhase);
+  const double transforms =
+      phases * forwards *
+      (CeilDivide(spectraPerPhase * images, threads) * forward +
+       CeilDivide(pairsPerPhase, threads) * (forward + usesPerPair * (static_cast<double>(uses) / forwards) * use));
+  const std::int32_t scoreItems = CeilDivide(static_cast<std::int64_t>(p.y.groupBlocks) * p.y.step, kFftSplitScoreRows);
+  const double placementsPerItem = static_cast<double>(p.x.placements) * p.y.placements / (groups * scoreItems);
+  const double sumsPerItem = static_cast<double>(p.x.groupBlocks * split.stepX + w) * h * channels;
+  const double scoring = groups * CeilDivide(scoreItems, threads) *
+                         (placementsPerItem * kScoreNsPerPlacement * channels + sumsPerItem * kColumnSumNsPerPixel);
+  return transforms + scoring;
+}
+
 // The split with the least estimated time, and that time in `cost` (infinite, and no split,
 // when none fits).
 FftSplit CheapestSplit(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, std::int32_t threads,
-                       double& cost) {
+                       std::int32_t channels, bool masked, double& cost) {
   FftSplit best;
   cost = std::numeric_limits<double>::infinity();
   for (std::int32_t nx = 16; nx <= 1024; nx *= 2) {
@@ -165,7 +200,7 @@ FftSplit CheapestSplit(std::int32_t W, std::int32_t H, std::int32_t w, std::int3
         for (std::int32_t sy : stepsY) {
           const FftSplit s{nx, ny, sx, sy};
           if (!FftSplitFits(w, h, s)) continue;
-          const double splitCost = EstimateSplitNs(W, H, w, h, s, threads);
+          const double splitCost = EstimateModeSplitNs(W, H, w, h, s, threads, channels, masked);
           if (splitCost < cost) best = s, cost = splitCost;
         }
       }
@@ -199,21 +234,29 @@ constexpr double kSplitAgainstTiles = 4.0;
 // A plan on fewer threads is taken where its estimate is within this of the team's.
 constexpr double kFewerThreadsSlack = 1.05;
 
-// The grey plan for `threads` threads.
-ScanPlan GreyPlanFor(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, std::int32_t threads,
-                     const MatchKernels& kernels) {
+// What the plan is for: a search of a w x h template of `channels` planes, masked by `maskRuns`
+// runs (0: none), on a W x H source.
+struct Search {
+  std::int32_t W, H, w, h, channels, maskRuns;
+  const MatchKernels* kernels;
+};
+
+// The plan for `threads` threads.
+ScanPlan PlanFor(const Search& f, std::int32_t threads) {
+  const std::int32_t W = f.W, H = f.H, w = f.w, h = f.h, channels = f.channels;
+  const bool masked = f.maskRuns > 0;
   ScanPlan plan;
-  const double integerCost = EstimateIntegerScanNs(W, H, w, h, threads, kernels);
+  const double integerCost = IntegerCost(W, H, w, h, threads, *f.kernels, channels, f.maskRuns);
   plan.estimatedNs = integerCost;
   double tileCost, splitCost;
   // Large templates: exact transforms of tiles, where they are estimated faster.
-  const FftTiles tiles = CheapestTiles(W, H, w, h, threads, 1, 0, tileCost);
+  const FftTiles tiles = CheapestTiles(W, H, w, h, threads, channels, f.maskRuns, tileCost);
   if (tileCost < kMargin * integerCost)
     plan.strategy = ScanStrategy::kFftTiles, plan.tiles = tiles, plan.estimatedNs = tileCost;
   // Exact transforms of sub-templates: the only transforms beyond one transform's bound, and
   // the faster ones near it, where one transform holds the template only on tiles of a few
   // placements a side (from 248 pixels a side on, tiles of 256).
-  const FftSplit split = CheapestSplit(W, H, w, h, threads, splitCost);
+  const FftSplit split = CheapestSplit(W, H, w, h, threads, channels, masked, splitCost);
   // Where a tile holds the template the split is weighed as the tiles are (at
   // kSplitAgainstTiles times its estimate), against whichever of the two others is taken: at its
   // own estimate it would take small templates from the integer scan (a 32 x 32 template in a
@@ -243,33 +286,17 @@ FftTiles ChooseModeFftTiles(const ModeScanInput& in, std::int32_t threads) {
                         *in.kernels, in.templ.channels, runs);
 }
 
-double EstimateSplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
-                       FftSplit split, std::int32_t threads) {
-  threads = std::max(threads, 1);
-  const FftSplitPlan p = MakeFftSplitPlan(W, H, w, h, split);
-  const double m = static_cast<double>(split.nx) * split.ny;
-  const std::int32_t stages = static_cast<std::int32_t>(std::lround(std::log2(m)));
-  const double forward = m * stages * PerPointStage(kForwardNsPerPointStage, stages);
-  const double use = m * stages * PerPointStage(kUseNsPerPointStage, stages);
-  const double groups = static_cast<double>(p.x.groups) * p.y.groups;
-  const double chunks = static_cast<double>(CeilDivide(p.x.subs, p.x.chunkSubs)) * CeilDivide(p.y.subs, p.y.chunkSubs);
-  const double subs = static_cast<double>(p.x.subs) * p.y.subs;
-  const double pairUses = static_cast<double>(p.x.blocks) * p.y.blocks * subs / 2;
-  const std::int32_t pairsPerPhase =
-      CeilDivide(p.x.groupBlocks + p.x.chunkSubs - 1, 2) * (p.y.groupBlocks + p.y.chunkSubs - 1);
-  const std::int32_t spectraPerPhase = p.x.chunkSubs * p.y.chunkSubs;
-  const double phases = groups * chunks;
-  // Each step of the scan is one team call over its items: a step of fewer items than threads
-  // takes as long as one item, so the items, not the threads, bound the parallel part.
-  const double usesPerPair = pairUses / (phases * pairsPerPhase);
-  const double transforms = phases * (CeilDivide(spectraPerPhase, threads) * forward +
-                                      CeilDivide(pairsPerPhase, threads) * (forward + usesPerPair * use));
-  const std::int32_t scoreItems = CeilDivide(static_cast<std::int64_t>(p.y.groupBlocks) * p.y.step, kFftSplitScoreRows);
-  const double placementsPerItem = static_cast<double>(p.x.placements) * p.y.placements / (groups * scoreItems);
-  const double sumsPerItem = static_cast<double>(p.x.groupBlocks * split.stepX + w) * h;
-  const double scoring = groups * CeilDivide(scoreItems, threads) *
-                         (placementsPerItem * kScoreNsPerPlacement + sumsPerItem * kColumnSumNsPerPixel);
-  return transforms + scoring;
+double EstimateSplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, FftSplit split,
+                       std::int32_t threads) {
+  return SplitNs(W, H, w, h, split, threads, 1, 1, 1, 1);
+}
+
+double EstimateModeSplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, FftSplit split,
+                           std::int32_t threads, std::int32_t channels, bool masked) {
+  // Each plane's tile pairs, and with a mask their squares'; each met sub-template the
+  // template plane's and, with a mask, the mask's with the plane and with its squares.
+  if (!masked) return SplitNs(W, H, w, h, split, threads, channels, channels, 1, channels);
+  return SplitNs(W, H, w, h, split, threads, 2 * channels, 3 * channels, 2, channels);
 }
 
 FftSplit ChooseFftSplit(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
@@ -278,21 +305,21 @@ FftSplit ChooseFftSplit(std::int32_t W, std::int32_t H, std::int32_t w, std::int
   if (OneTransformHolds(w, h)) return {};
   threads = std::max(threads, 1);
   double cost;
-  const FftSplit split = CheapestSplit(W, H, w, h, threads, cost);
+  const FftSplit split = CheapestSplit(W, H, w, h, threads, 1, false, cost);
   return cost < kMargin * EstimateIntegerScanNs(W, H, w, h, threads, kernels) ? split : FftSplit{};
 }
 
-ScanPlan PlanGreyScan(const ScanInput& in, std::int32_t threads) {
-  const std::int32_t W = in.source.width, H = in.source.height, w = in.templateWidth, h = in.templateHeight;
+namespace {
+
+ScanPlan PlanOnFewestThreads(const Search& f, std::int32_t threads) {
   threads = std::max(threads, 1);
-  const ScanPlan team = GreyPlanFor(W, H, w, h, threads, *in.kernels);
+  const ScanPlan team = PlanFor(f, threads);
   // A few large transforms keep few threads busy: the others would only wait at each step
   // (on a busy machine, for processors the busy threads need). The fewest threads that do
   // about as well as the team take the work.
-  for (std::int32_t t = 1; t < threads; ++t) {
-    ScanPlan fewer = GreyPlanFor(W, H, w, h, t, *in.kernels);
-    if (fewer.strategy == team.strategy && team.strategy != ScanStrategy::kDirect &&
-        fewer.estimatedNs <= kFewerThreadsSlack * team.estimatedNs) {
+  for (std::int32_t t = 1; t < threads && team.strategy != ScanStrategy::kDirect; ++t) {
+    ScanPlan fewer = PlanFor(f, t);
+    if (fewer.strategy == team.strategy && fewer.estimatedNs <= kFewerThreadsSlack * team.estimatedNs) {
       fewer.threads = t;
       return fewer;
     }
@@ -302,11 +329,19 @@ ScanPlan PlanGreyScan(const ScanInput& in, std::int32_t threads) {
   return plan;
 }
 
+}  // namespace
+
+ScanPlan PlanGreyScan(const ScanInput& in, std::int32_t threads) {
+  return PlanOnFewestThreads({in.source.width, in.source.height, in.templateWidth, in.templateHeight, 1, 0, in.kernels},
+                             threads);
+}
+
 ScanPlan PlanModeScan(const ModeScanInput& in, std::int32_t threads) {
-  ScanPlan plan;
-  plan.tiles = ChooseModeFftTiles(in, std::max(threads, 1));
-  if (plan.tiles.nx > 0) plan.strategy = ScanStrategy::kFftTiles;
-  return plan;
+  const std::int32_t runs =
+      in.templ.mask == nullptr ? 0 : static_cast<std::int32_t>(MaskRuns(in.templ).size());
+  return PlanOnFewestThreads({in.planes[0].width, in.planes[0].height, in.templ.width, in.templ.height,
+                              in.templ.channels, runs, in.kernels},
+                             threads);
 }
 
 }  // namespace imgseek

@@ -30,7 +30,8 @@ struct ScanPlan {
 // on the fewest threads whose estimate is within 5% of the team's.
 ScanPlan PlanGreyScan(const ScanInput& in, std::int32_t threads);
 
-// The colour or masked scan's plan for a team of `threads`.
+// The colour or masked scan's plan for a team of `threads`, likewise (tiles, or a split of
+// every channel's and the mask's sub-templates).
 ScanPlan PlanModeScan(const ModeScanInput& in, std::int32_t threads);
 
 // The integer scan's estimated time in nanoseconds for `threads` threads with `kernels`: what
@@ -69,6 +70,10 @@ double EstimateSplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int3
 // and a mask of `maskRuns` runs (0: none), as ChooseFftTiles weighs it.
 double EstimateFftTilesNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, FftTiles tiles,
                           std::int32_t threads, std::int32_t channels = 1, std::int32_t maskRuns = 0);
+
+// EstimateSplitNs for the mode scan (ScanModesFftSplit) of `channels` planes, masked or not.
+double EstimateModeSplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, FftSplit split,
+                           std::int32_t threads, std::int32_t channels, bool masked);
 
 // The split with the least estimated time for `threads` threads, or none when the integer
 // scan with `kernels` is estimated faster, no split fits, or the template fits one transform
