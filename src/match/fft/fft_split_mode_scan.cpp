@@ -254,9 +254,8 @@ bool ScanModesFftSplit(const ModeScanInput& in, FftSplit split, std::vector<Matc
   if (std::isnan(in.threshold) && in.best == nullptr) return true;
   const int team = TeamSize(in.threads);
   const bool masked = in.templ.mask != nullptr;
+  // Groups as the grey split's: with a mask, 3 + 2 accumulators of 64 MB at most (colour).
   const std::int32_t accumulators = masked ? in.templ.channels + 2 : 1;
-  // The accumulators together within the grey split's storage.
-  if (split.groupPlacements == 0) split.groupPlacements = kFftSplitGroupPlacements / accumulators;
   const FftSplitPlan p =
       MakeFftSplitPlan(in.planes[0].width, in.planes[0].height, in.templ.width, in.templ.height, split);
   Shared s;

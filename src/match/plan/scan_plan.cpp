@@ -61,9 +61,8 @@ std::int32_t PowerOfTwoAtLeast(std::int32_t v) {
   return p;
 }
 
-
-// Estimated costs on one core, in nanoseconds per point and stage (log2 of the points) of a
-// tile: a pair's forward transform, and one use (product, inverse, rounding into two blocks),
+// The split scan's costs on one core, in nanoseconds per point and stage (log2 of the points)
+// of a tile: a pair's forward transform, and one use (product, inverse, rounding into two blocks),
 // for L <= 12, 13, .., >= 20, measured on this path's own functions (on a shared machine; from
 // 1024 x 512 on, the arrays no longer stay near the core); scoring per placement, and column
 // sums per pixel.
