@@ -310,21 +310,29 @@ FftSplit ChooseFftSplit(std::int32_t W, std::int32_t H, std::int32_t w, std::int
 
 namespace {
 
+// The estimated time of `plan`'s strategy, tiles or split on `threads` threads.
+double StrategyNs(const Search& f, const ScanPlan& plan, std::int32_t threads) {
+  if (plan.strategy == ScanStrategy::kFftTiles)
+    return EstimateFftTilesNs(f.W, f.H, f.w, f.h, plan.tiles, threads, f.channels, f.maskRuns);
+  if (f.channels == 1 && f.maskRuns == 0) return EstimateSplitNs(f.W, f.H, f.w, f.h, plan.split, threads);
+  return EstimateModeSplitNs(f.W, f.H, f.w, f.h, plan.split, threads, f.channels, f.maskRuns > 0);
+}
+
 ScanPlan PlanOnFewestThreads(const Search& f, std::int32_t threads) {
   threads = std::max(threads, 1);
-  const ScanPlan team = PlanFor(f, threads);
+  ScanPlan plan = PlanFor(f, threads);
+  plan.threads = threads;
+  if (plan.strategy == ScanStrategy::kDirect) return plan;
   // A few large transforms keep few threads busy: the others would only wait at each step
-  // (on a busy machine, for processors the busy threads need). The fewest threads that do
-  // about as well as the team take the work.
-  for (std::int32_t t = 1; t < threads && team.strategy != ScanStrategy::kDirect; ++t) {
-    ScanPlan fewer = PlanFor(f, t);
-    if (fewer.strategy == team.strategy && fewer.estimatedNs <= kFewerThreadsSlack * team.estimatedNs) {
-      fewer.threads = t;
-      return fewer;
+  // (on a busy machine, for processors the busy threads need). The fewest threads on which the
+  // same tiles or split do about as well as on the team take the work.
+  const double team = StrategyNs(f, plan, threads);
+  for (std::int32_t t = 1; t < threads; ++t) {
+    if (StrategyNs(f, plan, t) <= kFewerThreadsSlack * team) {
+      plan.threads = t;
+      break;
     }
   }
-  ScanPlan plan = team;
-  plan.threads = threads;
   return plan;
 }
 
