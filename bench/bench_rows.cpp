@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "contenders.h"
+#include "bound_rows.h"
 #include "mode_rows.h"
 #include "imgseek.h"
 #include "match/suppress/suppress_overlaps.h"
@@ -263,6 +264,10 @@ class Runner {
   void Run() {
     if (!options_.only.empty() && std::string("large").find(options_.only) != std::string::npos) {
       LargeTemplates();
+      return;
+    }
+    if (!options_.only.empty() && std::string("bounds").find(options_.only) != std::string::npos) {
+      RunBoundRows(options_, policy_);
       return;
     }
     RunModeRows(options_, policy_, allThreadsOnly_);

@@ -12,7 +12,6 @@
 #include "timing.h"
 
 namespace bench {
-namespace {
 
 Rgb MakeRgb(SceneKind kind, int width, int height) {
   const Gray r = MakeScene(kind, width, height, 1), g = MakeScene(kind, width, height, 5),
@@ -31,7 +30,6 @@ Rgb CropRgb(const Rgb& p, int x, int y, int size) {
   return out;
 }
 
-// A disc over the template, as an alpha mask of an icon.
 std::vector<std::uint8_t> Disc(int size) {
   std::vector<std::uint8_t> m(static_cast<std::size_t>(size) * size);
   for (int y = 0; y < size; ++y)
@@ -41,6 +39,8 @@ std::vector<std::uint8_t> Disc(int size) {
     }
   return m;
 }
+
+namespace {
 
 struct Call {
   std::int32_t mode = IMGSEEK_GRAY;

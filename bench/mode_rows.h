@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench_rows.h"
+#include "scenes.h"
 
 namespace bench {
 
@@ -16,6 +17,13 @@ struct Rgb {
   int width = 0, height = 0;
   std::vector<std::uint8_t> rgb;
 };
+
+// The three planes of scenes of `kind` (seeds 1, 5, 9) as one RGB picture.
+Rgb MakeRgb(SceneKind kind, int width, int height);
+// The size x size block at (x, y).
+Rgb CropRgb(const Rgb& picture, int x, int y, int size);
+// A disc over a size x size template (255 inside, 0 outside), as an alpha mask of an icon.
+std::vector<std::uint8_t> Disc(int size);
 
 // OpenCV's searches, followed by the same threshold and suppression as ours: the survivors.
 // Without OpenCV they answer 0 and PeerHasModes() is false.

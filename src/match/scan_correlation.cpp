@@ -5,6 +5,7 @@
 #include "base/thread_team.h"
 #include "match/fft/fft_scan.h"
 #include "match/fft/fft_split_scan.h"
+#include "match/plan/scan_plan.h"
 #include "match/scan/direct_scan.h"
 
 namespace imgseek {
@@ -12,16 +13,16 @@ namespace imgseek {
 bool ScanCorrelation(const ScanInput& in, std::vector<MatchCandidate>& candidates) {
   // No score compares >= NaN: nothing to find (nor a best placement asked for).
   if (std::isnan(in.threshold) && in.best == nullptr) return true;
-  const int team = TeamSize(in.threads);
-  // Large templates: exact transforms of tiles, where they are estimated faster.
-  const FftTiles fftTiles = ChooseFftTiles(in.source.width, in.source.height, in.templateWidth,
-                                           in.templateHeight, team, *in.kernels);
-  if (fftTiles.nx > 0) return ScanCorrelationFft(in, fftTiles, candidates);
-  // Templates beyond one transform's error bound: exact transforms of sub-templates.
-  const FftSplit split = ChooseFftSplit(in.source.width, in.source.height, in.templateWidth,
-                                        in.templateHeight, team, *in.kernels);
-  if (split.nx > 0) return ScanCorrelationFftSplit(in, split, candidates);
-  return ScanDirect(in, candidates);
+  const ScanPlan plan = PlanGreyScan(in, TeamSize(in.threads));
+  // Every strategy gives the same answer on any number of threads.
+  ScanInput run = in;
+  run.threads = plan.threads;
+  switch (plan.strategy) {
+    case ScanStrategy::kFftTiles: return ScanCorrelationFft(run, plan.tiles, candidates);
+    case ScanStrategy::kFftSplit: return ScanCorrelationFftSplit(run, plan.split, candidates);
+    case ScanStrategy::kDirect: break;
+  }
+  return ScanDirect(run, candidates);
 }
 
 }  // namespace imgseek

@@ -4,17 +4,24 @@
 
 #include "base/thread_team.h"
 #include "match/fft/fft_mode_scan.h"
+#include "match/fft/fft_split_mode_scan.h"
+#include "match/plan/scan_plan.h"
 #include "match/scan/mode_tile_scan.h"
 
 namespace imgseek {
 
 bool ScanModes(const ModeScanInput& in, std::vector<MatchCandidate>& candidates) {
   if (std::isnan(in.threshold) && in.best == nullptr) return true;
-  const int team = TeamSize(in.threads);
-  // Large templates: exact transforms of tiles, where they are estimated faster.
-  const FftTiles fftTiles = ChooseModeFftTiles(in, team);
-  if (fftTiles.nx > 0) return ScanModesFft(in, fftTiles, candidates);
-  return ScanModesDirect(in, candidates);
+  const ScanPlan plan = PlanModeScan(in, TeamSize(in.threads));
+  // Every strategy gives the same answer on any number of threads.
+  ModeScanInput run = in;
+  run.threads = plan.threads;
+  switch (plan.strategy) {
+    case ScanStrategy::kFftTiles: return ScanModesFft(run, plan.tiles, candidates);
+    case ScanStrategy::kFftSplit: return ScanModesFftSplit(run, plan.split, candidates);
+    case ScanStrategy::kDirect: break;
+  }
+  return ScanModesDirect(run, candidates);
 }
 
 }  // namespace imgseek

@@ -5,6 +5,7 @@
 
 #include "base/thread_team.h"
 #include "match/fft/fft_scan.h"
+#include "match/plan/scan_plan.h"
 #include "match/resize/resize_plane.h"
 #include "match/scan_correlation.h"
 #include "match/scan_modes.h"

@@ -6,7 +6,8 @@ check covers headers, whose inline code the linker never sees.
 
 The match layer has rooms of its own, with the same rule among them: core (the scan inputs,
 statistics, candidates, the team's slots) at the bottom; kernels over it; the direct scans, then
-the transforms, which reuse the direct mode scan's tiles; suppression and the match list over
+the transforms, which reuse the direct mode scan's tiles; the plan (the cost model) over the
+transforms' geometry, which no strategy includes; suppression and the match list over
 core alone; resizing by itself. The files at the top of match/ are the entry points and the
 choosers of a strategy: no room includes them, so no strategy depends on the code that picks it.
 """
@@ -28,6 +29,7 @@ MATCH_ROOMS = {
     "kernels": {"core", "kernels"},
     "scan": {"core", "kernels", "scan"},
     "fft": {"core", "kernels", "scan", "fft"},
+    "plan": {"core", "kernels", "fft", "plan"},
     "suppress": {"core", "suppress"},
     "output": {"core", "output"},
     "resize": {"resize"},

@@ -18,6 +18,7 @@
 #include "base/cpu_features.h"
 #include "match/kernels/dot_product.h"
 #include "match/fft/fft_scan.h"
+#include "match/plan/scan_plan.h"
 #include "match/fft/fft_transform.h"
 #include "match/scan_correlation.h"
 #include "match/core/template_stats.h"

@@ -18,6 +18,7 @@
 
 #include "match/fft/fft_correlation.h"
 #include "match/fft/fft_scan.h"
+#include "match/plan/scan_plan.h"
 #include "match/fft/fft_split_correlation.h"
 #include "match/scan_correlation.h"
 #include "match/core/template_stats.h"
@@ -182,6 +183,11 @@ TEST(FftSplitScan, EqualsThePlainScanBitForBitInTheSameOrder) {
       // Cross terms beyond 32 bits (38,000 pixels), through the tile shape the large
       // templates use.
       {Fill::Textured, 300, 250, 200, 190, {256, 128, 128, 64}, 2, 3},
+      // Near one transform's bound (248 to 256 a side), where the plan takes the split: one
+      // centred sub-template on tiles of 512, and the largest magnitudes there.
+      {Fill::Textured, 300, 290, 248, 248, {512, 512, 256, 256}, 1, 1},
+      {Fill::Textured, 290, 300, 256, 252, {512, 512, 256, 256}, 1, 1},
+      {Fill::Checkerboard, 280, 270, 256, 256, {512, 512, 256, 256}, 1, 1},
   };
   for (const SplitCase& c : cases) ExpectSameAsReference(c);
 }

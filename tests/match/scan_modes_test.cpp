@@ -13,6 +13,8 @@
 
 #include "match/fft/fft_correlation.h"
 #include "match/fft/fft_mode_scan.h"
+#include "match/fft/fft_split_mode_scan.h"
+#include "match/plan/scan_plan.h"
 #include "match/scan_modes.h"
 #include "match/search_modes.h"
 #include "reference/mode_search_reference.h"
@@ -199,6 +201,54 @@ TEST(ScanModesFft, EveryPlacementAsThePlainDefinition) {
       }
     }
   }
+}
+
+// The sub-template transform path on every case, through splits that cut the template into
+// grids of sub-templates (one, 2 x 1, 1 x 2, 3 x 3 and more, partial ones at the right and
+// bottom) and into many groups of output blocks: the same placements with the same score bits,
+// in increasing y then x.
+TEST(ScanModesFftSplit, EveryPlacementAsThePlainDefinition) {
+  const FftSplit splits[] = {
+      {16, 16, 8, 8}, {32, 16, 16, 4}, {16, 32, 3, 16}, {64, 64, 32, 32}, {16, 16, 8, 8, 40}, {512, 256, 256, 128},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const Prepared p = Prepare(c);
+    const auto expected = PlainModeScan(p.source, p.templ, -2, 1.0);
+    for (const FftSplit& split : splits) {
+      if (!FftSplitFits(c.w, c.h, split)) continue;
+      for (int threads : {1, 3}) {
+        SCOPED_TRACE("tiles " + std::to_string(split.nx) + "x" + std::to_string(split.ny) + ", steps " +
+                     std::to_string(split.stepX) + "x" + std::to_string(split.stepY) + ", groups of " +
+                     std::to_string(split.groupPlacements) + ", threads " + std::to_string(threads));
+        std::vector<MatchCandidate> found;
+        ASSERT_TRUE(ScanModesFftSplit(ScanOf(p.source, p.templ, ActiveMatchKernels(), threads), split, found));
+        ASSERT_EQ(expected.size(), found.size());
+        for (std::size_t i = 0; i < found.size(); ++i)
+          ASSERT_TRUE(found[i].x == expected[i].x && found[i].y == expected[i].y &&
+                      SameBits(found[i].score, expected[i].score))
+              << "entry " << i << ": " << found[i].x << "," << found[i].y << " " << found[i].score << " expected "
+              << expected[i].x << "," << expected[i].y << " " << expected[i].score;
+      }
+    }
+  }
+}
+
+// Through the chooser: a masked template beyond one transform's bound, which the plan sends to
+// the split.
+TEST(ScanModesFftSplit, ChosenForALargeMaskedTemplateAndAsThePlainDefinition) {
+  const Case c{"large masked", Fill::Random, Fill::Random, 1, 380, 370, 300, 300, Mask::Disc};
+  const Prepared p = Prepare(c);
+  const ModeScanInput in = ScanOf(p.source, p.templ, ActiveMatchKernels(), 4);
+  ASSERT_EQ(ScanStrategy::kFftSplit, PlanModeScan(in, 4).strategy);
+  const auto expected = PlainModeScan(p.source, p.templ, -2, 1.0);
+  std::vector<MatchCandidate> found;
+  ASSERT_TRUE(ScanModes(in, found));
+  ASSERT_EQ(expected.size(), found.size());
+  for (std::size_t i = 0; i < found.size(); ++i)
+    ASSERT_TRUE(found[i].x == expected[i].x && found[i].y == expected[i].y &&
+                SameBits(found[i].score, expected[i].score))
+        << "entry " << i;
 }
 
 // A source's planes as views, and a template input of views with the caller's mask.

@@ -45,13 +45,10 @@ void LoadSquaresTile(const ImageView* planes, std::int32_t channels, std::int32_
              out);
 }
 
-// Both axes forward: along the rows in place, then along the former columns after a transpose.
+// Both axes forward, from ws.re / ws.im into ws.transposed*.
 void ForwardBoth(const FftCorrelator& c, FftWorkspace& ws) {
-  FftColumnsForward(ws.re.data(), ws.im.data(), c.stride, c.nx, c.alongRows);
-  c.alongRows.columns->transpose(ws.re.data(), c.stride, c.ny, c.nx, ws.transposedRe.data(), c.transposedStride);
-  c.alongRows.columns->transpose(ws.im.data(), c.stride, c.ny, c.nx, ws.transposedIm.data(), c.transposedStride);
-  FftColumnsForward(ws.transposedRe.data(), ws.transposedIm.data(), c.transposedStride, c.ny,
-                    c.alongColumns);
+  FftForward2d(ws.re.data(), ws.im.data(), c.stride, c.nx, c.ny, c.alongRows, c.alongColumns,
+               ws.transposedRe.data(), ws.transposedIm.data(), c.transposedStride);
 }
 
 }  // namespace

@@ -116,13 +116,6 @@ void ScanPair(const ModeScanInput& in, const ModePlan& plan, const FftGrid& g, c
 
 }  // namespace
 
-FftTiles ChooseModeFftTiles(const ModeScanInput& in, std::int32_t threads) {
-  const std::int32_t runs =
-      in.templ.mask == nullptr ? 0 : static_cast<std::int32_t>(MaskRuns(in.templ).size());
-  return ChooseFftTiles(in.planes[0].width, in.planes[0].height, in.templ.width, in.templ.height, threads,
-                        *in.kernels, in.templ.channels, runs);
-}
-
 bool ScanModesFft(const ModeScanInput& in, FftTiles tiles, std::vector<MatchCandidate>& candidates) {
   if (std::isnan(in.threshold) && in.best == nullptr) return true;
   const int team = TeamSize(in.threads);

@@ -14,10 +14,6 @@
 
 namespace imgseek {
 
-// The tile size for the mode scan of `in` on `threads` threads, or none when the integer scan
-// is estimated faster or no tile keeps the channels' summed error within kFftMaxError.
-FftTiles ChooseModeFftTiles(const ModeScanInput& in, std::int32_t threads);
-
 // ScanModes' result through tiles of tiles.nx x tiles.ny (which must keep the summed error
 // bound within kFftMaxError). False when storage ran out.
 bool ScanModesFft(const ModeScanInput& in, FftTiles tiles, std::vector<MatchCandidate>& candidates);

@@ -10,30 +10,37 @@
 namespace imgseek {
 namespace {
 
-// The centred pixels of the w x h window at (x0, y0) of `source` into `out` (ny rows of
+// entry(p) of the pixels p of the w x h window at (x0, y0) of `source` into `out` (ny rows of
 // `stride`, nx used), zero beyond the source and beyond w x h.
-void LoadCentred(const ImageView& source, std::int32_t x0, std::int32_t y0, std::int32_t w,
-                 std::int32_t h, std::int32_t nx, std::int32_t ny, std::ptrdiff_t stride,
-                 double* out) {
+template <class Entry>
+void LoadEntries(const ImageView& source, std::int32_t x0, std::int32_t y0, std::int32_t w, std::int32_t h,
+                 std::int32_t nx, std::int32_t ny, std::ptrdiff_t stride, Entry entry, double* out) {
   const std::int32_t width = std::max(0, std::min(w, source.width - x0));
   for (std::int32_t r = 0; r < ny; ++r) {
     double* row = out + r * stride;
     std::int32_t c = 0;
     if (r < h && y0 + r < source.height && width > 0) {
       const std::uint8_t* p = source.Row(y0 + r) + x0;
-      for (; c < width; ++c) row[c] = static_cast<double>(p[c] - kFftCentre);
+      for (; c < width; ++c) row[c] = entry(p[c]);
     }
     std::fill(row + c, row + nx, 0.0);
   }
 }
 
+void LoadSource(const ImageView& source, std::int32_t x0, std::int32_t y0, const FftSplitShape& s,
+                FftSplitEntries entries, double* out) {
+  if (entries == FftSplitEntries::kCentredSquares)
+    LoadEntries(source, x0, y0, s.nx, s.ny, s.nx, s.ny, s.stride,
+                [](std::uint8_t p) { return static_cast<double>((p - kFftCentre) * (p - kFftCentre)); }, out);
+  else
+    LoadEntries(source, x0, y0, s.nx, s.ny, s.nx, s.ny, s.stride,
+                [](std::uint8_t p) { return static_cast<double>(p - kFftCentre); }, out);
+}
+
 // Both axes forward, from ws.re / ws.im into ws.spectrumRe / ws.spectrumIm.
 void Forward(const FftSplitShape& s, FftSplitWorkspace& ws) {
-  FftColumnsForward(ws.re.data(), ws.im.data(), s.stride, s.nx, s.alongRows);
-  s.alongRows.columns->transpose(ws.re.data(), s.stride, s.ny, s.nx, ws.spectrumRe.data(), s.transposedStride);
-  s.alongRows.columns->transpose(ws.im.data(), s.stride, s.ny, s.nx, ws.spectrumIm.data(), s.transposedStride);
-  FftColumnsForward(ws.spectrumRe.data(), ws.spectrumIm.data(), s.transposedStride, s.ny,
-                    s.alongColumns);
+  FftForward2d(ws.re.data(), ws.im.data(), s.stride, s.nx, s.ny, s.alongRows, s.alongColumns,
+               ws.spectrumRe.data(), ws.spectrumIm.data(), s.transposedStride);
 }
 
 }  // namespace
@@ -58,9 +65,11 @@ FftSplitWorkspace::FftSplitWorkspace(const FftSplitShape& s) {
 }
 
 void MakeFftSubSpectrum(const FftSplitShape& s, const std::uint8_t* pixels, std::ptrdiff_t stride,
-                        std::int32_t w, std::int32_t h, FftSplitWorkspace& ws, FftSubSpectrum& out) {
+                        std::int32_t w, std::int32_t h, FftSplitWorkspace& ws, FftSubSpectrum& out,
+                        std::int32_t centre) {
   const ImageView view{pixels, w, h, stride};
-  LoadCentred(view, 0, 0, w, h, s.nx, s.ny, s.stride, ws.re.data());
+  LoadEntries(view, 0, 0, w, h, s.nx, s.ny, s.stride,
+              [centre](std::uint8_t p) { return static_cast<double>(p - centre); }, ws.re.data());
   for (std::int32_t r = 0; r < s.ny; ++r)
     std::fill_n(ws.im.data() + r * s.stride, s.nx, 0.0);
   Forward(s, ws);
@@ -76,10 +85,10 @@ void MakeFftSubSpectrum(const FftSplitShape& s, const std::uint8_t* pixels, std:
 
 void ForwardFftSplitPair(const FftSplitShape& s, const ImageView& source, std::int32_t ax,
                          std::int32_t ay, bool hasB, std::int32_t bx, std::int32_t by,
-                         FftSplitWorkspace& ws) {
-  LoadCentred(source, ax, ay, s.nx, s.ny, s.nx, s.ny, s.stride, ws.re.data());
+                         FftSplitWorkspace& ws, FftSplitEntries entries) {
+  LoadSource(source, ax, ay, s, entries, ws.re.data());
   if (hasB)
-    LoadCentred(source, bx, by, s.nx, s.ny, s.nx, s.ny, s.stride, ws.im.data());
+    LoadSource(source, bx, by, s, entries, ws.im.data());
   else
     for (std::int32_t r = 0; r < s.ny; ++r) std::fill_n(ws.im.data() + r * s.stride, s.nx, 0.0);
   Forward(s, ws);

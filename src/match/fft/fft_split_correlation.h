@@ -54,16 +54,24 @@ struct FftSplitWorkspace {
   explicit FftSplitWorkspace(const FftSplitShape& s);
 };
 
-// The spectrum of pixels[r * stride + c] - 128 for r < h, c < w (zero beyond), w <= nx,
-// h <= ny. Throws std::bad_alloc when storage runs out; uses ws.re, ws.im and ws.spectrum*.
+// The spectrum of pixels[r * stride + c] - centre for r < h, c < w (zero beyond), w <= nx,
+// h <= ny: centred pixels, or (centre 0) a 0/1 mask, whose window sums of centred pixels or
+// their squares (magnitudes of 128 and 128^2 against the mask's 1) keep within the bound of
+// centred pixels. Throws std::bad_alloc when storage runs out; uses ws.re, ws.im and
+// ws.spectrum*.
 void MakeFftSubSpectrum(const FftSplitShape& s, const std::uint8_t* pixels, std::ptrdiff_t stride,
-                        std::int32_t w, std::int32_t h, FftSplitWorkspace& ws, FftSubSpectrum& out);
+                        std::int32_t w, std::int32_t h, FftSplitWorkspace& ws, FftSubSpectrum& out,
+                        std::int32_t centre = kFftCentre);
 
-// The spectrum of the centred nx x ny windows at (ax, ay) (real parts) and (bx, by) (imaginary
-// parts; zero when hasB is false) into ws.spectrum*; pixels outside the source count as 0.
+// What a source tile holds: its pixels less 128, or the squares of those (at most 128^2).
+enum class FftSplitEntries { kCentred, kCentredSquares };
+
+// The spectrum of the nx x ny windows at (ax, ay) (real parts) and (bx, by) (imaginary parts;
+// zero when hasB is false), as `entries`, into ws.spectrum*; pixels outside the source count
+// as 0.
 void ForwardFftSplitPair(const FftSplitShape& s, const ImageView& source, std::int32_t ax,
                          std::int32_t ay, bool hasB, std::int32_t bx, std::int32_t by,
-                         FftSplitWorkspace& ws);
+                         FftSplitWorkspace& ws, FftSplitEntries entries = FftSplitEntries::kCentred);
 
 // The circular correlations of the pair with `sub` into ws.re and ws.im (tile layout), valid in
 // columns 0 .. columns - 1 (columns <= nx). Where the sub-template does not wrap around the

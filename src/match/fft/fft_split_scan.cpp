@@ -9,157 +9,18 @@
 #include "base/thread_team.h"
 #include "match/kernels/column_sums.h"
 #include "match/kernels/correlation_rows.h"
+#include "match/kernels/match_kernels.h"
 #include "match/fft/fft_correlation.h"
-#include "match/fft/fft_scan.h"
 #include "match/fft/fft_split_correlation.h"
+#include "match/fft/fft_split_plan.h"
 #include "match/core/score_window.h"
 #include "match/core/team_slots.h"
 
 namespace imgseek {
 namespace {
 
-// Storage, for the largest case (a 16384 x 8192 source, 1024 x 512 tiles, 15 threads):
-// - accumulators of one group of output blocks: at most 2^23 placements, 64 MB of int64;
-// - the spectra of one phase's sub-templates: kPhaseSubs x 8.5 MB = 136 MB;
-// - per thread, FftSplitWorkspace's 17.6 MB and one source row of column sums (0.4 MB):
-//   270 MB for 15 threads.
-// Per-placement accumulators for the whole search would take 8 bytes a placement (1 GB at
-// 2^27 placements) instead.
-constexpr std::int64_t kGroupPlacements = std::int64_t{1} << 23;
-constexpr std::int32_t kPhaseSubs = 16;
-// Placement rows scored per work item: each item starts its column sums over h rows, so
-// items are large next to h.
-constexpr std::int32_t kScoreRows = 128;
-
-// Estimated costs on one core, in nanoseconds per point and stage (log2 of the points) of a
-// tile: a pair's forward transform, and one use (product, inverse, rounding into two blocks),
-// for L <= 12, 13, .., >= 20, measured on this path's own functions (on a shared machine; from
-// 1024 x 512 on, the arrays no longer stay near the core); scoring per placement, and column
-// sums per pixel.
-constexpr double kForwardNsPerPointStage[] = {0.33, 0.26, 0.26, 0.26, 0.26, 0.26, 0.27, 0.32, 0.47};
-constexpr double kUseNsPerPointStage[] = {0.3, 0.23, 0.24, 0.24, 0.23, 0.24, 0.25, 0.33, 0.39};
-constexpr double kScoreNsPerPlacement = 4.0;
-constexpr double kColumnSumNsPerPixel = 0.5;
-
 std::int32_t Ceil(std::int64_t a, std::int64_t b) {
   return static_cast<std::int32_t>((a + b - 1) / b);
-}
-
-double PerPointStage(const double* table, std::int32_t stages) {
-  return table[std::min(8, std::max(0, stages - 12))];
-}
-
-// One axis of the plan.
-struct Axis {
-  std::int32_t tile = 0, step = 0;
-  std::int32_t subs = 0, last = 0;  // sub-templates; extent of the last one
-  std::int32_t placements = 0, blocks = 0;
-  std::int32_t groupBlocks = 0, groups = 0;
-  std::int32_t chunkSubs = 0;  // sub-templates of one phase along this axis
-
-  std::int32_t Largest() const { return subs > 1 ? std::max(step, last) : last; }
-  std::int32_t SubExtent(std::int32_t i) const { return i + 1 < subs ? step : last; }
-  std::int32_t BlockExtent(std::int32_t k) const { return std::min(step, placements - k * step); }
-};
-
-Axis MakeAxis(std::int32_t extent, std::int32_t sourceExtent, std::int32_t tile,
-              std::int32_t step) {
-  Axis a;
-  a.tile = tile, a.step = step;
-  a.subs = FftSplitCount(extent, tile, step);
-  a.last = extent - (a.subs - 1) * step;
-  a.placements = sourceExtent - extent + 1;
-  a.blocks = Ceil(a.placements, step);
-  return a;
-}
-
-struct Plan {
-  FftSplit split;
-  Axis x, y;
-  std::int64_t templateSum = 0, n = 0;
-};
-
-Plan MakePlan(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, FftSplit s) {
-  Plan p;
-  p.split = s;
-  p.x = MakeAxis(w, W, s.nx, s.stepX);
-  p.y = MakeAxis(h, H, s.ny, s.stepY);
-  p.n = static_cast<std::int64_t>(w) * h;
-  // Groups span whole rows of blocks where the accumulators allow.
-  const std::int64_t budget = s.groupPlacements > 0 ? s.groupPlacements : kGroupPlacements;
-  const std::int64_t blockPlacements = static_cast<std::int64_t>(s.stepX) * s.stepY;
-  p.x.groupBlocks = static_cast<std::int32_t>(
-      std::min<std::int64_t>(p.x.blocks, std::max<std::int64_t>(1, budget / blockPlacements)));
-  p.y.groupBlocks = static_cast<std::int32_t>(std::min<std::int64_t>(
-      p.y.blocks, std::max<std::int64_t>(1, budget / (blockPlacements * p.x.groupBlocks))));
-  p.x.groups = Ceil(p.x.blocks, p.x.groupBlocks);
-  p.y.groups = Ceil(p.y.blocks, p.y.groupBlocks);
-  // A phase holds whole rows of sub-templates where kPhaseSubs allows, else part of one.
-  p.x.chunkSubs = std::min(p.x.subs, kPhaseSubs);
-  p.y.chunkSubs = std::min(p.y.subs, std::max(1, kPhaseSubs / p.x.chunkSubs));
-  return p;
-}
-
-struct Range {
-  std::int32_t begin, end;
-};
-
-// Output blocks [kx.begin, kx.end) x [ky.begin, ky.end).
-struct Group {
-  Range kx, ky;
-};
-
-Group GroupAt(const Plan& p, std::int32_t g) {
-  const std::int32_t gx = g % p.x.groups, gy = g / p.x.groups;
-  const std::int32_t k0 = gx * p.x.groupBlocks, K0 = gy * p.y.groupBlocks;
-  return {{k0, std::min(p.x.blocks, k0 + p.x.groupBlocks)},
-          {K0, std::min(p.y.blocks, K0 + p.y.groupBlocks)}};
-}
-
-// A source tile pair (P, Q) and (P + 1, Q), and how many sub-templates of the phase meet it.
-struct PairItem {
-  std::int32_t P, Q;
-  bool hasB;
-  std::int32_t uses;
-};
-
-// Sub-templates [i.begin, i.end) x [j.begin, j.end) against one group.
-struct Phase {
-  std::int32_t group;
-  Range i, j;
-  std::vector<PairItem> items;  // the most uses first, so that no long item starts last
-};
-
-bool Within(std::int32_t v, Range r) { return v >= r.begin && v < r.end; }
-
-std::vector<Phase> MakePhases(const Plan& p) {
-  std::vector<Phase> phases;
-  for (std::int32_t g = 0; g < p.x.groups * p.y.groups; ++g) {
-    const Group grp = GroupAt(p, g);
-    for (std::int32_t j0 = 0; j0 < p.y.subs; j0 += p.y.chunkSubs) {
-      for (std::int32_t i0 = 0; i0 < p.x.subs; i0 += p.x.chunkSubs) {
-        Phase ph{g, {i0, std::min(p.x.subs, i0 + p.x.chunkSubs)},
-                 {j0, std::min(p.y.subs, j0 + p.y.chunkSubs)}, {}};
-        const std::int32_t pFirst = grp.kx.begin + ph.i.begin, pLast = grp.kx.end - 1 + ph.i.end - 1;
-        const std::int32_t qFirst = grp.ky.begin + ph.j.begin, qLast = grp.ky.end - 1 + ph.j.end - 1;
-        for (std::int32_t Q = qFirst; Q <= qLast; ++Q) {
-          for (std::int32_t P = pFirst; P <= pLast; P += 2) {
-            PairItem item{P, Q, P + 1 <= pLast, 0};
-            for (std::int32_t j = ph.j.begin; j < ph.j.end; ++j) {
-              if (!Within(Q - j, grp.ky)) continue;
-              for (std::int32_t i = ph.i.begin; i < ph.i.end; ++i)
-                if (Within(P - i, grp.kx) || (item.hasB && Within(P + 1 - i, grp.kx))) ++item.uses;
-            }
-            if (item.uses > 0) ph.items.push_back(item);
-          }
-        }
-        std::stable_sort(ph.items.begin(), ph.items.end(),
-                         [](const PairItem& a, const PairItem& b) { return a.uses > b.uses; });
-        phases.push_back(std::move(ph));
-      }
-    }
-  }
-  return phases;
 }
 
 // Storage shared by the team for the whole call.
@@ -169,7 +30,7 @@ struct Shared {
   std::vector<std::int64_t> acc;        // the current group's placements
   std::ptrdiff_t accStride = 0;
   std::unique_ptr<std::mutex[]> locks;  // one per block of a group
-  std::vector<Phase> phases;
+  std::vector<FftSplitPhase> phases;
   std::int32_t scoreItems = 0;                           // per group
   std::vector<std::vector<MatchCandidate>> found;        // per group and score item
 };
@@ -181,14 +42,14 @@ struct ThreadScratch {
   std::vector<double> sums, squareSums, scores;
   std::vector<std::int32_t> dots;
 
-  ThreadScratch(const Shared& s, const Plan& p, std::int32_t w) : fft(s.shape) {
+  ThreadScratch(const Shared& s, const FftSplitPlan& p, std::int32_t w) : fft(s.shape) {
     const std::size_t row = static_cast<std::size_t>(p.x.groupBlocks) * p.x.step;
     columnSums.resize(row + w - 1), columnSquares.resize(row + w - 1);
     sums.resize(row), squareSums.resize(row), scores.resize(row), dots.resize(row);
   }
 };
 
-void MakeSpectrum(const ScanInput& in, const Plan& p, const Phase& ph, std::int32_t index,
+void MakeSpectrum(const ScanInput& in, const FftSplitPlan& p, const FftSplitPhase& ph, std::int32_t index,
                   Shared& s, FftSplitWorkspace& ws) {
   const std::int32_t across = ph.i.end - ph.i.begin;
   const std::int32_t i = ph.i.begin + index % across, j = ph.j.begin + index / across;
@@ -201,20 +62,20 @@ void MakeSpectrum(const ScanInput& in, const Plan& p, const Phase& ph, std::int3
 
 // The tile pair's spectrum, then each sub-template of the phase that meets it: the rounded
 // correlations added into the blocks they belong to.
-void RunPair(const ScanInput& in, const Plan& p, const Phase& ph, const PairItem& item, Shared& s,
+void RunPair(const ScanInput& in, const FftSplitPlan& p, const FftSplitPhase& ph, const FftSplitPairItem& item, Shared& s,
              FftSplitWorkspace& ws) {
-  const Group grp = GroupAt(p, ph.group);
+  const FftSplitGroup grp = FftSplitGroupAt(p, ph.group);
   const std::int32_t sx = p.x.step, sy = p.y.step;
   ForwardFftSplitPair(s.shape, in.source, item.P * sx, item.Q * sy, item.hasB, (item.P + 1) * sx,
                       item.Q * sy, ws);
   const std::int32_t across = ph.i.end - ph.i.begin;
   for (std::int32_t j = ph.j.begin; j < ph.j.end; ++j) {
     const std::int32_t K = item.Q - j;
-    if (!Within(K, grp.ky)) continue;
+    if (!FftSplitWithin(K, grp.ky)) continue;
     const std::int32_t rows = p.y.BlockExtent(K);
     for (std::int32_t i = ph.i.begin; i < ph.i.end; ++i) {
       const std::int32_t ka = item.P - i, kb = item.P + 1 - i;
-      const bool a = Within(ka, grp.kx), b = item.hasB && Within(kb, grp.kx);
+      const bool a = FftSplitWithin(ka, grp.kx), b = item.hasB && FftSplitWithin(kb, grp.kx);
       if (!a && !b) continue;
       const std::int32_t columns =
           std::max(a ? p.x.BlockExtent(ka) : 0, b ? p.x.BlockExtent(kb) : 0);
@@ -233,19 +94,19 @@ void RunPair(const ScanInput& in, const Plan& p, const Phase& ph, const PairItem
   }
 }
 
-// Scores placement rows [item kScoreRows, + kScoreRows) of group g from the accumulated cross
+// Scores placement rows [item kFftSplitScoreRows, + kFftSplitScoreRows) of group g from the accumulated cross
 // terms, into its list in increasing y then x.
-void ScoreRows(const ScanInput& in, const Plan& p, std::int32_t g, std::int32_t item,
+void ScoreRows(const ScanInput& in, const FftSplitPlan& p, std::int32_t g, std::int32_t item,
                Shared& s, ThreadScratch& t, BestPlacement* best) {
-  const Group grp = GroupAt(p, g);
+  const FftSplitGroup grp = FftSplitGroupAt(p, g);
   const std::int32_t w = in.templateWidth, h = in.templateHeight;
   const std::int32_t x0 = grp.kx.begin * p.x.step;
   const std::int32_t columns = std::min(grp.kx.end * p.x.step, p.x.placements) - x0;
   const std::int32_t groupY = grp.ky.begin * p.y.step;
   const std::int32_t groupRows = std::min(grp.ky.end * p.y.step, p.y.placements) - groupY;
-  const std::int32_t first = item * kScoreRows;
+  const std::int32_t first = item * kFftSplitScoreRows;
   if (first >= groupRows) return;
-  const std::int32_t rows = std::min(kScoreRows, groupRows - first);
+  const std::int32_t rows = std::min(kFftSplitScoreRows, groupRows - first);
   const std::int32_t span = columns + w - 1;
   const std::uint8_t* top = in.source.Row(groupY + first) + x0;
   std::int64_t* colSum = t.columnSums.data();
@@ -287,8 +148,8 @@ void ScoreRows(const ScanInput& in, const Plan& p, std::int32_t g, std::int32_t 
   }
 }
 
-// Plan, shared storage and every phase's work list. False when storage ran out.
-bool Prepare(const ScanInput& in, const Plan& p, Shared& s) {
+// FftSplitPlan, shared storage and every phase's work list. False when storage ran out.
+bool Prepare(const ScanInput& in, const FftSplitPlan& p, Shared& s) {
   try {
     s.shape = MakeFftSplitShape(p.split.nx, p.split.ny);
     const std::int32_t spectra = p.x.chunkSubs * p.y.chunkSubs;
@@ -300,8 +161,8 @@ bool Prepare(const ScanInput& in, const Plan& p, Shared& s) {
     s.accStride = static_cast<std::ptrdiff_t>(p.x.groupBlocks) * p.x.step;
     s.acc.resize(static_cast<std::size_t>(s.accStride * p.y.groupBlocks * p.y.step));
     s.locks.reset(new std::mutex[static_cast<std::size_t>(p.x.groupBlocks * p.y.groupBlocks)]);
-    s.phases = MakePhases(p);
-    s.scoreItems = Ceil(static_cast<std::int64_t>(p.y.groupBlocks) * p.y.step, kScoreRows);
+    s.phases = MakeFftSplitPhases(p);
+    s.scoreItems = Ceil(static_cast<std::int64_t>(p.y.groupBlocks) * p.y.step, kFftSplitScoreRows);
     s.found.resize(static_cast<std::size_t>(p.x.groups * p.y.groups) * s.scoreItems);
   } catch (...) {
     return false;
@@ -312,7 +173,7 @@ bool Prepare(const ScanInput& in, const Plan& p, Shared& s) {
 
 // Rows of groups in order; within one, the groups' finds (each in increasing y then x) sorted
 // stably by y: increasing y, then x. False when storage ran out.
-bool AppendInOrder(const Plan& p, const Shared& s, std::vector<MatchCandidate>& candidates) {
+bool AppendInOrder(const FftSplitPlan& p, const Shared& s, std::vector<MatchCandidate>& candidates) {
   try {
     for (std::int32_t gy = 0; gy < p.y.groups; ++gy) {
       const std::size_t start = candidates.size();
@@ -334,80 +195,13 @@ bool AppendInOrder(const Plan& p, const Shared& s, std::vector<MatchCandidate>& 
   return true;
 }
 
-double EstimateSplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
-                       FftSplit split, std::int32_t threads) {
-  const Plan p = MakePlan(W, H, w, h, split);
-  const double m = static_cast<double>(split.nx) * split.ny;
-  const std::int32_t stages = static_cast<std::int32_t>(std::lround(std::log2(m)));
-  const double forward = m * stages * PerPointStage(kForwardNsPerPointStage, stages);
-  const double use = m * stages * PerPointStage(kUseNsPerPointStage, stages);
-  const double groups = static_cast<double>(p.x.groups) * p.y.groups;
-  const double chunks = static_cast<double>(Ceil(p.x.subs, p.x.chunkSubs)) * Ceil(p.y.subs, p.y.chunkSubs);
-  const double subs = static_cast<double>(p.x.subs) * p.y.subs;
-  const double pairUses = static_cast<double>(p.x.blocks) * p.y.blocks * subs / 2;
-  const double pairsPerPhase =
-      std::ceil((p.x.groupBlocks + p.x.chunkSubs - 1) / 2.0) * (p.y.groupBlocks + p.y.chunkSubs - 1);
-  const double transforms = pairUses * use + (groups * chunks * pairsPerPhase + groups * subs) * forward;
-  const double placements = static_cast<double>(p.x.placements) * p.y.placements;
-  const double sums = groups * Ceil(static_cast<std::int64_t>(p.y.groupBlocks) * p.y.step, kScoreRows) *
-                      static_cast<double>(p.x.groupBlocks * split.stepX + w) * h;
-  return (transforms + placements * kScoreNsPerPlacement + sums * kColumnSumNsPerPixel) /
-         std::max(threads, 1);
-}
-
 }  // namespace
-
-std::int32_t FftSplitCount(std::int32_t extent, std::int32_t tile, std::int32_t step) {
-  const std::int32_t maxLast = tile - step + 1;
-  if (extent <= maxLast) return 1;
-  return 1 + Ceil(extent - maxLast, step);
-}
-
-bool FftSplitFits(std::int32_t w, std::int32_t h, FftSplit s) {
-  if (s.nx < 2 || s.ny < 2 || s.stepX < 1 || s.stepY < 1 || s.stepX > s.nx || s.stepY > s.ny)
-    return false;
-  // Every sub-template but the last of a row is stepX wide and must fit beside a block.
-  if (FftSplitCount(w, s.nx, s.stepX) > 1 && 2 * s.stepX - 1 > s.nx) return false;
-  if (FftSplitCount(h, s.ny, s.stepY) > 1 && 2 * s.stepY - 1 > s.ny) return false;
-  const Axis x = MakeAxis(w, w, s.nx, s.stepX), y = MakeAxis(h, h, s.ny, s.stepY);
-  const std::int64_t largest = static_cast<std::int64_t>(x.Largest()) * y.Largest();
-  return FftErrorBound(s.nx, s.ny, largest, kFftCentre) <= kFftMaxError;
-}
-
-FftSplit ChooseFftSplit(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
-                        std::int32_t threads, const MatchKernels& kernels) {
-  // A template that one transform holds within the bound is ChooseFftTiles' to judge.
-  const std::int64_t n = static_cast<std::int64_t>(w) * h;
-  for (std::int32_t nx = 16; nx <= 1024; nx *= 2)
-    for (std::int32_t ny = 16; ny <= 1024; ny *= 2)
-      if (nx >= w && ny >= h && FftErrorBound(nx, ny, n) <= kFftMaxError) return {};
-  // As in ChooseFftTiles: the transforms must promise a fifth less than the integer scan.
-  double bestCost = 0.8 * EstimateIntegerScanNs(W, H, w, h, threads, kernels);
-  FftSplit best;
-  for (std::int32_t nx = 16; nx <= 1024; nx *= 2) {
-    for (std::int32_t ny = 16; ny <= 1024; ny *= 2) {
-      // Per axis: the whole template in one sub-template, or halves of the tile.
-      const std::int32_t stepsX[] = {nx - w + 1, nx / 2}, stepsY[] = {ny - h + 1, ny / 2};
-      for (std::int32_t sx : stepsX) {
-        for (std::int32_t sy : stepsY) {
-          const FftSplit s{nx, ny, sx, sy};
-          if (!FftSplitFits(w, h, s)) continue;
-          const double cost = EstimateSplitNs(W, H, w, h, s, threads);
-          if (cost < bestCost) best = s, bestCost = cost;
-        }
-      }
-      if (ny >= 2 * H) break;  // taller tiles would only add rows of zeros
-    }
-    if (nx >= 2 * W) break;
-  }
-  return best;
-}
 
 bool ScanCorrelationFftSplit(const ScanInput& in, FftSplit split,
                              std::vector<MatchCandidate>& candidates) {
   if (std::isnan(in.threshold) && in.best == nullptr) return true;
   const int team = TeamSize(in.threads);
-  Plan p = MakePlan(in.source.width, in.source.height, in.templateWidth, in.templateHeight, split);
+  FftSplitPlan p = MakeFftSplitPlan(in.source.width, in.source.height, in.templateWidth, in.templateHeight, split);
   p.templateSum = static_cast<std::int64_t>(in.stats.sum);  // an exact integer
   Shared s;
   if (!Prepare(in, p, s)) return false;
@@ -429,7 +223,7 @@ bool ScanCorrelationFftSplit(const ScanInput& in, FftSplit split,
       std::fill(s.acc.begin() + i, s.acc.begin() + std::min<std::ptrdiff_t>(i + 4096, accumulators), 0);
     });
     for (; next < s.phases.size() && s.phases[next].group == g; ++next) {
-      const Phase& ph = s.phases[next];
+      const FftSplitPhase& ph = s.phases[next];
       const std::int32_t spectra = (ph.i.end - ph.i.begin) * (ph.j.end - ph.j.begin);
       step(spectra, [&](std::int32_t k, ThreadScratch& t, BestPlacement&) { MakeSpectrum(in, p, ph, k, s, t.fft); });
       step(static_cast<std::int32_t>(ph.items.size()), [&](std::int32_t k, ThreadScratch& t, BestPlacement&) {

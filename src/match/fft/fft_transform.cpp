@@ -92,4 +92,13 @@ void Transpose(const double* in, std::ptrdiff_t inStride, std::int32_t rows, std
   }
 }
 
+void FftForward2d(double* re, double* im, std::ptrdiff_t stride, std::int32_t nx, std::int32_t ny,
+                  const FftTwiddles& alongRows, const FftTwiddles& alongColumns, double* outRe,
+                  double* outIm, std::ptrdiff_t outStride) {
+  FftColumnsForward(re, im, stride, nx, alongRows);
+  alongRows.columns->transpose(re, stride, ny, nx, outRe, outStride);
+  alongRows.columns->transpose(im, stride, ny, nx, outIm, outStride);
+  FftColumnsForward(outRe, outIm, outStride, ny, alongColumns);
+}
+
 }  // namespace imgseek

@@ -69,6 +69,14 @@ void FftColumnsForward(double* re, double* im, std::ptrdiff_t stride, std::int32
 void FftColumnsInverse(double* re, double* im, std::ptrdiff_t stride, std::int32_t columns,
                        const FftTwiddles& tw);
 
+// The 2D forward transform of the ny x nx arrays (re, im) (row stride `stride`): along the rows
+// axis in place (alongRows, of length ny), then, after a transpose into the nx x ny arrays
+// (outRe, outIm) (row stride outStride), along the former columns (alongColumns, of length nx).
+// The tile correlations and the sub-template correlations both start from it.
+void FftForward2d(double* re, double* im, std::ptrdiff_t stride, std::int32_t nx, std::int32_t ny,
+                  const FftTwiddles& alongRows, const FftTwiddles& alongColumns, double* outRe,
+                  double* outIm, std::ptrdiff_t outStride);
+
 // TransposeFn one element at a time: the pairs' transpose, and the edges of the others'.
 void Transpose(const double* in, std::ptrdiff_t inStride, std::int32_t rows, std::int32_t columns,
                double* out, std::ptrdiff_t outStride);

@@ -1,0 +1,307 @@
+#include "match/fft/fft_split_mode_scan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <mutex>
+
+#include "base/thread_team.h"
+#include "match/core/team_slots.h"
+#include "match/fft/fft_split_correlation.h"
+#include "match/fft/fft_tile_grid.h"
+#include "match/kernels/column_sums.h"
+#include "match/scan/mode_tile_scan.h"
+
+namespace imgseek {
+namespace {
+
+// Sub-templates of a w-wide packed image (a template plane, or the mask) correlated into
+// accumulator `acc`: pixels less `centre`.
+struct SubImage {
+  const std::uint8_t* pixels;
+  std::int32_t centre;
+  std::int32_t acc;
+};
+
+// One walk over every phase of a group: the tile pairs of one source plane (its centred
+// pixels, or their squares), each correlated with the sub-templates of one or two images.
+struct Pass {
+  const ImageView* source;
+  FftSplitEntries entries;
+  std::int32_t images;
+  SubImage image[2];
+};
+
+// The accumulators: 0 the cross terms; with a mask, 1 + c channel c's window sums and 1 + C
+// those of the squares.
+std::vector<Pass> MakePasses(const ModeScanInput& in) {
+  const std::int32_t C = in.templ.channels;
+  const bool masked = in.templ.mask != nullptr;
+  std::vector<Pass> passes;
+  for (std::int32_t c = 0; c < C; ++c) {
+    Pass p{&in.planes[c], FftSplitEntries::kCentred, 1, {{in.templ.planes[c], kFftCentre, 0}, {}}};
+    if (masked) p.images = 2, p.image[1] = {in.templ.mask, 0, 1 + c};
+    passes.push_back(p);
+  }
+  if (masked)
+    for (std::int32_t c = 0; c < C; ++c)
+      passes.push_back({&in.planes[c], FftSplitEntries::kCentredSquares, 1, {{in.templ.mask, 0, 1 + C}, {}}});
+  return passes;
+}
+
+struct Shared {
+  FftSplitShape shape;
+  std::vector<FftSubSpectrum> spectra[2];  // of the current phase and pass, per image, row by row
+  std::vector<std::vector<std::int64_t>> acc;
+  std::ptrdiff_t accStride = 0;
+  std::unique_ptr<std::mutex[]> locks;  // one per block of a group, for every accumulator
+  std::vector<FftSplitPhase> phases;
+  std::int32_t scoreItems = 0;
+  std::vector<std::vector<MatchCandidate>> found;  // per group and score item
+  std::int64_t templateSum = 0;                    // over every channel
+  std::int64_t maskPixels = 0;
+};
+
+// One thread's storage: the transforms', the integer scan's scoring storage and the exact
+// terms of one run of placements (kFftSplitScoreRows x kModeTileOutputs).
+struct ThreadScratch {
+  FftSplitWorkspace fft;
+  ModeWorkspace mode;
+  std::vector<std::int64_t> colSum[kMaxChannels], colSq[kMaxChannels];
+  std::vector<std::int64_t> cross, sums[kMaxChannels], squares;
+
+  ThreadScratch(const Shared& s, const ModePlan& plan) : fft(s.shape), mode(plan) {
+    const std::size_t span = static_cast<std::size_t>(kModeTileOutputs + plan.w - 1);
+    const std::size_t run = static_cast<std::size_t>(kFftSplitScoreRows) * kModeTileOutputs;
+    for (std::int32_t c = 0; c < plan.C; ++c) colSum[c].resize(span), colSq[c].resize(span);
+    cross.resize(run);
+    if (!plan.masked) return;
+    for (std::int32_t c = 0; c < plan.C; ++c) sums[c].resize(run);
+    squares.resize(run);
+  }
+};
+
+void MakeSpectrum(const ModeScanInput& in, const FftSplitPlan& p, const FftSplitPhase& ph, const Pass& pass,
+                  std::int32_t index, Shared& s, FftSplitWorkspace& ws) {
+  const std::int32_t across = ph.i.end - ph.i.begin, count = across * (ph.j.end - ph.j.begin);
+  const SubImage& image = pass.image[index / count];
+  const std::int32_t k = index % count;
+  const std::int32_t i = ph.i.begin + k % across, j = ph.j.begin + k / across;
+  const std::uint8_t* corner = image.pixels + static_cast<std::ptrdiff_t>(j) * p.y.step * in.templ.width +
+                               static_cast<std::ptrdiff_t>(i) * p.x.step;
+  MakeFftSubSpectrum(s.shape, corner, in.templ.width, p.x.SubExtent(i), p.y.SubExtent(j), ws,
+                     s.spectra[index / count][static_cast<std::size_t>(k)], image.centre);
+}
+
+// The tile pair's spectrum, then each sub-template of the phase that meets it, of each image:
+// the rounded correlations added into the blocks they belong to.
+void RunPair(const FftSplitPlan& p, const FftSplitPhase& ph, const Pass& pass, const FftSplitPairItem& item,
+             Shared& s, FftSplitWorkspace& ws) {
+  const FftSplitGroup grp = FftSplitGroupAt(p, ph.group);
+  const std::int32_t sx = p.x.step, sy = p.y.step;
+  ForwardFftSplitPair(s.shape, *pass.source, item.P * sx, item.Q * sy, item.hasB, (item.P + 1) * sx, item.Q * sy,
+                      ws, pass.entries);
+  const std::int32_t across = ph.i.end - ph.i.begin;
+  for (std::int32_t j = ph.j.begin; j < ph.j.end; ++j) {
+    const std::int32_t K = item.Q - j;
+    if (!FftSplitWithin(K, grp.ky)) continue;
+    const std::int32_t rows = p.y.BlockExtent(K);
+    for (std::int32_t i = ph.i.begin; i < ph.i.end; ++i) {
+      const std::int32_t ka = item.P - i, kb = item.P + 1 - i;
+      const bool a = FftSplitWithin(ka, grp.kx), b = item.hasB && FftSplitWithin(kb, grp.kx);
+      if (!a && !b) continue;
+      const std::int32_t columns = std::max(a ? p.x.BlockExtent(ka) : 0, b ? p.x.BlockExtent(kb) : 0);
+      const std::size_t spectrum = static_cast<std::size_t>((j - ph.j.begin) * across + i - ph.i.begin);
+      for (std::int32_t m = 0; m < pass.images; ++m) {
+        CorrelateFftSplitPair(s.shape, s.spectra[m][spectrum], columns, ws);
+        std::vector<std::int64_t>& acc = s.acc[static_cast<std::size_t>(pass.image[m].acc)];
+        auto add = [&](std::int32_t k, const std::vector<double>& values) {
+          const std::int32_t bx = k - grp.kx.begin, by = K - grp.ky.begin;
+          std::int64_t* to = acc.data() + static_cast<std::ptrdiff_t>(by) * sy * s.accStride +
+                             static_cast<std::ptrdiff_t>(bx) * sx;
+          std::lock_guard<std::mutex> hold(s.locks[static_cast<std::size_t>(by * p.x.groupBlocks + bx)]);
+          AddRoundedFftSplit(s.shape, values.data(), p.x.BlockExtent(k), rows, to, s.accStride);
+        };
+        if (a) add(ka, ws.re);
+        if (b) add(kb, ws.im);
+      }
+    }
+  }
+}
+
+// Scores placement rows [item kFftSplitScoreRows, + kFftSplitScoreRows) of group g, a run of
+// kModeTileOutputs columns at a time, from the accumulated terms: each run's finds in
+// increasing y then x.
+void ScoreRows(const ModeScanInput& in, const ModePlan& plan, const FftSplitPlan& p, std::int32_t g,
+               std::int32_t item, Shared& s, ThreadScratch& t, BestPlacement* best) {
+  const FftSplitGroup grp = FftSplitGroupAt(p, g);
+  const std::int32_t w = plan.w, h = plan.h, C = plan.C;
+  const std::int32_t groupX = grp.kx.begin * p.x.step;
+  const std::int32_t groupColumns = std::min(grp.kx.end * p.x.step, p.x.placements) - groupX;
+  const std::int32_t groupY = grp.ky.begin * p.y.step;
+  const std::int32_t groupRows = std::min(grp.ky.end * p.y.step, p.y.placements) - groupY;
+  const std::int32_t first = item * kFftSplitScoreRows;
+  if (first >= groupRows) return;
+  const std::int32_t rows = std::min(kFftSplitScoreRows, groupRows - first);
+  std::vector<MatchCandidate>& found = s.found[static_cast<std::size_t>(g) * s.scoreItems + item];
+  // sum (s - 128)(t - 128) = D - 128 S - 128 T + 128^2 N a channel, S the window's sum (of
+  // every pixel of the rectangle), T the template plane's (zeros where masked out); a mask's
+  // correlations with centred pixels give sum m s - 128 M, with their squares
+  // sum m s^2 - 256 sum m s + 128^2 M (M the mask's pixels).
+  const std::int64_t centre = kFftCentre, n = static_cast<std::int64_t>(w) * h;
+  const std::int64_t crossFixed = centre * s.templateSum - C * centre * centre * n;
+  for (std::int32_t cx = 0; cx < groupColumns; cx += kModeTileOutputs) {
+    const std::int32_t columns = std::min(kModeTileOutputs, groupColumns - cx);
+    const std::int32_t span = columns + w - 1;
+    const std::int32_t x0 = groupX + cx;
+    for (std::int32_t c = 0; c < C; ++c)
+      StartColumnSums(in.planes[c].Row(groupY + first) + x0, in.planes[c].stride, span, h, t.colSum[c].data(),
+                      t.colSq[c].data());
+    for (std::int32_t yi = 0; yi < rows; ++yi) {
+      if (yi > 0)
+        for (std::int32_t c = 0; c < C; ++c)
+          SlideColumnSums(in.planes[c].Row(groupY + first) + x0, in.planes[c].stride, span, h, yi,
+                          t.colSum[c].data(), t.colSq[c].data());
+      const std::ptrdiff_t from = static_cast<std::ptrdiff_t>(first + yi) * s.accStride + cx;
+      const std::ptrdiff_t to = static_cast<std::ptrdiff_t>(yi) * columns;
+      std::int64_t window = 0;  // over every channel
+      for (std::int32_t c = 0; c < C; ++c)
+        for (std::int32_t k = 0; k < w; ++k) window += t.colSum[c][static_cast<std::size_t>(k)];
+      for (std::int32_t x = 0; x < columns; ++x) {
+        t.cross[static_cast<std::size_t>(to + x)] = s.acc[0][static_cast<std::size_t>(from + x)] + centre * window + crossFixed;
+        if (x + 1 < columns)
+          for (std::int32_t c = 0; c < C; ++c)
+            window += t.colSum[c][static_cast<std::size_t>(x + w)] - t.colSum[c][static_cast<std::size_t>(x)];
+      }
+      if (!plan.masked) continue;
+      for (std::int32_t x = 0; x < columns; ++x) {
+        std::int64_t all = 0;
+        for (std::int32_t c = 0; c < C; ++c) {
+          const std::int64_t sum = s.acc[static_cast<std::size_t>(1 + c)][static_cast<std::size_t>(from + x)] +
+                                   centre * s.maskPixels;
+          t.sums[c][static_cast<std::size_t>(to + x)] = sum;
+          all += sum;
+        }
+        t.squares[static_cast<std::size_t>(to + x)] = s.acc[static_cast<std::size_t>(1 + C)][static_cast<std::size_t>(from + x)] +
+                                                      2 * centre * all - C * centre * centre * s.maskPixels;
+      }
+    }
+    ModeCross terms{t.cross.data(), columns};
+    if (plan.masked) {
+      for (std::int32_t c = 0; c < C; ++c) terms.sums[c] = t.sums[c].data();
+      terms.squares = t.squares.data();
+    }
+    ScanModeTile(in, plan, t.mode, groupY + first, rows, x0, columns, terms, found, best);
+  }
+}
+
+bool Prepare(const ModeScanInput& in, const FftSplitPlan& p, std::int32_t accumulators, Shared& s) {
+  try {
+    s.shape = MakeFftSplitShape(p.split.nx, p.split.ny);
+    const std::size_t spectra = static_cast<std::size_t>(p.x.chunkSubs * p.y.chunkSubs);
+    const std::int32_t images = in.templ.mask != nullptr ? 2 : 1;
+    for (std::int32_t m = 0; m < images; ++m) {
+      s.spectra[m].resize(spectra);
+      for (FftSubSpectrum& sp : s.spectra[m]) {
+        sp.re.resize(static_cast<std::size_t>(p.split.nx) * s.shape.transposedStride);
+        sp.im.resize(sp.re.size());
+      }
+    }
+    s.accStride = static_cast<std::ptrdiff_t>(p.x.groupBlocks) * p.x.step;
+    s.acc.resize(static_cast<std::size_t>(accumulators));
+    for (auto& a : s.acc) a.resize(static_cast<std::size_t>(s.accStride * p.y.groupBlocks * p.y.step));
+    s.locks.reset(new std::mutex[static_cast<std::size_t>(p.x.groupBlocks * p.y.groupBlocks)]);
+    s.phases = MakeFftSplitPhases(p);
+    s.scoreItems = CeilDivide(static_cast<std::int64_t>(p.y.groupBlocks) * p.y.step, kFftSplitScoreRows);
+    s.found.resize(static_cast<std::size_t>(p.x.groups * p.y.groups) * s.scoreItems);
+  } catch (...) {
+    return false;
+  }
+  const std::size_t pixels = static_cast<std::size_t>(in.templ.width) * in.templ.height;
+  for (std::int32_t c = 0; c < in.templ.channels; ++c)
+    for (std::size_t i = 0; i < pixels; ++i) s.templateSum += in.templ.planes[c][i];
+  if (in.templ.mask != nullptr)
+    for (std::size_t i = 0; i < pixels; ++i) s.maskPixels += in.templ.mask[i];
+  return true;
+}
+
+// Rows of groups in order; within one, every list sorted stably by y: each list holds runs of
+// columns in increasing x, each in increasing y then x, so the result is in increasing y,
+// then x. False when storage ran out.
+bool AppendInOrder(const FftSplitPlan& p, const Shared& s, std::vector<MatchCandidate>& candidates) {
+  try {
+    for (std::int32_t gy = 0; gy < p.y.groups; ++gy) {
+      const std::size_t start = candidates.size();
+      for (std::int32_t gx = 0; gx < p.x.groups; ++gx) {
+        const std::size_t g = static_cast<std::size_t>(gy) * p.x.groups + gx;
+        for (std::int32_t item = 0; item < s.scoreItems; ++item) {
+          const auto& f = s.found[g * s.scoreItems + item];
+          candidates.insert(candidates.end(), f.begin(), f.end());
+        }
+      }
+      std::stable_sort(candidates.begin() + static_cast<std::ptrdiff_t>(start), candidates.end(),
+                       [](const MatchCandidate& a, const MatchCandidate& b) { return a.y < b.y; });
+    }
+  } catch (...) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ScanModesFftSplit(const ModeScanInput& in, FftSplit split, std::vector<MatchCandidate>& candidates) {
+  if (std::isnan(in.threshold) && in.best == nullptr) return true;
+  const int team = TeamSize(in.threads);
+  const bool masked = in.templ.mask != nullptr;
+  // Groups as the grey split's: with a mask, 3 + 2 accumulators of 64 MB at most (colour).
+  const std::int32_t accumulators = masked ? in.templ.channels + 2 : 1;
+  const FftSplitPlan p =
+      MakeFftSplitPlan(in.planes[0].width, in.planes[0].height, in.templ.width, in.templ.height, split);
+  Shared s;
+  ModePlan plan;
+  std::vector<Pass> passes;
+  try {
+    plan = MakeModePlan(in, false);
+    passes = MakePasses(in);
+  } catch (...) {
+    return false;
+  }
+  if (!Prepare(in, p, accumulators, s)) return false;
+  const std::int32_t groups = p.x.groups * p.y.groups;
+  // Each step is one team call, so a step's items all end before the next starts.
+  TeamSlots<ThreadScratch> slots;
+  if (!slots.Open(team)) return false;
+  auto step = [&](std::int32_t items, auto work) {
+    slots.Run(items, [&] { return ThreadScratch(s, plan); },
+              [&](std::int32_t k, std::int32_t, ThreadScratch& scratch, BestPlacement& best) { work(k, scratch, best); });
+  };
+  const std::ptrdiff_t size = static_cast<std::ptrdiff_t>(s.acc[0].size());
+  std::size_t next = 0;  // the first phase of the current group
+  for (std::int32_t g = 0; g < groups; ++g) {
+    const std::int32_t chunks = static_cast<std::int32_t>((size + 4095) / 4096);
+    step(chunks * accumulators, [&](std::int32_t k, ThreadScratch&, BestPlacement&) {
+      std::vector<std::int64_t>& a = s.acc[static_cast<std::size_t>(k / chunks)];
+      const std::ptrdiff_t i = static_cast<std::ptrdiff_t>(k % chunks) * 4096;
+      std::fill(a.begin() + i, a.begin() + std::min<std::ptrdiff_t>(i + 4096, size), 0);
+    });
+    const std::size_t firstPhase = next;
+    for (const Pass& pass : passes) {
+      for (next = firstPhase; next < s.phases.size() && s.phases[next].group == g; ++next) {
+        const FftSplitPhase& ph = s.phases[next];
+        const std::int32_t spectra = (ph.i.end - ph.i.begin) * (ph.j.end - ph.j.begin) * pass.images;
+        step(spectra, [&](std::int32_t k, ThreadScratch& t, BestPlacement&) { MakeSpectrum(in, p, ph, pass, k, s, t.fft); });
+        step(static_cast<std::int32_t>(ph.items.size()), [&](std::int32_t k, ThreadScratch& t, BestPlacement&) {
+          RunPair(p, ph, pass, ph.items[static_cast<std::size_t>(k)], s, t.fft);
+        });
+      }
+    }
+    step(s.scoreItems, [&](std::int32_t item, ThreadScratch& t, BestPlacement& best) {
+      ScoreRows(in, plan, p, g, item, s, t, in.best != nullptr ? &best : nullptr);
+    });
+  }
+  if (!slots.Close(in.best)) return false;
+  return AppendInOrder(p, s, candidates);
+}
+
+}  // namespace imgseek

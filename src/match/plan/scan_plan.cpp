@@ -1,0 +1,354 @@
+#include "match/plan/scan_plan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "match/core/mode_stats.h"
+#include "match/fft/fft_correlation.h"
+#include "match/fft/fft_tile_grid.h"
+#include "match/kernels/correlation_rows.h"
+
+namespace imgseek {
+namespace {
+
+// Estimated costs, in nanoseconds, measured on 1920 x 1080 searches on one core. The integer
+// scan costs about N / kLaneMacsPerNs + kLaneNsPerPlacement per placement with 32-byte vectors
+// (the rate scales with the vector width). A tile pair of M = 2^L points costs about M (L + kFftFixedStages) times
+// kFftNsPerPointStage[L]: fixed costs weigh on small tiles, and from 512 x 256 on the four
+// arrays (32 bytes a point) no longer stay near the core. Scoring adds
+// kFftScoreNsPerPlacement. With these, one thread at 1920 x 1080 moves to the transforms from
+// templates of about 28 x 28 on.
+constexpr double kLaneMacsPerNs = 55.0;
+constexpr double kLaneNsPerPlacement = 10.0;
+// Templates beyond kMaxLanePixels (182 x 182 and up) take the per-window dot products, one
+// placement at a time: 26 to 30 multiply-adds a nanosecond measured on one core for sides of
+// 192 to 256 in 1000 x 1000 sources, whatever the vector width; at the lanes' rate the model
+// put the direct scan 4 times too fast there and took it on many threads, where the
+// transforms ran faster on one. (No table's windows run faster than its lanes.)
+constexpr double kWindowMacsPerNs = 26.0;
+constexpr double kFftFixedStages = 6.0;
+constexpr double kFftScoreNsPerPlacement = 3.0;
+// A masked window sum costs about this per run and sum (measured on 24 x 24 and 64 x 64 discs).
+constexpr double kMaskRunNs = 0.6;
+// For L <= 12, 13, .., 19, >= 20.
+constexpr double kFftNsPerPointStage[] = {1.0, 0.9, 0.85, 0.8, 0.85, 1.5, 1.4, 1.6, 2.0};
+// Each call also transforms the template once, on one thread, and each thread touches its four
+// fresh arrays (32 bytes a point) for the first time: about 2 ns a point.
+constexpr double kFftFreshNsPerPoint = 2.0;
+
+double FftNsPerPointStage(std::int32_t stages) {
+  return kFftNsPerPointStage[std::min(8, std::max(0, stages - 12))];
+}
+
+// The estimated time of one tile pair's correlation (a forward and an inverse transform) on
+// nx x ny tiles.
+double CorrelationNs(std::int32_t nx, std::int32_t ny) {
+  const double m = static_cast<double>(nx) * ny;
+  const std::int32_t stages = static_cast<std::int32_t>(std::lround(std::log2(m)));
+  return m * (stages + kFftFixedStages) * FftNsPerPointStage(stages);
+}
+
+// Larger tiles were slower in every case measured, and would hold 134 MB per thread.
+constexpr std::int32_t kMaxTileSide = 1024;
+// Below this the fixed costs per tile dominate.
+constexpr std::int32_t kMinTileSide = 16;
+
+// The least tile side of at least v (and kMinTileSide); above kMaxTileSide when none fits.
+std::int32_t PowerOfTwoAtLeast(std::int32_t v) {
+  std::int32_t p = kMinTileSide;
+  while (p < v && p <= kMaxTileSide) p *= 2;
+  return p;
+}
+
+// The split scan's costs on one core, in nanoseconds per point and stage (log2 of the points)
+// of a tile: a pair's forward transform, and one use (product, inverse, rounding into two blocks),
+// for L <= 12, 13, .., >= 20, measured on this path's own functions (on a shared machine; from
+// 1024 x 512 on, the arrays no longer stay near the core); scoring per placement, and column
+// sums per pixel.
+constexpr double kForwardNsPerPointStage[] = {0.33, 0.26, 0.26, 0.26, 0.26, 0.26, 0.27, 0.32, 0.47};
+constexpr double kUseNsPerPointStage[] = {0.3, 0.23, 0.24, 0.24, 0.23, 0.24, 0.25, 0.33, 0.39};
+constexpr double kScoreNsPerPlacement = 4.0;
+constexpr double kColumnSumNsPerPixel = 0.5;
+
+double PerPointStage(const double* table, std::int32_t stages) {
+  return table[std::min(8, std::max(0, stages - 12))];
+}
+
+}  // namespace
+
+double EstimateIntegerScanNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
+                             std::int32_t threads, const MatchKernels& kernels, bool grey) {
+  const double n = static_cast<double>(w) * h;
+  const double placements = static_cast<double>(W - w + 1) * (H - h + 1);
+  // Measured here: with the byte dot products the direct path and the transforms cross near
+  // 44 x 44 on one thread and on 13, as twice the pairs' rate puts them.
+  const bool bytes = grey && kernels.correlateBytes != nullptr;
+  double laneRate = kLaneMacsPerNs * kernels.vectorBytes / 32 * (bytes ? 2 : 1);
+  // Beyond the lanes' range the scan takes one window at a time, at a rate of its own.
+  if (n > kMaxLanePixels) laneRate = std::min(laneRate, kWindowMacsPerNs);
+  return std::ceil(placements / std::max(threads, 1)) * (n / laneRate + kLaneNsPerPlacement);
+}
+
+double EstimateSharedFftTemplateNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
+                                   std::int32_t largestW, std::int32_t largestH, FftTiles tiles,
+                                   std::int32_t threads) {
+  threads = std::max(threads, 1);
+  const FftGrid g = MakeFftGrid(W, H, largestW, largestH, tiles.nx, tiles.ny);
+  // The inverse transform alone: half of a correlation.
+  const double inverseCost = CorrelationNs(tiles.nx, tiles.ny) / 2;
+  const double placements = static_cast<double>(W - w + 1) * (H - h + 1);
+  return (CeilDivide(g.pairs, threads) + 1) * inverseCost +
+         std::ceil(placements / threads) * kFftScoreNsPerPlacement;
+}
+
+double EstimateFftTilesNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, FftTiles tiles,
+                          std::int32_t threads, std::int32_t channels, std::int32_t maskRuns) {
+  threads = std::max(threads, 1);
+  const double placements = static_cast<double>(W - w + 1) * (H - h + 1);
+  const double perThread = std::ceil(placements / threads);
+  // Transforms a tile pair: a forward one a plane, one inverse for the cross terms and, with a
+  // mask, one forward of the squares and an inverse for each window sum.
+  const double halves = maskRuns > 0 ? 2 * channels + 3 : channels + 1;
+  const FftGrid g = MakeFftGrid(W, H, w, h, tiles.nx, tiles.ny);
+  const double m = static_cast<double>(tiles.nx) * tiles.ny;
+  // A forward or an inverse transform is about half of a correlation.
+  const double pairCost = CorrelationNs(tiles.nx, tiles.ny) * halves / 2;
+  return (CeilDivide(g.pairs, threads) + 1) * pairCost + m * kFftFreshNsPerPoint +
+         perThread * kFftScoreNsPerPlacement;
+}
+
+namespace {
+
+// The integer scan's estimated time with `channels` planes and a mask of `maskRuns` runs.
+double IntegerCost(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, std::int32_t threads,
+                   const MatchKernels& kernels, std::int32_t channels, std::int32_t maskRuns) {
+  const double placements = static_cast<double>(W - w + 1) * (H - h + 1);
+  const double perThread = std::ceil(placements / threads);
+  // The runs' window sums: each run reads two prefix sums a channel and one of the squares.
+  const bool grey = channels == 1 && maskRuns == 0;
+  return channels * EstimateIntegerScanNs(W, H, w, h, threads, kernels, grey) +
+         perThread * maskRuns * (channels + 1) * kMaskRunNs;
+}
+
+// The tiles with the least estimated time, and that time in `cost` (infinite, and no tiles,
+// when no tile size keeps the bound).
+FftTiles CheapestTiles(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, std::int32_t threads,
+                       std::int32_t channels, std::int32_t maskRuns, double& cost) {
+  const std::int64_t n = static_cast<std::int64_t>(w) * h;
+  FftTiles best;
+  cost = std::numeric_limits<double>::infinity();
+  for (std::int32_t nx = PowerOfTwoAtLeast(w); nx <= kMaxTileSide; nx *= 2) {
+    for (std::int32_t ny = PowerOfTwoAtLeast(h); ny <= kMaxTileSide; ny *= 2) {
+      if (channels * FftErrorBound(nx, ny, n) > kFftMaxError) continue;
+      const double tileCost = EstimateFftTilesNs(W, H, w, h, {nx, ny}, threads, channels, maskRuns);
+      if (tileCost < cost) best = {nx, ny}, cost = tileCost;
+      if (ny >= H) break;  // taller tiles would only add rows of zeros
+    }
+    if (nx >= W) break;
+  }
+  return best;
+}
+
+// The split scan's estimated time when each tile pair takes `forwards` spectra (one a source
+// plane, and one of its squares with a mask), each met sub-template `uses` correlations (one a
+// channel, and two more with a mask) from `images` sub-template spectra each, and scoring
+// takes `channels` planes.
+double SplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, FftSplit split, std::int32_t threads,
+               std::int32_t forwards, std::int32_t uses, std::int32_t images, std::int32_t channels) {
+  threads = std::max(threads, 1);
+  const FftSplitPlan p = MakeFftSplitPlan(W, H, w, h, split);
+  const double m = static_cast<double>(split.nx) * split.ny;
+  const std::int32_t stages = static_cast<std::int32_t>(std::lround(std::log2(m)));
+  const double forward = m * stages * PerPointStage(kForwardNsPerPointStage, stages);
+  const double use = m * stages * PerPointStage(kUseNsPerPointStage, stages);
+  const double groups = static_cast<double>(p.x.groups) * p.y.groups;
+  const double chunks = static_cast<double>(CeilDivide(p.x.subs, p.x.chunkSubs)) * CeilDivide(p.y.subs, p.y.chunkSubs);
+  const double subs = static_cast<double>(p.x.subs) * p.y.subs;
+  const double pairUses = static_cast<double>(p.x.blocks) * p.y.blocks * subs / 2;
+  const std::int32_t pairsPerPhase =
+      CeilDivide(p.x.groupBlocks + p.x.chunkSubs - 1, 2) * (p.y.groupBlocks + p.y.chunkSubs - 1);
+  const std::int32_t spectraPerPhase = p.x.chunkSubs * p.y.chunkSubs;
+  const double phases = groups * chunks;
+  // Each step of the scan is one team call over its items: a step of fewer items than threads
+  // takes as long as one item, so the items, not the threads, bound the parallel part.
+  const double usesPerPair = pairUses / (phases * pairsPerPhase);
+  const double transforms =
+      phases * forwards *
+      (CeilDivide(spectraPerPhase * images, threads) * forward +
+       CeilDivide(pairsPerPhase, threads) * (forward + usesPerPair * (static_cast<double>(uses) / forwards) * use));
+  const std::int32_t scoreItems = CeilDivide(static_cast<std::int64_t>(p.y.groupBlocks) * p.y.step, kFftSplitScoreRows);
+  const double placementsPerItem = static_cast<double>(p.x.placements) * p.y.placements / (groups * scoreItems);
+  const double sumsPerItem = static_cast<double>(p.x.groupBlocks * split.stepX + w) * h * channels;
+  const double scoring = groups * CeilDivide(scoreItems, threads) *
+                         (placementsPerItem * kScoreNsPerPlacement * channels + sumsPerItem * kColumnSumNsPerPixel);
+  return transforms + scoring;
+}
+
+// The split with the least estimated time, and that time in `cost` (infinite, and no split,
+// when none fits).
+FftSplit CheapestSplit(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, std::int32_t threads,
+                       std::int32_t channels, bool masked, double& cost) {
+  FftSplit best;
+  cost = std::numeric_limits<double>::infinity();
+  for (std::int32_t nx = 16; nx <= 1024; nx *= 2) {
+    for (std::int32_t ny = 16; ny <= 1024; ny *= 2) {
+      // Per axis: the whole template in one sub-template, or halves of the tile.
+      const std::int32_t stepsX[] = {nx - w + 1, nx / 2}, stepsY[] = {ny - h + 1, ny / 2};
+      for (std::int32_t sx : stepsX) {
+        for (std::int32_t sy : stepsY) {
+          const FftSplit s{nx, ny, sx, sy};
+          if (!FftSplitFits(w, h, s)) continue;
+          const double splitCost = EstimateModeSplitNs(W, H, w, h, s, threads, channels, masked);
+          if (splitCost < cost) best = s, cost = splitCost;
+        }
+      }
+      if (ny >= 2 * H) break;  // taller tiles would only add rows of zeros
+    }
+    if (nx >= 2 * W) break;
+  }
+  return best;
+}
+
+// Where two estimates are close the model cannot tell them apart (on a shared machine the
+// measurements behind it vary by a tenth or more): a strategy with more machinery replaces the
+// plainer one only when it promises a fifth less.
+constexpr double kMargin = 0.8;
+
+// Whether a tile of at most kMaxTileSide a side holds a w x h template within the bound.
+bool OneTransformHolds(std::int32_t w, std::int32_t h) {
+  const std::int64_t n = static_cast<std::int64_t>(w) * h;
+  for (std::int32_t nx = 16; nx <= kMaxTileSide; nx *= 2)
+    for (std::int32_t ny = 16; ny <= kMaxTileSide; ny *= 2)
+      if (nx >= w && ny >= h && FftErrorBound(nx, ny, n) <= kFftMaxError) return true;
+  return false;
+}
+
+// The split's estimate and the tiles' come from measurements of different ages and differ in
+// scale: side by side (sources of 1000 and 2000 pixels a side, templates of 64 to 256, one
+// thread) the tiles ran in 0.17 to 0.48 of their estimate and the split in 1.0 to 1.6 of its
+// own. Against the tiles the split is weighed at this many times its estimate.
+constexpr double kSplitAgainstTiles = 4.0;
+
+// A plan on fewer threads is taken where its estimate is within this of the team's.
+constexpr double kFewerThreadsSlack = 1.05;
+
+// What the plan is for: a search of a w x h template of `channels` planes, masked by `maskRuns`
+// runs (0: none), on a W x H source.
+struct Search {
+  std::int32_t W, H, w, h, channels, maskRuns;
+  const MatchKernels* kernels;
+};
+
+// The plan for `threads` threads.
+ScanPlan PlanFor(const Search& f, std::int32_t threads) {
+  const std::int32_t W = f.W, H = f.H, w = f.w, h = f.h, channels = f.channels;
+  const bool masked = f.maskRuns > 0;
+  ScanPlan plan;
+  const double integerCost = IntegerCost(W, H, w, h, threads, *f.kernels, channels, f.maskRuns);
+  plan.estimatedNs = integerCost;
+  double tileCost, splitCost;
+  // Large templates: exact transforms of tiles, where they are estimated faster.
+  const FftTiles tiles = CheapestTiles(W, H, w, h, threads, channels, f.maskRuns, tileCost);
+  if (tileCost < kMargin * integerCost)
+    plan.strategy = ScanStrategy::kFftTiles, plan.tiles = tiles, plan.estimatedNs = tileCost;
+  // Exact transforms of sub-templates: the only transforms beyond one transform's bound, and
+  // the faster ones near it, where one transform holds the template only on tiles of a few
+  // placements a side (from 248 pixels a side on, tiles of 256).
+  const FftSplit split = CheapestSplit(W, H, w, h, threads, channels, masked, splitCost);
+  // Where a tile holds the template the split is weighed as the tiles are (at
+  // kSplitAgainstTiles times its estimate), against whichever of the two others is taken: at its
+  // own estimate it would take small templates from the integer scan (a 32 x 32 template in a
+  // 1000 x 1000 source: 10 ms estimated and measured, against the integer scan's 4).
+  const bool tilesHold = std::isfinite(tileCost);
+  const double weighed = tilesHold ? kSplitAgainstTiles * splitCost : splitCost;
+  if (weighed < kMargin * plan.estimatedNs)
+    plan.strategy = ScanStrategy::kFftSplit, plan.split = split, plan.tiles = {}, plan.estimatedNs = weighed;
+  return plan;
+}
+
+}  // namespace
+
+FftTiles ChooseFftTiles(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
+                        std::int32_t threads, const MatchKernels& kernels, std::int32_t channels,
+                        std::int32_t maskRuns) {
+  threads = std::max(threads, 1);
+  double cost;
+  const FftTiles tiles = CheapestTiles(W, H, w, h, threads, channels, maskRuns, cost);
+  return cost < kMargin * IntegerCost(W, H, w, h, threads, kernels, channels, maskRuns) ? tiles : FftTiles{};
+}
+
+FftTiles ChooseModeFftTiles(const ModeScanInput& in, std::int32_t threads) {
+  const std::int32_t runs =
+      in.templ.mask == nullptr ? 0 : static_cast<std::int32_t>(MaskRuns(in.templ).size());
+  return ChooseFftTiles(in.planes[0].width, in.planes[0].height, in.templ.width, in.templ.height, threads,
+                        *in.kernels, in.templ.channels, runs);
+}
+
+double EstimateSplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, FftSplit split,
+                       std::int32_t threads) {
+  return SplitNs(W, H, w, h, split, threads, 1, 1, 1, 1);
+}
+
+double EstimateModeSplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, FftSplit split,
+                           std::int32_t threads, std::int32_t channels, bool masked) {
+  // Each plane's tile pairs, and with a mask their squares'; each met sub-template the
+  // template plane's and, with a mask, the mask's with the plane and with its squares.
+  if (!masked) return SplitNs(W, H, w, h, split, threads, channels, channels, 1, channels);
+  return SplitNs(W, H, w, h, split, threads, 2 * channels, 3 * channels, 2, channels);
+}
+
+FftSplit ChooseFftSplit(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
+                        std::int32_t threads, const MatchKernels& kernels) {
+  // A template that one transform holds within the bound is the tiles' to judge.
+  if (OneTransformHolds(w, h)) return {};
+  threads = std::max(threads, 1);
+  double cost;
+  const FftSplit split = CheapestSplit(W, H, w, h, threads, 1, false, cost);
+  return cost < kMargin * EstimateIntegerScanNs(W, H, w, h, threads, kernels) ? split : FftSplit{};
+}
+
+namespace {
+
+// The estimated time of `plan`'s strategy, tiles or split on `threads` threads.
+double StrategyNs(const Search& f, const ScanPlan& plan, std::int32_t threads) {
+  if (plan.strategy == ScanStrategy::kFftTiles)
+    return EstimateFftTilesNs(f.W, f.H, f.w, f.h, plan.tiles, threads, f.channels, f.maskRuns);
+  if (f.channels == 1 && f.maskRuns == 0) return EstimateSplitNs(f.W, f.H, f.w, f.h, plan.split, threads);
+  return EstimateModeSplitNs(f.W, f.H, f.w, f.h, plan.split, threads, f.channels, f.maskRuns > 0);
+}
+
+ScanPlan PlanOnFewestThreads(const Search& f, std::int32_t threads) {
+  threads = std::max(threads, 1);
+  ScanPlan plan = PlanFor(f, threads);
+  plan.threads = threads;
+  if (plan.strategy == ScanStrategy::kDirect) return plan;
+  // A few large transforms keep few threads busy: the others would only wait at each step
+  // (on a busy machine, for processors the busy threads need). The fewest threads on which the
+  // same tiles or split do about as well as on the team take the work.
+  const double team = StrategyNs(f, plan, threads);
+  for (std::int32_t t = 1; t < threads; ++t) {
+    if (StrategyNs(f, plan, t) <= kFewerThreadsSlack * team) {
+      plan.threads = t;
+      break;
+    }
+  }
+  return plan;
+}
+
+}  // namespace
+
+ScanPlan PlanGreyScan(const ScanInput& in, std::int32_t threads) {
+  return PlanOnFewestThreads({in.source.width, in.source.height, in.templateWidth, in.templateHeight, 1, 0, in.kernels},
+                             threads);
+}
+
+ScanPlan PlanModeScan(const ModeScanInput& in, std::int32_t threads) {
+  const std::int32_t runs =
+      in.templ.mask == nullptr ? 0 : static_cast<std::int32_t>(MaskRuns(in.templ).size());
+  return PlanOnFewestThreads({in.planes[0].width, in.planes[0].height, in.templ.width, in.templ.height,
+                              in.templ.channels, runs, in.kernels},
+                             threads);
+}
+
+}  // namespace imgseek
