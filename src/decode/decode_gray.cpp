@@ -6,6 +6,7 @@
 
 #include "decode/decode_guards.h"
 #include "decode/decoder_allocator.h"
+#include "decode/formats/fast_decode.h"
 #include "decode/native_channel_gray.h"
 #include "decode/psd_matte_gray.h"
 
@@ -29,7 +30,8 @@ DecodeOutcome Refused(DecodeFailure failure, const char* reason) {
 
 }  // namespace
 
-DecodeOutcome DecodeGrayWithin(const unsigned char* data, std::int32_t length, std::int64_t maxPixels) {
+DecodeOutcome DecodeGrayWithin(const unsigned char* data, std::int32_t length, std::int64_t maxPixels,
+                               std::int32_t threads) {
   // Whatever a failing decode leaves allocated is released when the scope closes.
   DecoderAllocationScope scope;
   GuardedFile file = GuardBeforeDecoding(data, length, maxPixels);
@@ -39,6 +41,12 @@ DecodeOutcome DecodeGrayWithin(const unsigned char* data, std::int32_t length, s
   const ImageFormat format = file.format;
 
   DecodeOutcome outcome;
+  PixelSink sink(false, false, threads);
+  switch (DecodeFast(format, data, length, sink)) {
+    case FastDecode::Decoded: outcome.image = sink.TakeGray(); return outcome;
+    case FastDecode::OutOfMemory: return Refused(DecodeFailure::OutOfMemory, "");
+    case FastDecode::NotTaken: break;
+  }
   if (format == ImageFormat::Pic)
     outcome.image = DecodePicGray(data, length);
   else if (format == ImageFormat::Pnm && stbi_is_16_bit_from_memory(data, length) != 0)
