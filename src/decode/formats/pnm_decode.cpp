@@ -113,15 +113,19 @@ FastDecode DecodePnmFast(const unsigned char* data, std::int32_t length, PixelSi
   if (!ReadPnmHeader(data, length, h)) return FastDecode::NotTaken;
   if (!sink.Allocate(h.width, h.height, h.channels)) return FastDecode::OutOfMemory;
   const std::int64_t stride = std::int64_t{h.width} * h.channels * h.sampleBytes;
-  ForRowBlocks(h.width, h.height, sink.threads(), [&](std::int32_t first, std::int32_t end) {
-    for (std::int32_t y = first; y < end; ++y) {
-      const unsigned char* in = data + h.firstRow + stride * y;
-      if (sink.colour())
-        PlaneRow(in, h, PlaneOut(sink, y));
-      else
-        GrayRow(in, h, sink.GrayRow(y));
-    }
-  });
+  const bool copied = !sink.colour() && h.channels == 1 && h.sampleBytes == 1;
+  ForRowBlocks(
+      h.width, h.height, sink.threads(),
+      [&](std::int32_t first, std::int32_t end) {
+        for (std::int32_t y = first; y < end; ++y) {
+          const unsigned char* in = data + h.firstRow + stride * y;
+          if (sink.colour())
+            PlaneRow(in, h, PlaneOut(sink, y));
+          else
+            GrayRow(in, h, sink.GrayRow(y));
+        }
+      },
+      copied ? kCopiedPixelsPerThread : kConvertedPixelsPerThread);
   return FastDecode::Decoded;
 }
 

@@ -224,16 +224,20 @@ FastDecode DecodeTgaFast(const unsigned char* data, std::int32_t length, PixelSi
     return FastDecode::Decoded;
   }
   const std::int64_t stride = std::int64_t{h.width} * h.pixelBytes;
-  ForRowBlocks(h.width, h.height, sink.threads(), [&](std::int32_t first, std::int32_t end) {
-    for (std::int32_t j = first; j < end; ++j) {
-      const unsigned char* in = data + h.firstPixel + stride * j;
-      const std::int32_t y = h.bottomUp ? h.height - 1 - j : j;
-      if (sink.colour())
-        RawRow(h, in, PlaneOut(sink, y));
-      else
-        RawGrayRow(h, in, sink.GrayRow(y));
-    }
-  });
+  const bool copied = !sink.colour() && !h.indexed && h.channels == 1;
+  ForRowBlocks(
+      h.width, h.height, sink.threads(),
+      [&](std::int32_t first, std::int32_t end) {
+        for (std::int32_t j = first; j < end; ++j) {
+          const unsigned char* in = data + h.firstPixel + stride * j;
+          const std::int32_t y = h.bottomUp ? h.height - 1 - j : j;
+          if (sink.colour())
+            RawRow(h, in, PlaneOut(sink, y));
+          else
+            RawGrayRow(h, in, sink.GrayRow(y));
+        }
+      },
+      copied ? kCopiedPixelsPerThread : kConvertedPixelsPerThread);
   return FastDecode::Decoded;
 }
 
