@@ -1,0 +1,169 @@
+// The fast PNG decoder against stb_image: 8-bit grey, grey + alpha, RGB and RGBA with every
+// filter type, odd widths, image data split over chunks, ancillary chunks, stored and
+// compressed deflate blocks; and the PNGs it must leave to stb_image (palettes, transparency,
+// interlacing, other depths, streams longer or shorter than the rows, filter types past 4).
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "fast_decode_difference.h"
+#include "support/png_parts.h"
+
+namespace imgseek::test {
+namespace {
+
+struct PngCase {
+  const char* what;
+  int colourType = 6;
+  int depth = 8;
+  bool interlaced = false;
+  int idatChunks = 1;      // the zlib stream cut into this many IDAT chunks
+  bool stored = false;     // stored deflate blocks instead of compressed ones
+  int extraRawBytes = 0;   // bytes past (positive) or short of (negative) the rows
+  bool badFilter = false;  // one row with filter type 5
+  std::vector<PngChunk> before;  // chunks between IHDR and the image data
+  bool fast = true;
+};
+
+int Channels(int colourType) { return colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1; }
+
+// A zlib stream of stored blocks (the checksum left 0: the decoders do not read it).
+Bytes StoredZlib(const Bytes& raw) {
+  Bytes z = {0x78, 0x01};
+  std::size_t at = 0;
+  do {
+    const std::size_t n = std::min<std::size_t>(raw.size() - at, 65535);
+    const bool last = at + n == raw.size();
+    z.insert(z.end(), {static_cast<unsigned char>(last ? 1 : 0), static_cast<unsigned char>(n),
+                       static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(~n),
+                       static_cast<unsigned char>(~n >> 8)});
+    z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at), raw.begin() + static_cast<std::ptrdiff_t>(at + n));
+    at += n;
+  } while (at < raw.size());
+  z.insert(z.end(), 4, 0);
+  return z;
+}
+
+Bytes MakePng(const PngCase& c, int width, int height, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  const std::size_t rowBytes = (static_cast<std::size_t>(width) * Channels(c.colourType) * c.depth + 7) / 8;
+  Bytes raw;
+  for (int y = 0; y < height; ++y) {
+    raw.push_back(static_cast<unsigned char>(c.badFilter && y == height / 2 ? 5 : (y + seed) % 5));
+    for (std::size_t i = 0; i < rowBytes; ++i) raw.push_back(static_cast<unsigned char>(random() % 7 == 0 ? 0 : random()));
+  }
+  if (c.extraRawBytes > 0) raw.insert(raw.end(), static_cast<std::size_t>(c.extraRawBytes), 0);
+  if (c.extraRawBytes < 0) raw.resize(raw.size() - static_cast<std::size_t>(-c.extraRawBytes));
+  const Bytes z = c.stored ? StoredZlib(raw) : Deflated(raw);
+  std::vector<PngChunk> chunks = {PngHeader(width, height, c.depth, c.colourType, c.interlaced)};
+  chunks.insert(chunks.end(), c.before.begin(), c.before.end());
+  for (int k = 0; k < c.idatChunks; ++k) {
+    const std::size_t from = z.size() * k / c.idatChunks, to = z.size() * (k + 1) / c.idatChunks;
+    chunks.push_back({"IDAT", Bytes(z.begin() + static_cast<std::ptrdiff_t>(from), z.begin() + static_cast<std::ptrdiff_t>(to))});
+  }
+  return PngFromChunks(chunks);
+}
+
+PngCase Case(const char* what, int colourType) {
+  PngCase c;
+  c.what = what;
+  c.colourType = colourType;
+  return c;
+}
+
+std::vector<PngCase> Cases() {
+  std::vector<PngCase> cases = {Case("grey", 0), Case("grey and alpha", 4), Case("RGB", 2), Case("RGBA", 6)};
+  PngCase c = Case("RGB in 3 chunks", 2);
+  c.idatChunks = 3;
+  cases.push_back(c);
+  c = Case("RGBA in 7 chunks, stored blocks", 6);
+  c.idatChunks = 7, c.stored = true;
+  cases.push_back(c);
+  c = Case("grey, stored blocks", 0);
+  c.stored = true;
+  cases.push_back(c);
+  c = Case("RGB with text and gamma chunks", 2);
+  c.before = {{"tEXt", {'a', 0, 'b'}}, {"gAMA", {0, 0, 0xB1, 0x8F}}};
+  cases.push_back(c);
+  c = Case("RGBA, bytes past the rows", 6);
+  c.extraRawBytes = 9, c.fast = false;
+  cases.push_back(c);
+  c = Case("RGB, rows cut short (refused)", 2);
+  c.extraRawBytes = -1, c.fast = false;
+  cases.push_back(c);
+  c = Case("RGB, filter type 5 (refused)", 2);
+  c.badFilter = true, c.fast = false;
+  cases.push_back(c);
+  c = Case("RGB, interlaced", 2);
+  c.interlaced = true, c.fast = false;
+  cases.push_back(c);
+  c = Case("grey 16-bit", 0);
+  c.depth = 16, c.fast = false;
+  cases.push_back(c);
+  c = Case("grey 4-bit", 0);
+  c.depth = 4, c.fast = false;
+  cases.push_back(c);
+  c = Case("RGB with tRNS", 2);
+  c.before = {{"tRNS", {0, 1, 0, 2, 0, 3}}}, c.fast = false;
+  cases.push_back(c);
+  c = Case("RGB with a suggested palette", 2);
+  c.before = {{"PLTE", {1, 2, 3}}}, c.fast = false;
+  cases.push_back(c);
+  c = Case("unknown critical chunk (refused)", 2);
+  c.before = {{"ABCD", {1}}}, c.fast = false;
+  cases.push_back(c);
+  return cases;
+}
+
+bool ExpectSameAsStb(const Bytes& file, const std::string& what) {
+  bool taken = false;
+  for (const int threads : {1, 3}) {
+    const auto check = fuzz::CompareFastWithStb(file.data(), static_cast<std::int32_t>(file.size()), threads);
+    EXPECT_EQ(check.difference, nullptr) << what << ": " << check.difference;
+    taken = check.taken;
+  }
+  return taken;
+}
+
+TEST(FastPng, LayoutsDecodeAsStbImage) {
+  for (const PngCase& c : Cases())
+    for (const int width : {1, 2, 3, 5, 16, 17, 100}) {
+      const std::string what = std::string(c.what) + " width " + std::to_string(width);
+      const bool taken = ExpectSameAsStb(MakePng(c, width, 1 + width % 6, width), what);
+#if defined(IMGSEEK_FAST_PNG)
+      EXPECT_EQ(taken, c.fast) << what;
+#else
+      EXPECT_FALSE(taken) << what;
+#endif
+    }
+}
+
+TEST(FastPng, LargeImagesDecodeAsStbImage) {
+  for (const int colourType : {2, 6}) {
+    const Bytes file = MakePng(Case("large", colourType), 700, 400, 5);
+    ExpectSameAsStb(file, "700 x 400");
+  }
+}
+
+// Cuts and byte changes: the fast path may leave any of them to stb_image, and must agree with
+// it on the rest.
+TEST(FastPng, CutAndChangedFilesDecodeAsStbImage) {
+  std::vector<Bytes> files;
+  for (const PngCase& c : Cases()) files.push_back(MakePng(c, 9, 4, 3));
+  for (const Bytes& file : files)
+    for (std::size_t cut = 1; cut < file.size(); cut += 1 + file.size() / 61)
+      ExpectSameAsStb(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut)), "cut");
+  std::mt19937 random(77);
+  for (int round = 0; round < 20000; ++round) {
+    Bytes file = files[random() % files.size()];
+    for (int k = 0, n = 1 + static_cast<int>(random() % 3); k < n; ++k) {
+      const std::size_t at = random() % file.size();
+      file[at] = static_cast<unsigned char>(random() % 2 ? file[at] ^ (1u << (random() % 8)) : random());
+    }
+    ExpectSameAsStb(file, "changed, round " + std::to_string(round));
+  }
+}
+
+}  // namespace
+}  // namespace imgseek::test
