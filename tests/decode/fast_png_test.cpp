@@ -23,6 +23,8 @@ struct PngCase {
   int extraRawBytes = 0;   // bytes past (positive) or short of (negative) the rows
   bool badFilter = false;  // one row with filter type 5
   std::vector<PngChunk> before;  // chunks between IHDR and the image data
+  std::vector<PngChunk> after;   // chunks between the image data and IEND
+  bool flat = false;             // filter 0 and samples 0 or 1: transparency colours do occur
   bool fast = true;
 };
 
@@ -50,8 +52,9 @@ Bytes MakePng(const PngCase& c, int width, int height, std::uint32_t seed) {
   const std::size_t rowBytes = (static_cast<std::size_t>(width) * Channels(c.colourType) * c.depth + 7) / 8;
   Bytes raw;
   for (int y = 0; y < height; ++y) {
-    raw.push_back(static_cast<unsigned char>(c.badFilter && y == height / 2 ? 5 : (y + seed) % 5));
-    for (std::size_t i = 0; i < rowBytes; ++i) raw.push_back(static_cast<unsigned char>(random() % 7 == 0 ? 0 : random()));
+    raw.push_back(static_cast<unsigned char>(c.badFilter && y == height / 2 ? 5 : c.flat ? 0 : (y + seed) % 5));
+    for (std::size_t i = 0; i < rowBytes; ++i)
+      raw.push_back(static_cast<unsigned char>(c.flat ? random() % 2 : random() % 7 == 0 ? 0 : random()));
   }
   if (c.extraRawBytes > 0) raw.insert(raw.end(), static_cast<std::size_t>(c.extraRawBytes), 0);
   if (c.extraRawBytes < 0) raw.resize(raw.size() - static_cast<std::size_t>(-c.extraRawBytes));
@@ -62,14 +65,29 @@ Bytes MakePng(const PngCase& c, int width, int height, std::uint32_t seed) {
     const std::size_t from = z.size() * k / c.idatChunks, to = z.size() * (k + 1) / c.idatChunks;
     chunks.push_back({"IDAT", Bytes(z.begin() + static_cast<std::ptrdiff_t>(from), z.begin() + static_cast<std::ptrdiff_t>(to))});
   }
+  chunks.insert(chunks.end(), c.after.begin(), c.after.end());
   return PngFromChunks(chunks);
 }
 
-PngCase Case(const char* what, int colourType) {
+PngCase Case(const char* what, int colourType, int depth = 8) {
   PngCase c;
   c.what = what;
   c.colourType = colourType;
+  c.depth = depth;
   return c;
+}
+
+// `entries` random RGB entries, or `entries` alphas for tRNS.
+PngChunk Palette(int entries, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  Bytes data;
+  for (int i = 0; i < 3 * entries; ++i) data.push_back(static_cast<unsigned char>(random()));
+  return {"PLTE", data};
+}
+PngChunk Alphas(int entries) {
+  Bytes data;
+  for (int i = 0; i < entries; ++i) data.push_back(static_cast<unsigned char>(i * 37));
+  return {"tRNS", data};
 }
 
 std::vector<PngCase> Cases() {
@@ -101,14 +119,58 @@ std::vector<PngCase> Cases() {
   c = Case("grey 16-bit", 0);
   c.depth = 16, c.fast = false;
   cases.push_back(c);
-  c = Case("grey 4-bit", 0);
-  c.depth = 4, c.fast = false;
-  cases.push_back(c);
+  cases.push_back(Case("grey 1-bit", 0, 1));
+  cases.push_back(Case("grey 2-bit", 0, 2));
+  cases.push_back(Case("grey 4-bit", 0, 4));
   c = Case("RGB with tRNS", 2);
-  c.before = {{"tRNS", {0, 1, 0, 2, 0, 3}}}, c.fast = false;
+  c.before = {{"tRNS", {0, 1, 0, 0, 0, 1}}}, c.flat = true;
+  cases.push_back(c);
+  c = Case("grey with tRNS", 0);
+  c.before = {{"tRNS", {0x12, 1}}}, c.flat = true;
+  cases.push_back(c);
+  c = Case("grey 1-bit with tRNS", 0, 1);
+  c.before = {{"tRNS", {0, 1}}};
+  cases.push_back(c);
+  c = Case("grey 2-bit with a tRNS past its depth", 0, 2);
+  c.before = {{"tRNS", {0, 2}}};
   cases.push_back(c);
   c = Case("RGB with a suggested palette", 2);
-  c.before = {{"PLTE", {1, 2, 3}}}, c.fast = false;
+  c.before = {Palette(3, 1)};
+  cases.push_back(c);
+  for (const int depth : {1, 2, 4, 8}) {
+    c = Case("palette", 3, depth);
+    c.before = {Palette(1 << depth, 2)};
+    cases.push_back(c);
+    c = Case("palette with tRNS", 3, depth);
+    c.before = {Palette(1 << depth, 3), Alphas((1 << depth) / 2 + 1)};
+    cases.push_back(c);
+  }
+  c = Case("short palette (the guards fill it)", 3);
+  c.before = {Palette(10, 4), Alphas(3)};
+  cases.push_back(c);
+  c = Case("two palettes, the second shorter", 3, 4);
+  c.before = {Palette(16, 5), Alphas(16), Palette(5, 6)};
+  cases.push_back(c);
+  c = Case("palette after the image data", 3, 2);
+  c.before = {Palette(4, 7)}, c.after = {Palette(4, 8)};
+  cases.push_back(c);
+  c = Case("palette, no PLTE (refused)", 3);
+  c.fast = false;
+  cases.push_back(c);
+  c = Case("palette, tRNS after the image data (refused)", 3);
+  c.before = {Palette(256, 9)}, c.after = {Alphas(4)}, c.fast = false;
+  cases.push_back(c);
+  c = Case("palette, tRNS longer than the palette (refused)", 3, 1);
+  c.before = {Palette(2, 10), Alphas(3)}, c.fast = false;
+  cases.push_back(c);
+  c = Case("RGBA with tRNS (refused)", 6);
+  c.before = {{"tRNS", {0, 1, 0, 0, 0, 1}}}, c.fast = false;
+  cases.push_back(c);
+  c = Case("PLTE of 4 bytes (refused)", 2);
+  c.before = {{"PLTE", {1, 2, 3, 4}}}, c.fast = false;
+  cases.push_back(c);
+  c = Case("RGB 4-bit (left to stb_image)", 2, 4);
+  c.fast = false;
   cases.push_back(c);
   c = Case("unknown critical chunk (refused)", 2);
   c.before = {{"ABCD", {1}}}, c.fast = false;
