@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that a part of the project needs, and only those missing.
-#   scripts/install-deps.sh build     compiler, CMake, OpenMP, stb_image, libdeflate for PNG (MIT)
+#   scripts/install-deps.sh build     compiler, CMake, OpenMP, stb_image, zlib for PNG (zlib licence)
 #   scripts/install-deps.sh test      build + GoogleTest, clang 14 sanitizers, Python, Mono C#, and
 #                                     zlib and libjpeg-turbo for fixtures (zlib licence; IJG/BSD-style)
 #   scripts/install-deps.sh windows   the i686 and x86_64 mingw-w64 cross compilers (GPL-3; the GCC
@@ -9,7 +9,7 @@
 #   scripts/install-deps.sh arm64     the aarch64 cross compiler (GPL with the GCC runtime
 #                                     exception; its libgomp and libstdc++ come with it), qemu-user
 #                                     (GPL-2) to run its programs, the arm64 builds of GoogleTest
-#                                     (BSD-3), libdeflate (MIT) for the library's PNG, zlib and
+#                                     (BSD-3), zlib (for the library's PNG and the tests) and
 #                                     libjpeg-turbo for the tests, and Debian's
 #                                     arm64 runtime (glibc LGPL; libstdc++, libgomp as above) for
 #                                     the emulated programs to load as on an arm64 machine
@@ -19,13 +19,13 @@ set -euo pipefail
 packages=()
 for group in "$@"; do
   case "$group" in
-    build) packages+=(g++ cmake make pkg-config libstb-dev libdeflate-dev) ;;
-    test) packages+=(g++ cmake make pkg-config libstb-dev libdeflate-dev libgtest-dev clang-14 libclang-rt-14-dev python3-numpy python3-pil
+    build) packages+=(g++ cmake make pkg-config libstb-dev zlib1g-dev) ;;
+    test) packages+=(g++ cmake make pkg-config libstb-dev libgtest-dev clang-14 libclang-rt-14-dev python3-numpy python3-pil
                      python3-venv python3-pip python3-setuptools python3-wheel
                      libomp-14-dev python3 mono-mcs mono-runtime zlib1g-dev libjpeg62-turbo-dev) ;;
     windows) packages+=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 g++-mingw-w64-x86-64-posix
                         binutils-mingw-w64-x86-64 wine wine32:i386 wine64) ;;
-    arm64) packages+=(g++-aarch64-linux-gnu libgomp1-arm64-cross qemu-user libgtest-dev:arm64 libdeflate-dev:arm64
+    arm64) packages+=(g++-aarch64-linux-gnu libgomp1-arm64-cross qemu-user libgtest-dev:arm64
                       zlib1g-dev:arm64 libjpeg62-turbo-dev:arm64 libc6:arm64 libstdc++6:arm64
                       libgomp1:arm64) ;;
     bench) packages+=(libopencv-dev) ;;

@@ -49,12 +49,18 @@ Bytes StoredZlib(const Bytes& raw) {
 
 Bytes MakePng(const PngCase& c, int width, int height, std::uint32_t seed) {
   std::mt19937 random(seed);
-  const std::size_t rowBytes = (static_cast<std::size_t>(width) * Channels(c.colourType) * c.depth + 7) / 8;
+  // The stored images: the whole one, or the seven passes (empty ones store nothing).
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> images = {{width, height}};
+  if (c.interlaced) images = Adam7Passes(width, height);
   Bytes raw;
-  for (int y = 0; y < height; ++y) {
-    raw.push_back(static_cast<unsigned char>(c.badFilter && y == height / 2 ? 5 : c.flat ? 0 : (y + seed) % 5));
-    for (std::size_t i = 0; i < rowBytes; ++i)
-      raw.push_back(static_cast<unsigned char>(c.flat ? random() % 2 : random() % 7 == 0 ? 0 : random()));
+  for (const auto& [w, h] : images) {
+    if (w == 0 || h == 0) continue;
+    const std::size_t rowBytes = (static_cast<std::size_t>(w) * Channels(c.colourType) * c.depth + 7) / 8;
+    for (std::uint32_t y = 0; y < h; ++y) {
+      raw.push_back(static_cast<unsigned char>(c.badFilter && y == h / 2 ? 5 : c.flat ? 0 : (y + seed) % 5));
+      for (std::size_t i = 0; i < rowBytes; ++i)
+        raw.push_back(static_cast<unsigned char>(c.flat ? random() % 2 : random() % 7 == 0 ? 0 : random()));
+    }
   }
   if (c.extraRawBytes > 0) raw.insert(raw.end(), static_cast<std::size_t>(c.extraRawBytes), 0);
   if (c.extraRawBytes < 0) raw.resize(raw.size() - static_cast<std::size_t>(-c.extraRawBytes));
@@ -113,11 +119,31 @@ std::vector<PngCase> Cases() {
   c = Case("RGB, filter type 5 (refused)", 2);
   c.badFilter = true, c.fast = false;
   cases.push_back(c);
-  c = Case("RGB, interlaced", 2);
-  c.interlaced = true, c.fast = false;
+  for (const int colourType : {0, 2, 3, 4, 6})
+    for (const int depth : {1, 2, 4, 8, 16}) {
+      if ((colourType != 0 && colourType != 3 && depth < 8) || (colourType == 3 && depth == 16)) continue;
+      c = Case("interlaced", colourType, depth);
+      c.interlaced = true;
+      if (colourType == 3) c.before = {Palette(1 << depth, 11)};
+      cases.push_back(c);
+    }
+  for (const int colourType : {0, 2, 4, 6}) {
+    cases.push_back(Case("16-bit", colourType, 16));
+    c = Case("16-bit in 4 chunks, stored", colourType, 16);
+    c.idatChunks = 4, c.stored = true;
+    cases.push_back(c);
+  }
+  c = Case("16-bit grey with tRNS", 0, 16);
+  c.before = {{"tRNS", {0, 1}}}, c.flat = true;
   cases.push_back(c);
-  c = Case("grey 16-bit", 0);
-  c.depth = 16, c.fast = false;
+  c = Case("16-bit RGB with tRNS", 2, 16);
+  c.before = {{"tRNS", {0, 1, 0, 0, 1, 0}}}, c.flat = true;
+  cases.push_back(c);
+  c = Case("interlaced RGB with tRNS", 2);
+  c.interlaced = true, c.before = {{"tRNS", {0, 1, 0, 0, 0, 1}}}, c.flat = true;
+  cases.push_back(c);
+  c = Case("interlaced palette, bytes past the rows", 3);
+  c.interlaced = true, c.before = {Palette(256, 12)}, c.extraRawBytes = 3, c.fast = false;
   cases.push_back(c);
   cases.push_back(Case("grey 1-bit", 0, 1));
   cases.push_back(Case("grey 2-bit", 0, 2));
@@ -190,9 +216,11 @@ bool ExpectSameAsStb(const Bytes& file, const std::string& what) {
 
 TEST(FastPng, LayoutsDecodeAsStbImage) {
   for (const PngCase& c : Cases())
-    for (const int width : {1, 2, 3, 5, 16, 17, 100}) {
-      const std::string what = std::string(c.what) + " width " + std::to_string(width);
-      const bool taken = ExpectSameAsStb(MakePng(c, width, 1 + width % 6, width), what);
+    for (const int width : {1, 2, 3, 5, 9, 16, 17, 100}) {
+      const std::string what = std::string(c.what) + " width " + std::to_string(width) + " depth " +
+                               std::to_string(c.depth) + " colour type " + std::to_string(c.colourType);
+      const int height = c.interlaced ? 1 + width % 11 : 1 + width % 6;
+      const bool taken = ExpectSameAsStb(MakePng(c, width, height, width), what);
 #if defined(IMGSEEK_FAST_PNG)
       EXPECT_EQ(taken, c.fast) << what;
 #else

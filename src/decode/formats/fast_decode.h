@@ -1,5 +1,5 @@
 // Fast decoders for the formats whose pixels the file defines plainly (BMP, binary PNM, TGA,
-// and 8-bit PNG without palette or interlacing where libdeflate is at hand):
+// and PNG where zlib is at hand):
 // the header is read by stb_image 2.27's own rules, and the pixels go straight to grey or to
 // the colour planes, row by row on the team, without stb_image's interleaved image and its
 // conversion. Each gives exactly stb_image's pixels. Whatever a decoder is not sure to read as

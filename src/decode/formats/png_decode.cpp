@@ -1,12 +1,19 @@
-// PNG without interlacing or 16-bit samples (grey of 1 to 8 bits, grey + alpha, RGB, RGBA,
-// palettes of 1 to 8 bits, transparency chunks: what screen captures, icons and most tools
-// write), read as stbi__parse_png_file reads it: the image data inflated by libdeflate in one
-// call into a buffer of exactly the size the rows need, unfiltered in place (serially: each row
-// depends on the one above), then turned into grey or planes by the team. Every other PNG, and
-// any file whose chunks or data stb_image might read otherwise (an unknown critical chunk, a
-// zlib stream that is cut, damaged, longer or shorter than the rows, a filter type past 4), is
-// left to stb_image. stb_image ignores the chunk CRCs and the zlib checksum, and so does this.
-#include <libdeflate.h>
+// PNG of every colour type and depth (palettes and grey of 1 to 8 bits, 8- and 16-bit grey,
+// grey + alpha, RGB and RGBA, transparency chunks, Adam7 interlacing), read as
+// stbi__parse_png_file reads it: the image data inflated by zlib in one call into a buffer of
+// exactly the size the rows need, unfiltered in place (serially: each row depends on
+// the one above), then turned into grey or planes by the team. Any file whose chunks or data
+// stb_image might read otherwise (an unknown critical chunk, a zlib stream that is cut,
+// damaged, longer or shorter than the rows, a filter type past 4, a layout outside the PNG
+// rules, Apple's CgBI variant) is left to stb_image. stb_image ignores the chunk CRCs and the
+// zlib checksum, and so does this.
+//
+// zlib rather than a faster inflater: the streams zlib accepts are ones stb_image's inflater
+// accepts with the same bytes. zlib refuses incomplete Huffman codes but for the one-codeword
+// case, whose other codeword both treat as invalid; libdeflate also takes an empty code and
+// reads any bits as its first symbol, where stb_image stops with "bad codelengths" (a stream
+// of fuzz/regressions/fast_decode shows it).
+#include <zlib.h>
 
 #include <cstring>
 #include <cstdlib>
@@ -31,9 +38,21 @@ struct DecoderBlock {
 };
 using Block = std::unique_ptr<unsigned char, DecoderBlock>;
 
-struct Inflater {
-  void operator()(libdeflate_decompressor* d) const noexcept { libdeflate_free_decompressor(d); }
-};
+// Raw deflate (the zlib header checked by hand, as stb_image checks it; no checksum) into
+// exactly `size` bytes: true when the stream ends there, having filled them all.
+bool InflateExactly(const unsigned char* in, std::size_t inLength, unsigned char* out, std::size_t size) {
+  if (inLength > 0xffffffffu || size > 0xffffffffu) return false;
+  z_stream z{};
+  if (inflateInit2(&z, -15) != Z_OK) return false;
+  z.next_in = const_cast<unsigned char*>(in);
+  z.avail_in = static_cast<uInt>(inLength);
+  z.next_out = out;
+  z.avail_out = static_cast<uInt>(size);
+  const int result = inflate(&z, Z_FINISH);
+  const bool exact = result == Z_STREAM_END && z.avail_out == 0;
+  inflateEnd(&z);
+  return exact;
+}
 
 // stbi__depth_scale_table: grey samples of fewer bits widened to 0..255.
 constexpr unsigned kDepthScale[9] = {0, 0xff, 0x55, 0, 0x11, 0, 0, 0, 0x01};
@@ -49,7 +68,8 @@ struct PngLayout {
   unsigned paletteLength = 0, written = 0;
   bool paletteAlpha = false;  // a tRNS chunk for the palette
   bool transparent = false;   // a tRNS colour for grey or RGB
-  std::uint8_t key[3] = {};   // that colour, as stb_image compares it
+  std::uint16_t key[3] = {};  // that colour, as stb_image compares it (16 bits for 16-bit images)
+  bool interlaced = false;
   // The image data: one chunk's bytes in place, or several chunks' joined in `joined`.
   const unsigned char* data = nullptr;
   std::size_t length = 0;
@@ -82,10 +102,12 @@ bool ReadPngChunks(const unsigned char* file, std::int32_t length, PngLayout& pn
         const unsigned depth = in.Get8(), colour = in.Get8(), compression = in.Get8(), filter = in.Get8(),
                        interlace = in.Get8();
         if (png.width == 0 || png.height == 0 || png.width > (1u << 24) || png.height > (1u << 24)) return false;
-        if (compression != 0 || filter != 0 || interlace != 0) return false;
-        if (depth != 1 && depth != 2 && depth != 4 && depth != 8) return false;  // 16 bits: stb_image
+        if (compression != 0 || filter != 0 || interlace > 1) return false;
+        if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16) return false;
         if (colour != 0 && colour != 2 && colour != 3 && colour != 4 && colour != 6) return false;
-        if (depth != 8 && colour != 0 && colour != 3) return false;  // odd layouts: left to stb_image
+        if (colour == 3 && depth == 16) return false;
+        if (depth < 8 && colour != 0 && colour != 3) return false;  // odd layouts: left to stb_image
+        png.interlaced = interlace == 1;
         png.depth = depth;
         png.colour = colour;
         png.channels = colour == 3 ? 1 : (colour & 2 ? 3 : 1) + (colour & 4 ? 1 : 0);
@@ -113,8 +135,11 @@ bool ReadPngChunks(const unsigned char* file, std::int32_t length, PngLayout& pn
           if (png.colour == 4 || png.colour == 6) return false;  // refused: alpha already
           if (size != static_cast<std::uint32_t>(png.channels) * 2) return false;  // refused
           png.transparent = true;
-          for (int k = 0; k < png.channels; ++k)
-            png.key[k] = static_cast<std::uint8_t>((in.Get16Be() & 255) * kDepthScale[png.depth]);
+          for (int k = 0; k < png.channels; ++k) {
+            const unsigned v = in.Get16Be();
+            png.key[k] = png.depth == 16 ? static_cast<std::uint16_t>(v)
+                                         : static_cast<std::uint8_t>((v & 255) * kDepthScale[png.depth]);
+          }
         }
         break;
       case Type('I', 'D', 'A', 'T'):
@@ -206,29 +231,93 @@ void UnfilterRow(int bpp, unsigned filter, std::uint8_t* cur, const std::uint8_t
     case 1: Unfilter<1>(filter, cur, prior, n); break;
     case 2: Unfilter<2>(filter, cur, prior, n); break;
     case 3: Unfilter<3>(filter, cur, prior, n); break;
-    default: Unfilter<4>(filter, cur, prior, n); break;
+    case 4: Unfilter<4>(filter, cur, prior, n); break;
+    case 6: Unfilter<6>(filter, cur, prior, n); break;
+    default: Unfilter<8>(filter, cur, prior, n); break;
   }
+}
+
+// One reduced image of the stored rows: the whole image, or an Adam7 pass.
+struct Pass {
+  std::uint32_t width, height;   // pixels
+  std::uint32_t x0, y0, dx, dy;  // where its pixels go in the image
+  std::uint32_t rowBytes;        // stored bytes a row, the filter byte aside
+  std::size_t offset;            // of its first row in the inflated data
+};
+
+int PassesOf(const PngLayout& png, Pass* passes, std::size_t& total) {
+  static constexpr std::uint32_t kX0[7] = {0, 4, 0, 2, 0, 1, 0}, kY0[7] = {0, 0, 4, 0, 2, 0, 1};
+  static constexpr std::uint32_t kDx[7] = {8, 8, 4, 4, 2, 2, 1}, kDy[7] = {8, 8, 8, 4, 4, 2, 2};
+  const std::uint64_t bitsPerPixel = static_cast<std::uint64_t>(png.channels) * png.depth;
+  int count = 0;
+  total = 0;
+  for (int p = 0; p < (png.interlaced ? 7 : 1); ++p) {
+    Pass pass{png.width, png.height, 0, 0, 1, 1, 0, total};
+    if (png.interlaced) {
+      // stb_image's pass sizes, (side - origin + spacing - 1) / spacing: 0 for a side no longer
+      // than the origin, and such a pass has no stored rows.
+      if (png.width <= kX0[p] || png.height <= kY0[p]) continue;
+      pass = {(png.width - kX0[p] + kDx[p] - 1) / kDx[p], (png.height - kY0[p] + kDy[p] - 1) / kDy[p],
+              kX0[p], kY0[p], kDx[p], kDy[p], 0, total};
+    }
+    pass.rowBytes = static_cast<std::uint32_t>((pass.width * bitsPerPixel + 7) / 8);
+    total += (static_cast<std::size_t>(pass.rowBytes) + 1) * pass.height;
+    passes[count++] = pass;
+  }
+  return count;
 }
 
 // Samples of fewer than 8 bits of one unfiltered row, one byte each: grey widened to 0..255,
 // palette indices as they are (stb_image's expansion pass).
-void ExpandRow(const std::uint8_t* in, const PngLayout& png, std::uint8_t* out) {
+std::uint8_t SubByteSample(const std::uint8_t* in, const PngLayout& png, std::uint32_t x) {
   const unsigned depth = png.depth;
-  const unsigned scale = png.colour == 0 ? kDepthScale[depth] : 1;
-  const unsigned mask = (1u << depth) - 1;
   const unsigned perByte = 8 / depth;
-  for (std::uint32_t x = 0; x < png.width; ++x) {
-    const unsigned shift = 8 - depth * (x % perByte + 1);
-    out[x] = static_cast<std::uint8_t>(scale * ((in[x / perByte] >> shift) & mask));
-  }
+  const unsigned shift = 8 - depth * (x % perByte + 1);
+  const unsigned scale = png.colour == 0 ? kDepthScale[depth] : 1;
+  return static_cast<std::uint8_t>(scale * ((in[x / perByte] >> shift) & ((1u << depth) - 1)));
 }
+
+unsigned Be16(const std::uint8_t* p) { return static_cast<unsigned>(p[0]) << 8 | p[1]; }
 
 struct Conversion {
   const PngLayout& png;
-  std::uint8_t luma[256];  // grey of each palette entry
+  int sampleBytes;          // of a pixel in the rows converted: sub-byte samples have one each
+  std::uint8_t luma[256];   // grey of each palette entry
 };
 
+// 16-bit pixels: stb_image reduces to grey at 16 bits, (77 r + 150 g + 29 b) >> 8, and keeps
+// the upper byte of every result; a transparency colour is compared at 16 bits.
+void GrayRow16(const std::uint8_t* in, const PngLayout& png, std::int32_t width, std::uint8_t* out) {
+  for (std::int32_t x = 0; x < width; ++x) {
+    const std::uint8_t* p = in + static_cast<std::ptrdiff_t>(x) * png.channels * 2;
+    if (png.channels <= 2) {
+      out[x] = p[0];
+    } else {
+      const unsigned y16 = (77 * Be16(p) + 150 * Be16(p + 2) + 29 * Be16(p + 4)) >> 8;
+      out[x] = static_cast<std::uint8_t>(y16 >> 8);
+    }
+  }
+}
+
+void PlaneRow16(const std::uint8_t* in, const PngLayout& png, std::int32_t width, const PlaneRowOut& out) {
+  for (std::int32_t x = 0; x < width; ++x) {
+    const std::uint8_t* p = in + static_cast<std::ptrdiff_t>(x) * png.channels * 2;
+    switch (png.channels) {
+      case 1: out.PutGray(x, p[0], png.transparent && Be16(p) == png.key[0] ? 0 : 255); break;
+      case 2: out.PutGray(x, p[0], p[2]); break;
+      case 3: {
+        const bool keyed =
+            png.transparent && Be16(p) == png.key[0] && Be16(p + 2) == png.key[1] && Be16(p + 4) == png.key[2];
+        out.Put(x, p[0], p[2], p[4], keyed ? 0 : 255);
+        break;
+      }
+      default: out.Put(x, p[0], p[2], p[4], p[6]); break;
+    }
+  }
+}
+
 void GrayRow(const std::uint8_t* in, const Conversion& c, std::int32_t width, std::uint8_t* out) {
+  if (c.png.depth == 16) return GrayRow16(in, c.png, width, out);
   if (c.png.colour == 3) {
     for (std::int32_t x = 0; x < width; ++x) out[x] = c.luma[in[x]];
     return;
@@ -245,6 +334,7 @@ void GrayRow(const std::uint8_t* in, const Conversion& c, std::int32_t width, st
 
 void PlaneRow(const std::uint8_t* in, const Conversion& c, std::int32_t width, const PlaneRowOut& out) {
   const PngLayout& png = c.png;
+  if (png.depth == 16) return PlaneRow16(in, png, width, out);
   for (std::int32_t x = 0; x < width; ++x) {
     const std::uint8_t* p = in + static_cast<std::ptrdiff_t>(x) * png.channels;
     if (png.colour == 3) {
@@ -275,48 +365,61 @@ FastDecode DecodePngFast(const unsigned char* data, std::int32_t length, PixelSi
   const unsigned cmf = png.data[0], flg = png.data[1];
   if ((cmf * 256 + flg) % 31 != 0 || (flg & 32) != 0 || (cmf & 15) != 8) return FastDecode::NotTaken;
 
-  const std::uint32_t rowBytes =
-      static_cast<std::uint32_t>((std::uint64_t{png.width} * static_cast<unsigned>(png.channels) * png.depth + 7) / 8);
-  const std::size_t stride = static_cast<std::size_t>(rowBytes) + 1;
-  const std::size_t rawLength = stride * png.height;
+  Pass passes[7];
+  std::size_t rawLength = 0;
+  const int passCount = PassesOf(png, passes, rawLength);
   Block raw(static_cast<unsigned char*>(imgseek_decoder_malloc(rawLength)));
-  std::unique_ptr<libdeflate_decompressor, Inflater> inflater(libdeflate_alloc_decompressor());
-  if (!raw || !inflater) return FastDecode::NotTaken;
-  std::size_t produced = 0;
+  if (!raw) return FastDecode::NotTaken;
   // Exactly the rows, no more and no less: stb_image grows its buffer for more (and may then
-  // fail on what follows) and refuses less, so both are left to it.
-  if (libdeflate_deflate_decompress_ex(inflater.get(), png.data + 2, png.length - 2, raw.get(), rawLength, nullptr,
-                                       &produced) != LIBDEFLATE_SUCCESS ||
-      produced != rawLength)
-    return FastDecode::NotTaken;
-  for (std::uint32_t y = 0; y < png.height; ++y)
-    if (raw.get()[stride * y] > 4) return FastDecode::NotTaken;  // stb_image refuses the file
+  // fail on what follows) and refuses less, so both are left to it, as is a stream that needs
+  // bytes past its end (stb_image reads zeros there).
+  if (!InflateExactly(png.data + 2, png.length - 2, raw.get(), rawLength)) return FastDecode::NotTaken;
+  for (int p = 0; p < passCount; ++p)
+    for (std::uint32_t y = 0; y < passes[p].height; ++y)
+      if (raw.get()[passes[p].offset + (passes[p].rowBytes + std::size_t{1}) * y] > 4)
+        return FastDecode::NotTaken;  // stb_image refuses the file
   png.joined.reset();
 
-  // Samples of fewer than 8 bits get a byte each, in a block of their own: the rows above
-  // must stay packed while the rows below are unfiltered.
-  Block expanded;
-  if (png.depth < 8) {
-    expanded.reset(static_cast<unsigned char*>(imgseek_decoder_malloc(std::size_t{png.width} * png.height)));
-    if (!expanded) return FastDecode::NotTaken;
+  // The rows to convert: the stored ones in place, or, for samples of fewer than 8 bits (one
+  // byte each once expanded) and for interlaced images (the passes put together), a block of
+  // their own. Rows above must stay as stored while the rows below are unfiltered.
+  const int sampleBytes = png.depth < 8 ? 1 : png.channels * (png.depth / 8);
+  const bool inPlace = !png.interlaced && png.depth >= 8;
+  const std::size_t rowStride = inPlace ? passes[0].rowBytes + std::size_t{1} : std::size_t{png.width} * sampleBytes;
+  Block samples;
+  if (!inPlace) {
+    samples.reset(static_cast<unsigned char*>(imgseek_decoder_malloc(rowStride * png.height)));
+    if (!samples) return FastDecode::NotTaken;
   }
   const int channelsInFile = png.colour == 3 ? (png.paletteAlpha ? 4 : 3) : png.channels + (png.transparent ? 1 : 0);
   if (!sink.Allocate(static_cast<std::int32_t>(png.width), static_cast<std::int32_t>(png.height), channelsInFile))
     return FastDecode::OutOfMemory;
-  const int filterBytes = png.depth < 8 ? 1 : png.channels;
-  for (std::uint32_t y = 0; y < png.height; ++y) {
-    std::uint8_t* row = raw.get() + stride * y;
-    UnfilterRow(filterBytes, row[0], row + 1, y == 0 ? nullptr : row + 1 - stride, rowBytes);
-    if (expanded) ExpandRow(row + 1, png, expanded.get() + std::size_t{png.width} * y);
+  const int filterBytes = png.depth < 8 ? 1 : sampleBytes;
+  for (int p = 0; p < passCount; ++p) {
+    const Pass& pass = passes[p];
+    const std::size_t stride = pass.rowBytes + std::size_t{1};
+    for (std::uint32_t y = 0; y < pass.height; ++y) {
+      std::uint8_t* row = raw.get() + pass.offset + stride * y;
+      UnfilterRow(filterBytes, row[0], row + 1, y == 0 ? nullptr : row + 1 - stride, pass.rowBytes);
+      if (inPlace) continue;
+      std::uint8_t* target = samples.get() + rowStride * (pass.y0 + pass.dy * y);
+      for (std::uint32_t x = 0; x < pass.width; ++x) {
+        std::uint8_t* at = target + static_cast<std::size_t>(pass.x0 + pass.dx * x) * sampleBytes;
+        if (png.depth < 8)
+          *at = SubByteSample(row + 1, png, x);
+        else
+          std::memcpy(at, row + 1 + static_cast<std::size_t>(x) * sampleBytes, static_cast<std::size_t>(sampleBytes));
+      }
+    }
   }
-  Conversion conversion{png, {}};
+  Conversion conversion{png, sampleBytes, {}};
   for (int i = 0; i < 256; ++i)
     conversion.luma[i] = LumaByte(png.palette[i][0], png.palette[i][1], png.palette[i][2]);
   const auto width = static_cast<std::int32_t>(png.width);
+  const std::uint8_t* top = inPlace ? raw.get() + 1 : samples.get();
   ForRowBlocks(width, static_cast<std::int32_t>(png.height), sink.threads(), [&](std::int32_t first, std::int32_t end) {
     for (std::int32_t y = first; y < end; ++y) {
-      const std::uint8_t* row = expanded ? expanded.get() + std::size_t{png.width} * static_cast<std::size_t>(y)
-                                         : raw.get() + stride * static_cast<std::size_t>(y) + 1;
+      const std::uint8_t* row = top + rowStride * static_cast<std::size_t>(y);
       if (sink.colour())
         PlaneRow(row, conversion, width, PlaneOut(sink, y));
       else
