@@ -160,10 +160,12 @@ void RunDecodeRows(const Options& options) {
   };
   for (const Size size : {Size{"1920x1080", 1920, 1080}, Size{"3840x2160", 3840, 2160}}) {
     const Rgb image = ColourScreenshot(size.width, size.height);
+    // A photograph compresses far less than a screen: inflating takes a larger share.
+    const Gray photo = MakeScene(SceneKind::Photo, size.width, size.height, 3);
     const Encoded files[] = {{"BMP24", EncodeBmp(image, 24)}, {"BMP32", EncodeBmp(image, 32)},
                              {"PPM", EncodePpm(image)},      {"PGM", EncodePgm(image)},
                              {"TGA", EncodeTga(image, false)}, {"TGA RLE", EncodeTga(image, true)},
-                             {"PNG", EncodePng(image)}};
+                             {"PNG", EncodePng(image)},      {"PNG photo", EncodeRgbaPng(photo)}};
     for (const Encoded& e : files) {
       if (!options.only.empty() && std::string(e.name).find(options.only) == std::string::npos) continue;
       const auto length = static_cast<std::int32_t>(e.file.size());

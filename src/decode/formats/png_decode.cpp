@@ -15,8 +15,9 @@
 // of fuzz/regressions/fast_decode shows it).
 #include <zlib.h>
 
-#include <cstring>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "decode/decoder_allocator.h"
@@ -39,19 +40,41 @@ struct DecoderBlock {
 using Block = std::unique_ptr<unsigned char, DecoderBlock>;
 
 // Raw deflate (the zlib header checked by hand, as stb_image checks it; no checksum) into
-// exactly `size` bytes: true when the stream ends there, having filled them all.
-bool InflateExactly(const unsigned char* in, std::size_t inLength, unsigned char* out, std::size_t size) {
+// exactly `size` bytes, a slice at a time: after each, rowsDone(bytes so far) may work on what
+// has arrived while it is still in the cache, and stop the whole by returning false. True when
+// the stream ends exactly at `size` bytes.
+template <class RowsDone>
+bool InflateExactly(const unsigned char* in, std::size_t inLength, unsigned char* out, std::size_t size,
+                    RowsDone rowsDone) {
+  // 256 KB slices: they stay in a core's second-level cache while their rows are unfiltered.
+  constexpr std::size_t kSlice = std::size_t{1} << 18;
   if (inLength > 0xffffffffu || size > 0xffffffffu) return false;
   z_stream z{};
   if (inflateInit2(&z, -15) != Z_OK) return false;
   z.next_in = const_cast<unsigned char*>(in);
   z.avail_in = static_cast<uInt>(inLength);
   z.next_out = out;
-  z.avail_out = static_cast<uInt>(size);
-  const int result = inflate(&z, Z_FINISH);
-  const bool exact = result == Z_STREAM_END && z.avail_out == 0;
+  std::size_t produced = 0;
+  int result = Z_OK;
+  bool going = true;
+  while (going) {
+    const std::size_t slice = std::min(kSlice, size - produced);
+    z.avail_out = static_cast<uInt>(slice);
+    result = inflate(&z, produced + slice == size ? Z_FINISH : Z_NO_FLUSH);
+    produced += slice - z.avail_out;
+    if (!rowsDone(produced)) {
+      inflateEnd(&z);
+      return false;
+    }
+    // Stop at the end of the stream, at an error, or when a call made no progress.
+    going = result == Z_OK && z.avail_out == 0 && produced < size;
+    if (result == Z_OK && produced == size) {
+      result = inflate(&z, Z_FINISH);  // the end-of-block code needs no room
+      going = false;
+    }
+  }
   inflateEnd(&z);
-  return exact;
+  return result == Z_STREAM_END && produced == size;
 }
 
 // stbi__depth_scale_table: grey samples of fewer bits widened to 0..255.
@@ -370,14 +393,29 @@ FastDecode DecodePngFast(const unsigned char* data, std::int32_t length, PixelSi
   const int passCount = PassesOf(png, passes, rawLength);
   Block raw(static_cast<unsigned char*>(imgseek_decoder_malloc(rawLength)));
   if (!raw) return FastDecode::NotTaken;
+  // Rows are unfiltered in place as they arrive, pass after pass.
+  const int filterBytes = png.depth < 8 ? 1 : (png.depth == 16 ? 2 : 1) * png.channels;
+  int pass = 0;
+  std::uint32_t row = 0;
+  auto unfilterArrived = [&](std::size_t arrived) {
+    for (; pass < passCount; ++pass, row = 0) {
+      const Pass& p = passes[pass];
+      const std::size_t stride = p.rowBytes + std::size_t{1};
+      for (; row < p.height; ++row) {
+        const std::size_t at = p.offset + stride * row;
+        if (at + stride > arrived) return true;
+        std::uint8_t* r = raw.get() + at;
+        if (r[0] > 4) return false;  // stb_image refuses the file
+        UnfilterRow(filterBytes, r[0], r + 1, row == 0 ? nullptr : r + 1 - stride, p.rowBytes);
+      }
+    }
+    return true;
+  };
   // Exactly the rows, no more and no less: stb_image grows its buffer for more (and may then
   // fail on what follows) and refuses less, so both are left to it, as is a stream that needs
   // bytes past its end (stb_image reads zeros there).
-  if (!InflateExactly(png.data + 2, png.length - 2, raw.get(), rawLength)) return FastDecode::NotTaken;
-  for (int p = 0; p < passCount; ++p)
-    for (std::uint32_t y = 0; y < passes[p].height; ++y)
-      if (raw.get()[passes[p].offset + (passes[p].rowBytes + std::size_t{1}) * y] > 4)
-        return FastDecode::NotTaken;  // stb_image refuses the file
+  if (!InflateExactly(png.data + 2, png.length - 2, raw.get(), rawLength, unfilterArrived) || pass != passCount)
+    return FastDecode::NotTaken;
   png.joined.reset();
 
   // The rows to convert: the stored ones in place, or, for samples of fewer than 8 bits (one
@@ -394,21 +432,18 @@ FastDecode DecodePngFast(const unsigned char* data, std::int32_t length, PixelSi
   const int channelsInFile = png.colour == 3 ? (png.paletteAlpha ? 4 : 3) : png.channels + (png.transparent ? 1 : 0);
   if (!sink.Allocate(static_cast<std::int32_t>(png.width), static_cast<std::int32_t>(png.height), channelsInFile))
     return FastDecode::OutOfMemory;
-  const int filterBytes = png.depth < 8 ? 1 : sampleBytes;
-  for (int p = 0; p < passCount; ++p) {
-    const Pass& pass = passes[p];
-    const std::size_t stride = pass.rowBytes + std::size_t{1};
-    for (std::uint32_t y = 0; y < pass.height; ++y) {
-      std::uint8_t* row = raw.get() + pass.offset + stride * y;
-      UnfilterRow(filterBytes, row[0], row + 1, y == 0 ? nullptr : row + 1 - stride, pass.rowBytes);
-      if (inPlace) continue;
-      std::uint8_t* target = samples.get() + rowStride * (pass.y0 + pass.dy * y);
-      for (std::uint32_t x = 0; x < pass.width; ++x) {
-        std::uint8_t* at = target + static_cast<std::size_t>(pass.x0 + pass.dx * x) * sampleBytes;
+  for (int p = 0; p < passCount && !inPlace; ++p) {
+    const Pass& ps = passes[p];
+    const std::size_t stride = ps.rowBytes + std::size_t{1};
+    for (std::uint32_t y = 0; y < ps.height; ++y) {
+      const std::uint8_t* stored = raw.get() + ps.offset + stride * y + 1;
+      std::uint8_t* target = samples.get() + rowStride * (ps.y0 + ps.dy * y);
+      for (std::uint32_t x = 0; x < ps.width; ++x) {
+        std::uint8_t* at = target + static_cast<std::size_t>(ps.x0 + ps.dx * x) * sampleBytes;
         if (png.depth < 8)
-          *at = SubByteSample(row + 1, png, x);
+          *at = SubByteSample(stored, png, x);
         else
-          std::memcpy(at, row + 1 + static_cast<std::size_t>(x) * sampleBytes, static_cast<std::size_t>(sampleBytes));
+          std::memcpy(at, stored + static_cast<std::size_t>(x) * sampleBytes, static_cast<std::size_t>(sampleBytes));
       }
     }
   }
