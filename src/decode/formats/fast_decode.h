@@ -1,7 +1,7 @@
-// Fast decoders for the formats whose pixels the file defines plainly (BMP, binary PNM, TGA,
-// and PNG where zlib is at hand):
-// the header is read by stb_image 2.27's own rules, and the pixels go straight to grey or to
-// the colour planes, row by row on the team, without stb_image's interleaved image and its
+// Fast decoders for the formats whose pixels the file defines fully (BMP, binary PNM, TGA, and
+// PNG where the build has zlib): the headers and chunks are read by stb_image 2.27's own rules,
+// and the pixels go straight to grey or to the colour planes, row by row on the team (PNG's
+// inflating and unfiltering stay serial), without stb_image's interleaved image and its
 // conversion. Each gives exactly stb_image's pixels. Whatever a decoder is not sure to read as
 // stb_image does (a layout it does not cover, a header stb_image refuses, pixel data that runs
 // past the end of the file) is not taken: the caller hands the file to stb_image, so a fast
@@ -17,7 +17,7 @@ namespace imgseek {
 
 enum class FastDecode { NotTaken, Decoded, OutOfMemory };
 
-// The bytes are those GuardBeforeDecoding returned (a short BMP palette already filled out);
+// The bytes are those GuardBeforeDecoding returned (a short palette already filled out);
 // `format` is what it recognised. On Decoded the sink holds the pixels; on NotTaken nothing
 // was allocated.
 FastDecode DecodeFast(ImageFormat format, const unsigned char* data, std::int32_t length, PixelSink& sink);

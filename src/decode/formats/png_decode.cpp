@@ -304,8 +304,7 @@ unsigned Be16(const std::uint8_t* p) { return static_cast<unsigned>(p[0]) << 8 |
 
 struct Conversion {
   const PngLayout& png;
-  int sampleBytes;          // of a pixel in the rows converted: sub-byte samples have one each
-  std::uint8_t luma[256];   // grey of each palette entry
+  std::uint8_t luma[256];  // grey of each palette entry
 };
 
 // 16-bit pixels: stb_image reduces to grey at 16 bits, (77 r + 150 g + 29 b) >> 8, and keeps
@@ -447,7 +446,7 @@ FastDecode DecodePngFast(const unsigned char* data, std::int32_t length, PixelSi
       }
     }
   }
-  Conversion conversion{png, sampleBytes, {}};
+  Conversion conversion{png, {}};
   for (int i = 0; i < 256; ++i)
     conversion.luma[i] = LumaByte(png.palette[i][0], png.palette[i][1], png.palette[i][2]);
   const auto width = static_cast<std::int32_t>(png.width);
