@@ -7,6 +7,7 @@
 #include "decode/formats/bmp_header.h"
 #include "decode/formats/fast_decode.h"
 #include "decode/formats/row_blocks.h"
+#include "decode/formats/three_byte_rows.h"
 #include "decode/reduce_rows.h"
 
 namespace imgseek {
@@ -74,7 +75,7 @@ unsigned GrayRow(const unsigned char* in, const BmpHeader& h, std::uint8_t* out,
     case BmpPixels::Palette1: PaletteGrayRow<1>(in, w, luma, out); break;
     case BmpPixels::Palette4: PaletteGrayRow<4>(in, w, luma, out); break;
     case BmpPixels::Palette8: PaletteGrayRow<8>(in, w, luma, out); break;
-    case BmpPixels::Bgr24: ReduceRowFrom(in, 3, 0, w, kBgrWeights, out); break;
+    case BmpPixels::Bgr24: ReduceRow3(in, w, kBgrWeights, out); break;
     case BmpPixels::Bgra32: ReduceRow4(in, w, kBgrWeights, out); break;
     case BmpPixels::Fields16: return FieldRow<2>(in, w, h, GrayRowOut{out});
     case BmpPixels::Fields32: return FieldRow<4>(in, w, h, GrayRowOut{out});

@@ -24,6 +24,7 @@
 #include "decode/encoded_bytes.h"
 #include "decode/formats/fast_decode.h"
 #include "decode/formats/row_blocks.h"
+#include "decode/formats/three_byte_rows.h"
 #include "decode/reduce_rows.h"
 
 namespace imgseek {
@@ -349,7 +350,7 @@ void GrayRow(const std::uint8_t* in, const Conversion& c, std::int32_t width, st
     case 2:
       for (std::int32_t x = 0; x < width; ++x) out[x] = in[2 * x];
       break;
-    case 3: ReduceRowFrom(in, 3, 0, width, GrayWeights{77, 150, 29}, out); break;
+    case 3: ReduceRow3(in, width, GrayWeights{77, 150, 29}, out); break;
     default: ReduceRow4(in, width, GrayWeights{77, 150, 29}, out); break;
   }
 }

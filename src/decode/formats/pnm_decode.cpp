@@ -8,6 +8,7 @@
 #include "decode/encoded_bytes.h"
 #include "decode/formats/fast_decode.h"
 #include "decode/formats/row_blocks.h"
+#include "decode/formats/three_byte_rows.h"
 #include "decode/reduce_rows.h"
 
 namespace imgseek {
@@ -79,7 +80,7 @@ void GrayRow(const unsigned char* in, const PnmHeader& h, std::uint8_t* out) {
     if (h.channels == 1)
       std::memcpy(out, in, static_cast<std::size_t>(w));
     else
-      ReduceRowFrom(in, 3, 0, w, GrayWeights{77, 150, 29}, out);
+      ReduceRow3(in, w, GrayWeights{77, 150, 29}, out);
     return;
   }
   for (std::int32_t x = 0; x < w; ++x) {

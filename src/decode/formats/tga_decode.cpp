@@ -5,6 +5,7 @@
 #include "decode/encoded_bytes.h"
 #include "decode/formats/fast_decode.h"
 #include "decode/formats/row_blocks.h"
+#include "decode/formats/three_byte_rows.h"
 #include "decode/reduce_rows.h"
 
 #include <cstring>
@@ -166,7 +167,7 @@ void RawGrayRow(const TgaHeader& h, const unsigned char* in, std::uint8_t* out) 
   if (!h.indexed && !h.rgb16) {
     switch (h.channels) {
       case 1: std::memcpy(out, in, static_cast<std::size_t>(h.width)); return;
-      case 3: ReduceRowFrom(in, 3, 0, h.width, GrayWeights{29, 150, 77}, out); return;
+      case 3: ReduceRow3(in, h.width, GrayWeights{29, 150, 77}, out); return;
       case 4: ReduceRow4(in, h.width, GrayWeights{29, 150, 77}, out); return;
       default: break;
     }
