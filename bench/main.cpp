@@ -1,6 +1,7 @@
-// imgseek_bench [--quick] [--rounds N] [--only=TEXT] [--policy=both|passive|unset] [--busy]
+// imgseek_bench [--quick] [--rounds N] [--only=TEXT] [--policy=both|passive|unset] [--busy] [--decode]
 //
 // --busy: the busy-machine rows alone (busy_rows.h), in this process, environment untouched.
+// --decode: the decoding rows alone (decode_rows.h), in this process; --only=TEXT picks formats.
 //
 // Times our template search and edge map against the peer on the same generated inputs and
 // prints one table row per task: medians of alternating rounds and the ratio ours / peer.
@@ -18,6 +19,7 @@
 
 #include "bench_rows.h"
 #include "busy_rows.h"
+#include "decode_rows.h"
 #include "contenders.h"
 
 namespace {
@@ -50,7 +52,7 @@ int RunChild(char** argv, const char* policy) {
 int main(int argc, char** argv) {
   bench::Options options;
   std::string policy = "both", child;
-  bool busy = false;
+  bool busy = false, decode = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--quick") {
@@ -63,15 +65,21 @@ int main(int argc, char** argv) {
       policy = arg.substr(9);
     } else if (arg == "--busy") {
       busy = true;
+    } else if (arg == "--decode") {
+      decode = true;
     } else if (arg.rfind("--child=", 0) == 0) {
       child = arg.substr(8);
     } else {
-      std::fprintf(stderr, "usage: imgseek_bench [--quick] [--rounds N] [--only=TEXT] [--policy=both|passive|unset] [--busy]\n");
+      std::fprintf(stderr, "usage: imgseek_bench [--quick] [--rounds N] [--only=TEXT] [--policy=both|passive|unset] [--busy] [--decode]\n");
       return 2;
     }
   }
   if (busy) {
     bench::RunBusyRows(options);
+    return 0;
+  }
+  if (decode) {
+    bench::RunDecodeRows(options);
     return 0;
   }
   if (!child.empty()) {

@@ -1,7 +1,8 @@
 // Writes the fuzz targets' seed corpora: tiny valid images of every format the decoder reads,
 // each cut short at many lengths, and headers that claim huge, large and empty sizes.
 //   make_seed_corpus <output directory>
-// creates <output>/decode_gray, <output>/canny_bmp and <output>/match_template.
+// creates <output>/decode_gray, <output>/canny_bmp, <output>/match_template and
+// <output>/fast_decode (BMP, PNM and TGA of many layouts).
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "support/image_files.h"
+#include "support/layout_files.h"
 #include "support/other_formats.h"
 
 namespace {
@@ -171,7 +173,8 @@ int main(int argc, char** argv) {
   }
   const fs::path root(argv[1]);
   const fs::path decode = root / "decode_gray", canny = root / "canny_bmp", match = root / "match_template";
-  for (const auto& d : {decode, canny, match}) fs::create_directories(d);
+  const fs::path fast = root / "fast_decode";
+  for (const auto& d : {decode, canny, match, fast}) fs::create_directories(d);
 
   const std::vector<Seed> valid = ValidImages();
   std::vector<Seed> all = valid;
@@ -189,8 +192,9 @@ int main(int argc, char** argv) {
     }
   for (const Seed& s : all) {
     Write(decode, s.name, s.file);
+    Write(fast, s.name, s.file);
     Write(canny, s.name, Prefixed({0x40, 1, 0xC0, 3}, s.file));
-    files += 2;
+    files += 3;
   }
   // Template searches: a source of each format against a crop of it, and the reverse pairing.
   const auto gray = t::TexturedGray(24, 18, 11);
@@ -209,6 +213,38 @@ int main(int argc, char** argv) {
     Write(match, s.name + "_as_template", reverse);
     files += 2;
   }
+  // The fast decoders' layouts: depths, header versions, bit fields, palettes, packets.
+  for (const int headerSize : {12, 40, 108})
+    for (const int bits : {1, 4, 8, 16, 24, 32})
+      for (const std::int32_t compression : {0, 3}) {
+        t::BmpLayout l;
+        l.headerSize = headerSize, l.bits = bits, l.compression = compression, l.width = 5, l.height = 3;
+        const std::uint32_t masks[4] = {bits == 16 ? 0xF800u : 0xFF0000u, bits == 16 ? 0x07E0u : 0xFF00u,
+                                        bits == 16 ? 0x1Fu : 0xFFu, bits == 16 ? 0u : 0xFF000000u};
+        for (int k = 0; k < 4; ++k) l.masks[k] = masks[k];
+        if (headerSize == 12 && bits <= 8) l.gap = 12;
+        Write(fast, "bmp_" + std::to_string(headerSize) + "_" + std::to_string(bits) + "_" +
+                        std::to_string(compression), t::MakeBmp(l, 1));
+        ++files;
+      }
+  for (const char kind : {'5', '6'})
+    for (const int maxValue : {255, 65535}) {
+      t::PnmLayout l;
+      l.kind = kind, l.maxValue = maxValue, l.width = 5, l.height = 3;
+      Write(fast, std::string("pnm_") + kind + "_" + std::to_string(maxValue), t::MakePnm(l, 2));
+      ++files;
+    }
+  for (const int type : {1, 2, 3, 9, 10, 11})
+    for (const int bits : {8, 16, 24, 32}) {
+      t::TgaLayout l;
+      l.imageType = type, l.bits = bits, l.width = 5, l.height = 3;
+      if (type % 8 == 1) {
+        if (bits > 16) continue;
+        l.paletteBits = 24, l.paletteLength = 8, l.maxIndex = 9;
+      }
+      Write(fast, "tga_" + std::to_string(type) + "_" + std::to_string(bits), t::MakeTga(l, 3));
+      ++files;
+    }
   std::printf("wrote %d seed files under %s\n", files, root.string().c_str());
   return 0;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that a part of the project needs, and only those missing.
-#   scripts/install-deps.sh build     compiler, CMake, OpenMP, stb_image, and xcb with its MIT-SHM,
+#   scripts/install-deps.sh build     compiler, CMake, OpenMP, stb_image, zlib for PNG (zlib licence),
+#                                     and xcb with its MIT-SHM,
 #                                     RandR and DAMAGE parts for the screen library and the tool
 #                                     (libxcb: MIT/X11)
 #   scripts/install-deps.sh test      build + GoogleTest, clang 14 sanitizers, clang-format 14,
@@ -13,7 +14,8 @@
 #   scripts/install-deps.sh arm64     the aarch64 cross compiler (GPL with the GCC runtime
 #                                     exception; its libgomp and libstdc++ come with it), qemu-user
 #                                     (GPL-2) to run its programs, the arm64 builds of GoogleTest
-#                                     (BSD-3), zlib and libjpeg-turbo for the tests, and Debian's
+#                                     (BSD-3), zlib (for the library's PNG and the tests) and
+#                                     libjpeg-turbo for the tests, and Debian's
 #                                     arm64 runtime (glibc LGPL; libstdc++, libgomp as above) for
 #                                     the emulated programs to load as on an arm64 machine
 #   scripts/install-deps.sh bench     OpenCV, the benchmark's peer
@@ -22,7 +24,7 @@ set -euo pipefail
 packages=()
 for group in "$@"; do
   case "$group" in
-    build) packages+=(g++ cmake make pkg-config libstb-dev libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev
+    build) packages+=(g++ cmake make pkg-config libstb-dev zlib1g-dev libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev
                       libxcb-damage0-dev) ;;
     test) packages+=(g++ cmake make pkg-config libstb-dev libgtest-dev clang-14 libclang-rt-14-dev clang-format-14
                      python3-numpy python3-pil

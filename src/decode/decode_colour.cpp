@@ -7,6 +7,7 @@
 
 #include "decode/decode_guards.h"
 #include "decode/decoder_allocator.h"
+#include "decode/formats/fast_decode.h"
 
 namespace imgseek {
 namespace {
@@ -47,13 +48,23 @@ void SplitSamples(const Sample* samples, int width, int height, int channels, un
 }  // namespace
 
 ColourDecodeOutcome DecodeColourWithin(const unsigned char* data, std::int32_t length, std::int64_t maxPixels,
-                                       bool withAlpha) {
+                                       bool withAlpha, std::int32_t threads) {
   // Whatever a failing decode leaves allocated is released when the scope closes.
   DecoderAllocationScope scope;
   GuardedFile file = GuardBeforeDecoding(data, length, maxPixels);
   if (file.failure != DecodeFailure::None) return Refused(file.failure, file.reason);
 
   ColourDecodeOutcome outcome;
+  PixelSink sink(true, withAlpha, threads);
+  switch (DecodeFast(file.format, file.data, file.length, sink)) {
+    case FastDecode::Decoded:
+      for (int p = 0; p < 4; ++p) outcome.planes[p] = sink.TakePlane(p);
+      outcome.hasAlpha = sink.channelsInFile() == 2 || sink.channelsInFile() == 4;
+      if (withAlpha && !outcome.hasAlpha) std::fill_n(outcome.planes[3].data(), outcome.planes[3].size(), 255);
+      return outcome;
+    case FastDecode::OutOfMemory: return Refused(DecodeFailure::OutOfMemory, "");
+    case FastDecode::NotTaken: break;
+  }
   int width = 0, height = 0, channels = 0;
   if (file.format == ImageFormat::Pnm && stbi_is_16_bit_from_memory(file.data, file.length) != 0) {
     // stb_image converts 16-bit PNM samples as if they were bytes (CVE-2021-42716): read the

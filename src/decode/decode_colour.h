@@ -19,8 +19,10 @@ struct ColourDecodeOutcome {
 // Decodes `length` bytes (data non-null, length > 0) as DecodeGrayWithin does, but keeps the
 // colour: a grey file gives R = G = B, 16-bit samples are reduced to their upper byte, HDR
 // tone-mapped, the first frame of a GIF read. With `withAlpha` the alpha plane is filled (255
-// for a file without alpha, whose hasAlpha is then false). Throws std::bad_alloc.
+// for a file without alpha, whose hasAlpha is then false). BMP, binary PNM and TGA rows are
+// decoded on up to `threads` threads of the team (0: the OpenMP default). Throws
+// std::bad_alloc.
 ColourDecodeOutcome DecodeColourWithin(const unsigned char* data, std::int32_t length, std::int64_t maxPixels,
-                                       bool withAlpha);
+                                       bool withAlpha, std::int32_t threads = 0);
 
 }  // namespace imgseek

@@ -6,6 +6,7 @@
 
 #include "decode/decode_guards.h"
 #include "decode/decoder_allocator.h"
+#include "decode/formats/fast_decode.h"
 #include "decode/native_channel_gray.h"
 #include "decode/psd_matte_gray.h"
 
@@ -28,7 +29,7 @@ DecodeOutcome Refused(DecodeFailure failure, const char* reason) {
 }
 
 DecodeOutcome DecodeGuarded(const unsigned char* data, std::int32_t length, std::int64_t maxPixels,
-                            bool keepEmpty) {
+                            std::int32_t threads, bool keepEmpty) {
   // Whatever a failing decode leaves allocated is released when the scope closes.
   DecoderAllocationScope scope;
   GuardedFile file = GuardBeforeDecoding(data, length, maxPixels, keepEmpty);
@@ -38,6 +39,15 @@ DecodeOutcome DecodeGuarded(const unsigned char* data, std::int32_t length, std:
   const ImageFormat format = file.format;
 
   DecodeOutcome outcome;
+  // An empty image kept for the original edge map goes to stb_image, which has always given it.
+  if (!keepEmpty) {
+    PixelSink sink(false, false, threads);
+    switch (DecodeFast(format, data, length, sink)) {
+      case FastDecode::Decoded: outcome.image = sink.TakeGray(); return outcome;
+      case FastDecode::OutOfMemory: return Refused(DecodeFailure::OutOfMemory, "");
+      case FastDecode::NotTaken: break;
+    }
+  }
   if (format == ImageFormat::Pic)
     outcome.image = DecodePicGray(data, length);
   else if (format == ImageFormat::Pnm && stbi_is_16_bit_from_memory(data, length) != 0)
@@ -53,12 +63,13 @@ DecodeOutcome DecodeGuarded(const unsigned char* data, std::int32_t length, std:
 
 }  // namespace
 
-DecodeOutcome DecodeGrayWithin(const unsigned char* data, std::int32_t length, std::int64_t maxPixels) {
-  return DecodeGuarded(data, length, maxPixels, false);
+DecodeOutcome DecodeGrayWithin(const unsigned char* data, std::int32_t length, std::int64_t maxPixels,
+                               std::int32_t threads) {
+  return DecodeGuarded(data, length, maxPixels, threads, false);
 }
 
 Image DecodeGrayKeepingEmpty(const unsigned char* data, std::int32_t length) {
-  return DecodeGuarded(data, length, 0, true).image;
+  return DecodeGuarded(data, length, 0, 0, true).image;
 }
 
 Image DecodeGray(const unsigned char* data, std::int32_t length) {
