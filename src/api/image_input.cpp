@@ -26,11 +26,11 @@ GrayInput Failed(std::int32_t status, const char* reason = "") {
   return input;
 }
 
-GrayInput Decoded(const imgseek_image& image, ImageRole role, std::int64_t maxPixels) {
+GrayInput Decoded(const imgseek_image& image, ImageRole role, std::int64_t maxPixels, std::int32_t threads) {
   if (image.length <= 0 || image.length > std::numeric_limits<std::int32_t>::max())
     return Failed(IMGSEEK_INVALID_ARGUMENT);
   DecodeOutcome outcome = DecodeGrayWithin(static_cast<const unsigned char*>(image.data),
-                                           static_cast<std::int32_t>(image.length), maxPixels);
+                                           static_cast<std::int32_t>(image.length), maxPixels, threads);
   switch (outcome.failure) {
     case DecodeFailure::None: break;
     case DecodeFailure::TooLarge: return Failed(TooLarge(role));
@@ -48,7 +48,7 @@ GrayInput Decoded(const imgseek_image& image, ImageRole role, std::int64_t maxPi
 GrayInput ReadGray(const imgseek_image& image, ImageRole role, std::int64_t maxPixels, bool packed,
                    std::int32_t threads) {
   if (image.data == nullptr) return Failed(IMGSEEK_INVALID_ARGUMENT);
-  if (image.format == IMGSEEK_ENCODED) return Decoded(image, role, maxPixels);
+  if (image.format == IMGSEEK_ENCODED) return Decoded(image, role, maxPixels, threads);
 
   int bytesPerPixel = 0;
   ColourLayout layout = ColourLayout::Rgb;

@@ -28,11 +28,12 @@ std::int32_t StatusOf(DecodeFailure failure, ImageRole role) {
 }
 
 // The decoder's planes of an encoded file; `keep` of them (3 or 4) become views.
-PlaneInput Decoded(const imgseek_image& image, ImageRole role, std::int64_t maxPixels, bool withAlpha) {
+PlaneInput Decoded(const imgseek_image& image, ImageRole role, std::int64_t maxPixels, bool withAlpha,
+                   std::int32_t threads) {
   if (image.length <= 0 || image.length > std::numeric_limits<std::int32_t>::max())
     return Failed(IMGSEEK_INVALID_ARGUMENT);
   ColourDecodeOutcome outcome = DecodeColourWithin(static_cast<const unsigned char*>(image.data),
-                                                   static_cast<std::int32_t>(image.length), maxPixels, withAlpha);
+                                                   static_cast<std::int32_t>(image.length), maxPixels, withAlpha, threads);
   if (outcome.failure != DecodeFailure::None) return Failed(StatusOf(outcome.failure, role), outcome.reason);
   PlaneInput input;
   for (int p = 0; p < 4; ++p) input.owned[p] = std::move(outcome.planes[p]);
@@ -76,14 +77,14 @@ PlaneInput ReadPlanes(const imgseek_image& image, ImageRole role, std::int64_t m
     if (!withAlpha) return input;
     if (image.format == IMGSEEK_ENCODED) {
       // The grey plane is the grey decoder's; the alpha comes from a second, colour decode.
-      PlaneInput decoded = Decoded(image, role, maxPixels, true);
+      PlaneInput decoded = Decoded(image, role, maxPixels, true, threads);
       if (decoded.status != IMGSEEK_OK) return Failed(decoded.status, decoded.reason);
       input.owned[3] = std::move(decoded.owned[3]);
       if (input.owned[3]) input.alpha = input.owned[3].View();
       return input;
     }
   } else if (image.format == IMGSEEK_ENCODED) {
-    input = Decoded(image, role, maxPixels, withAlpha);
+    input = Decoded(image, role, maxPixels, withAlpha, threads);
     if (input.status != IMGSEEK_OK) return input;
     input.channels = 3;
     for (int c = 0; c < 3; ++c) input.planes[c] = input.owned[c].View();
