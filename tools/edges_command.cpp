@@ -79,7 +79,7 @@ int RunEdges(const std::vector<std::string>& args) {
     if (border != "zero" && border != "replicate") throw UsageError("--border is zero or replicate, not '" + border + "'");
     replicate = border == "replicate";
   }
-  const int threads = parsed.Has("--threads") ? ParsePositiveCount("--threads", parsed.values.at("--threads")) : 0;
+  const int threads = parsed.Has("--threads") ? ParseThreadCount("--threads", parsed.values.at("--threads")) : 0;
   if (!parsed.Has("--output")) throw UsageError("edges needs -o OUT.bmp");
   const std::string outPath = parsed.values.at("--output");
   const bool pngFlag = parsed.Has("--png");

@@ -223,13 +223,9 @@ def _prepared(template, source, confidence, limit, region, threads, channels, gr
 
 
 def _confidence(value):
-    # The C interface's rule: any number but NaN; -1 or less keeps every placement, above 1 none.
-    if isinstance(value, bool) or not isinstance(value, numbers.Real):
-        raise TypeError("confidence must be a number, not %r" % (value,))
-    value = float(value)
-    if math.isnan(value):
-        raise ValueError("confidence must be a number, not NaN")
-    return value
+    # The C interface's rule, as the tool keeps it too: any finite number; -1 or less keeps every
+    # placement, above 1 none.
+    return _number(value, "confidence")
 
 
 def locate_all(template, source, confidence=0.9, limit=None, region=None, threads=0, channels=None,
@@ -242,7 +238,7 @@ def locate_all(template, source, confidence=0.9, limit=None, region=None, thread
     pixel buffers (memoryviews, objects with __array_interface__). `channels` names a colour
     array's order for the source: "RGB" by default, "BGR" / "BGRA" for OpenCV arrays and BGRA
     screen grabs; `template_channels` the template's (default: the same). `confidence` is any
-    number: -1 or less keeps every placement, above 1 none. `limit`: at most this many, the
+    finite number: -1 or less keeps every placement, above 1 none. `limit`: at most this many, the
     best. `region=(left, top, width, height)`: search only there (coordinates stay the
     source's). `threads`: cap the threads of this call (0: all; a count above the processors
     this process may use is taken as that many, the answer the same). `grayscale=False`
