@@ -42,10 +42,14 @@ names=$(awk '/^\[Ordinal\/Name Pointer\] Table/ {on = 1; next} on && /^\t\[ *[0-
 check "export names are $expected_names got: $names" test "$names" = "$expected_names"
 check "no decorated export name" bash -c '! grep -q "@" <<<"$1"' _ "$names"
 check "export ordinals start at 1" grep -q "Export Address Table -- Ordinal Base 1" <<<"$headers"
-# One address for each ordinal up to the highest, the unused ones empty.
+# One address for each export, in a table with a slot for every ordinal up to the highest (the
+# unused ones empty).
+listed=$(wc -w <<<"$exports")
 count=$(grep -c "Export RVA" <<<"$headers" || true)
+check "$listed export addresses, got $count" test "$count" = "$listed"
 highest=$(for entry in $exports; do cut -d: -f1 <<<"$entry"; done | sort -n | tail -1)
-check "$highest export addresses, got $count" test "$count" = "$highest"
+slots=$(awk '/^\tExport Address Table/ && NF == 4 {print $4; exit}' <<<"$headers")
+check "$highest address slots, got ${slots:-none}" test "$((16#${slots:-0}))" = "$highest"
 
 image_base=$((16#$(awk '$1 == "ImageBase" {print $2}' <<<"$headers")))
 for entry in $exports; do
@@ -61,9 +65,12 @@ for entry in $exports; do
          done)
   rets=$(grep -E '\sret' <<<"$code" || true)
   # On x64 a body may end in a jump to the start of another function, which then returns to
-  # the caller in its place (a tail call); the 32-bit exports cannot, having bytes to remove.
+  # the caller in its place (a tail call); so may a 32-bit export without arguments (there are
+  # no bytes to remove), but not one that has bytes to remove.
   tail_calls=""
-  [ "$arch" = x86_64 ] && tail_calls=$(grep -E '\sjmp +[0-9a-f]+ <[^+>]+>$' <<<"$code" || true)
+  if [ "$arch" = x86_64 ] || [ "$bytes" = 0 ]; then
+    tail_calls=$(grep -E '\sjmp +[0-9a-f]+ <[^+>]+>$' <<<"$code" || true)
+  fi
   if [ "$bytes" = 0 ]; then
     expected='\sret$' form=ret
   else
