@@ -13,7 +13,10 @@ namespace imgseek {
 // Sets the reason, printf-style (a reason longer than 159 bytes is cut), and returns `status`,
 // so a failure reads `return Refuse(IMGSEEK_INVALID_ARGUMENT, "...", ...)`.
 std::int32_t Refuse(std::int32_t status, const char* format, ...)
-#if defined(__GNUC__)
+#if defined(__MINGW32__)
+    // C++ on mingw formats with mingw's own printf (libstdc++ asks for it), which knows %lld.
+    __attribute__((format(gnu_printf, 2, 3)))
+#elif defined(__GNUC__)
     __attribute__((format(printf, 2, 3)))
 #endif
     ;
