@@ -1,6 +1,7 @@
 #include "api/image_input.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -32,10 +33,19 @@ std::int64_t Budget(std::int64_t maxPixels) {
   return maxPixels > 0 && maxPixels < MaxDecodePixels ? maxPixels : MaxDecodePixels;
 }
 
+// The limit a reason names. The ceiling is named with both of its values, not this build's
+// alone, so that the reason is the same text on every build.
+void LimitText(std::int64_t maxPixels, char (&text)[64]) {
+  if (maxPixels > 0 && maxPixels < MaxDecodePixels)
+    std::snprintf(text, sizeof text, "the budget of %lld", static_cast<long long>(maxPixels));
+  else
+    std::snprintf(text, sizeof text, "the library's ceiling (2^27 pixels, 2^25 on 32-bit builds)");
+}
+
 std::int32_t TooLargeFile(ImageRole role, std::int64_t maxPixels) {
-  return Refuse(TooLarge(role), "%s has more pixels than %s of %lld", RoleName(role),
-                maxPixels > 0 && maxPixels < MaxDecodePixels ? "the budget" : "the ceiling",
-                static_cast<long long>(Budget(maxPixels)));
+  char limit[64];
+  LimitText(maxPixels, limit);
+  return Refuse(TooLarge(role), "%s has more pixels than %s", RoleName(role), limit);
 }
 
 std::int32_t OutOfMemory(ImageRole role) {
@@ -105,12 +115,13 @@ int BytesPerPixel(std::int32_t format) noexcept {
 }
 
 std::int32_t RefusePixelCount(const imgseek_image& image, ImageRole role, std::int64_t maxPixels) {
-  return Refuse(TooLarge(role), "%s is %d x %d = %lld pixels, above %s of %lld", RoleName(role),
-                static_cast<int>(image.width), static_cast<int>(image.height),
-                static_cast<long long>(image.width) * image.height,
-                maxPixels > 0 && maxPixels < MaxDecodePixels ? "the budget" : "the ceiling",
-                static_cast<long long>(Budget(maxPixels)));
+  char limit[64];
+  LimitText(maxPixels, limit);
+  return Refuse(TooLarge(role), "%s is %d x %d = %lld pixels, above %s", RoleName(role), static_cast<int>(image.width),
+                static_cast<int>(image.height), static_cast<long long>(image.width) * image.height, limit);
 }
+
+std::int32_t RefuseTooLargeFile(ImageRole role, std::int64_t maxPixels) { return TooLargeFile(role, maxPixels); }
 
 GrayInput ReadGray(const imgseek_image& image, ImageRole role, std::int64_t maxPixels, bool packed,
                    std::int32_t threads) {

@@ -35,6 +35,10 @@ std::int32_t RefuseDescription(const imgseek_image& image, ImageRole role, int b
 // The role's TOO_LARGE with the reason: the buffer's pixel count against the budget.
 std::int32_t RefusePixelCount(const imgseek_image& image, ImageRole role, std::int64_t maxPixels);
 
+// The role's TOO_LARGE with the reason for an encoded file whose header says more pixels than the
+// budget.
+std::int32_t RefuseTooLargeFile(ImageRole role, std::int64_t maxPixels);
+
 // The image's grey pixels, or a status with its reason set (api/last_reason.h): INVALID_ARGUMENT for a bad description, the role's
 // TOO_LARGE for more pixels than the budget (maxPixels 0: the library's ceiling) before any is
 // read, the role's UNDECODABLE, or OUT_OF_MEMORY. With `packed` the view's stride is its width

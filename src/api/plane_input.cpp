@@ -24,9 +24,7 @@ std::int32_t StatusOf(const ColourDecodeOutcome& outcome, ImageRole role, std::i
   switch (outcome.failure) {
     case DecodeFailure::None: return IMGSEEK_OK;
     case DecodeFailure::TooLarge:
-      return Refuse(source ? IMGSEEK_SOURCE_TOO_LARGE : IMGSEEK_TEMPLATE_TOO_LARGE, "%s has more pixels than %s of %lld",
-                    RoleName(role), maxPixels > 0 && maxPixels < MaxDecodePixels ? "the budget" : "the ceiling",
-                    static_cast<long long>(maxPixels > 0 && maxPixels < MaxDecodePixels ? maxPixels : MaxDecodePixels));
+      return RefuseTooLargeFile(role, maxPixels);
     case DecodeFailure::OutOfMemory:
       return Refuse(IMGSEEK_OUT_OF_MEMORY, "memory ran out decoding the %s", RoleName(role));
     case DecodeFailure::Undecodable: break;

@@ -87,6 +87,8 @@ const Mistake kMistakes[] = {
      "mode 7 is neither IMGSEEK_GRAY (0) nor IMGSEEK_COLOR (1)"},
     {"options of size 0", [](Call& c) { c.options.size = 0; }, IMGSEEK_INVALID_ARGUMENT,
      "options.size is 0 (call imgseek_search_options_init)"},
+    {"more pixels than the ceiling", [](Call& c) { c.source.width = c.source.height = 20000; }, IMGSEEK_SOURCE_TOO_LARGE,
+     "source is 20000 x 20000 = 400000000 pixels, above the library's ceiling (2^27 pixels, 2^25 on 32-bit builds)"},
     {"more pixels than the budget", [](Call& c) { c.options.max_pixels = 1000; }, IMGSEEK_SOURCE_TOO_LARGE,
      "source is 64 x 48 = 3072 pixels, above the budget of 1000"},
 };
