@@ -39,7 +39,7 @@ void LimitText(std::int64_t maxPixels, char (&text)[64]) {
   if (maxPixels > 0 && maxPixels < MaxDecodePixels)
     std::snprintf(text, sizeof text, "the budget of %lld", static_cast<long long>(maxPixels));
   else
-    std::snprintf(text, sizeof text, "the library's ceiling (2^27 pixels, 2^25 on 32-bit builds)");
+    std::snprintf(text, sizeof text, "the ceiling (2^27; 32-bit: 2^25)");
 }
 
 std::int32_t TooLargeFile(ImageRole role, std::int64_t maxPixels) {

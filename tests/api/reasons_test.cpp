@@ -88,7 +88,7 @@ const Mistake kMistakes[] = {
     {"options of size 0", [](Call& c) { c.options.size = 0; }, IMGSEEK_INVALID_ARGUMENT,
      "options.size is 0 (call imgseek_search_options_init)"},
     {"more pixels than the ceiling", [](Call& c) { c.source.width = c.source.height = 20000; }, IMGSEEK_SOURCE_TOO_LARGE,
-     "source is 20000 x 20000 = 400000000 pixels, above the library's ceiling (2^27 pixels, 2^25 on 32-bit builds)"},
+     "source is 20000 x 20000 = 400000000 pixels, above the ceiling (2^27; 32-bit: 2^25)"},
     {"more pixels than the budget", [](Call& c) { c.options.max_pixels = 1000; }, IMGSEEK_SOURCE_TOO_LARGE,
      "source is 64 x 48 = 3072 pixels, above the budget of 1000"},
 };
