@@ -7,8 +7,9 @@
  *   byte count, and answer with text or a BMP file; every failure is one null result.
  * - The 1.1 interface (imgseek_search, imgseek_edges and their helpers) also takes raw pixel
  *   buffers (grey, RGB, BGR, RGBA, BGRA, any stride), answers with structured results, and
- *   says why it failed with a status code; options choose the region, the number of answers,
- *   the overlap rule, the threads of the call and a pixel budget.
+ *   says why it failed with a status code and a reason (info.reason, imgseek_last_reason);
+ *   options choose the region, the number of answers, the overlap rule, the threads of the
+ *   call, a pixel budget and the search modes.
  * By default both compare one 8-bit grey channel, to which colour is reduced with the decoder's
  * own luminance, (77 R + 150 G + 29 B) >> 8: a raw screenshot and its PNG give the same answers.
  * The 1.1 search can instead compare R, G and B, and mask template pixels by alpha or by a mask

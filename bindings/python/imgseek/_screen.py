@@ -267,10 +267,7 @@ def locate_all_on_screen(template, monitor=None, region=None, **kw):
     with _screen.lock:
         view, left, top = _grab_view(*_screen.open(), region, monitor)
         matches = locate_all(template, view, channels="BGRA", **kw)
-    for m in matches:
-        m.left += left
-        m.top += top
-    return matches
+    return [m._replace(left=m.left + left, top=m.top + top) for m in matches]
 
 
 def locate_on_screen(template, monitor=None, region=None, **kw):
