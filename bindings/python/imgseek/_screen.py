@@ -101,8 +101,10 @@ def _candidates():
     if os.name != "nt":
         paths.append(os.path.join("/usr/local/lib", _FILE_NAME))
     root = os.path.normpath(os.path.join(here, "..", "..", ".."))
-    for build in ("build/release", "build/demo", "build"):
-        paths.append(os.path.join(root, build, "src", "screen", _FILE_NAME))
+    # A checkout's builds, only when the package lies in one.
+    if os.path.isfile(os.path.join(root, "include", "imgseek.h")):
+        for build in ("build/release", "build/demo", "build"):
+            paths.append(os.path.join(root, build, "src", "screen", _FILE_NAME))
     # Beside the core library that was loaded, wherever that came from.
     core = getattr(load_library(), "_name", None)
     if core and os.path.isabs(core):
