@@ -33,7 +33,7 @@ constexpr const char* kHelp =
     "  --threshold T       lowest score reported (default 0.9; 0.8 to 0.95 suits screenshots)\n"
     "  --limit N           report at most the N best matches\n"
     "  --region X,Y,W,H    search only that rectangle of SOURCE (coordinates stay SOURCE's)\n"
-    "  --threads N         use at most N threads (default: all processors)\n"
+    "  --threads N         use at most N threads (default, and 0: all processors)\n"
     "  --color             compare colour (R, G and B each) rather than grey\n"
     "  --mask [FILE]       let only some template pixels take part: those with alpha of 128 or\n"
     "                      more, or with FILE (after SOURCE and TEMPLATE, or --mask=FILE), the\n"
