@@ -7,8 +7,9 @@
  *   byte count, and answer with text or a BMP file; every failure is one null result.
  * - The 1.1 interface (imgseek_search, imgseek_edges and their helpers) also takes raw pixel
  *   buffers (grey, RGB, BGR, RGBA, BGRA, any stride), answers with structured results, and
- *   says why it failed with a status code; options choose the region, the number of answers,
- *   the overlap rule, the threads of the call and a pixel budget.
+ *   says why it failed with a status code and a reason (info.reason, imgseek_last_reason);
+ *   options choose the region, the number of answers, the overlap rule, the threads of the
+ *   call, a pixel budget and the search modes.
  * By default both compare one 8-bit grey channel, to which colour is reduced with the decoder's
  * own luminance, (77 R + 150 G + 29 B) >> 8: a raw screenshot and its PNG give the same answers.
  * The 1.1 search can instead compare R, G and B, and mask template pixels by alpha or by a mask
@@ -217,7 +218,9 @@ typedef struct imgseek_search_info {
   double best_score;  /* over all placements, also on a miss, clamped to [-1, 1]; NaN when none
                          could be scored */
   int32_t best_x, best_y;
-  char reason[96];    /* the decoder's reason for the UNDECODABLE statuses, else empty */
+  char reason[96];    /* for every failing status, which argument or image and why (the decoder's
+                         word for the UNDECODABLE statuses), NUL-terminated, cut to 95 bytes;
+                         empty after IMGSEEK_OK and NOT_FOUND. A copy: it outlives the call */
   int32_t source_width, source_height;      /* the images' sizes in pixels once read, else 0 */
   int32_t template_width, template_height;
 } imgseek_search_info;
@@ -237,6 +240,14 @@ IMGSEEK_API const char* IMGSEEK_CALL imgseek_version_string(void);
 /* A static English sentence for each status (and one for an unknown number); never null. */
 IMGSEEK_API const char* IMGSEEK_CALL imgseek_status_text(int32_t status);
 
+/* The calling thread's reason for its last 1.1 call that failed (any status but IMGSEEK_OK and
+ * IMGSEEK_NOT_FOUND, which is an answer): which argument or image and why, e.g. "region 800,450
+ * 40 x 200 is smaller than the template (48 x 48)"; "" after a success or a miss. Never null. The
+ * text lies in a fixed buffer of the thread's own (nothing is allocated for it), valid and
+ * unchanged until the same thread's next imgseek_search or imgseek_edges; copy it to keep it. It serves
+ * imgseek_edges, which has no info, and callers that pass none. */
+IMGSEEK_API const char* IMGSEEK_CALL imgseek_last_reason(void);
+
 /* Fill the options with their defaults, size included. */
 IMGSEEK_API void IMGSEEK_CALL imgseek_search_options_init(imgseek_search_options* options);
 IMGSEEK_API void IMGSEEK_CALL imgseek_edge_options_init(imgseek_edge_options* options);
@@ -246,7 +257,7 @@ IMGSEEK_API void IMGSEEK_CALL imgseek_edge_options_init(imgseek_edge_options* op
  * block of *count entries, best first, equal scores by row then column (release it with
  * FreeMemory); with every other status *matches is NULL and *count 0. With default options the
  * answer is exactly MatchTemplateBytes' on the same images. `info` (NULL = not wanted, else its
- * size set) receives the best placement, also on a miss, and the decoder's reason on failure.
+ * size set) receives the best placement, also on a miss, and the reason of every failing status.
  */
 IMGSEEK_API int32_t IMGSEEK_CALL imgseek_search(const imgseek_image* source, const imgseek_image* templ,
                                                 const imgseek_search_options* options,

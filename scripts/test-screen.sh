@@ -101,7 +101,7 @@ clients() {
     IMGSEEK_LIBRARY="$(cd "$linux_build/src" && pwd)/libimgseek.so.1" \
     IMGSEEK_SCREEN_LIBRARY="$tests_bin/../../src/screen/libimgseek_screen.so.1" \
     PYTHONPATH="$PWD/bindings/python:$PWD/tests/screen" PYTHONDONTWRITEBYTECODE=1 \
-    "$python" -m unittest -q test_screen_cli test_screen_python
+    "$python" -m unittest -q test_screen_cli test_screen_python test_screen_pyscreeze
 }
 
 case_checks=(clients)

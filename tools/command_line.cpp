@@ -87,6 +87,16 @@ int ParsePositiveCount(const std::string& option, const std::string& text) {
   return static_cast<int>(value);
 }
 
+int ParseThreadCount(const std::string& option, const std::string& text) {
+  // 0 is "all the processors", as the library and the Python package take it.
+  if (text == "0") return 0;
+  try {
+    return ParsePositiveCount(option, text);
+  } catch (const UsageError&) {
+    throw UsageError(option + " needs a whole number, 0 for all processors, not '" + text + "'");
+  }
+}
+
 Region ParseRegion(const std::string& option, const std::string& text) {
   long parts[4];
   const char* at = text.c_str();

@@ -36,6 +36,9 @@ double ParseFiniteNumber(const std::string& option, const std::string& text);
 // A whole number from 1 to 2^31 - 1. Throws UsageError naming the option.
 int ParsePositiveCount(const std::string& option, const std::string& text);
 
+// A thread count: 0 (all processors) or a whole number of at least 1; else a UsageError.
+int ParseThreadCount(const std::string& option, const std::string& text);
+
 // "X,Y,W,H": four whole numbers, W and H at least 1. Throws UsageError naming the option.
 struct Region {
   int x, y, width, height;

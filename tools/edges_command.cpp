@@ -46,7 +46,7 @@ constexpr const char* kHelp =
     "                     zero (default): the library's original map, which frames the image\n"
     "                     with strong gradients along the inside of its border; replicate: the\n"
     "                     image read as extended by its outermost pixels (no frame)\n"
-    "  --threads N        use at most N threads (default: all processors)\n"
+    "  --threads N        use at most N threads (default, and 0: all processors)\n"
     "  -o, --output FILE  where to write the map, .bmp, .png or .jpg by its extension ('-' for\n"
     "                     standard output: BMP, or PNG with --png); required\n"
     "  --png              write PNG to standard output (or to a file without an extension)\n"
@@ -79,7 +79,7 @@ int RunEdges(const std::vector<std::string>& args) {
     if (border != "zero" && border != "replicate") throw UsageError("--border is zero or replicate, not '" + border + "'");
     replicate = border == "replicate";
   }
-  const int threads = parsed.Has("--threads") ? ParsePositiveCount("--threads", parsed.values.at("--threads")) : 0;
+  const int threads = parsed.Has("--threads") ? ParseThreadCount("--threads", parsed.values.at("--threads")) : 0;
   if (!parsed.Has("--output")) throw UsageError("edges needs -o OUT.bmp");
   const std::string outPath = parsed.values.at("--output");
   const bool pngFlag = parsed.Has("--png");

@@ -1,6 +1,7 @@
 #include "match_command.h"
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "annotate.h"
@@ -32,7 +33,7 @@ constexpr const char* kHelp =
     "  --threshold T       lowest score reported (default 0.9; 0.8 to 0.95 suits screenshots)\n"
     "  --limit N           report at most the N best matches\n"
     "  --region X,Y,W,H    search only that rectangle of SOURCE (coordinates stay SOURCE's)\n"
-    "  --threads N         use at most N threads (default: all processors)\n"
+    "  --threads N         use at most N threads (default, and 0: all processors)\n"
     "  --color             compare colour (R, G and B each) rather than grey\n"
     "  --mask [FILE]       let only some template pixels take part: those with alpha of 128 or\n"
     "                      more, or with FILE (after SOURCE and TEMPLATE, or --mask=FILE), the\n"
@@ -97,7 +98,7 @@ MatchOptions ParseMatchOptions(const ParsedArgs& parsed) {
     options.json = format == "json";
   }
   if (parsed.Has("--region")) options.region = ParseRegion("--region", parsed.values.at("--region"));
-  if (parsed.Has("--threads")) options.threads = ParsePositiveCount("--threads", parsed.values.at("--threads"));
+  if (parsed.Has("--threads")) options.threads = ParseThreadCount("--threads", parsed.values.at("--threads"));
   options.colour = parsed.Has("--color");
   options.mask = parsed.Has("--mask");
   if (options.mask) options.maskPath = parsed.values.at("--mask");
@@ -153,12 +154,15 @@ void ExplainFailure(const SearchAnswer& answer, const InputFile& source, const I
     case IMGSEEK_NOT_FOUND: return;
     case IMGSEEK_INVALID_ARGUMENT:
       if (masked)
-        throw InputError("the mask does not fit " + templ.label + ": a mask file must be a grey image of the " +
-                         "template's size with some pixel above 0, and --mask alone needs a template with alpha " +
-                         "(some of it at 128 or more)");
+        throw InputError("the mask does not fit " + templ.label + " (" + info.reason + "): a mask file must be a " +
+                         "grey image of the template's size with some pixel above 0, and --mask alone needs a " +
+                         "template with alpha (some of it at 128 or more)");
       throw InputError("the region lies outside " + source.label + " (" + std::to_string(info.source_width) + " x " +
                        std::to_string(info.source_height) + ")");
     case IMGSEEK_TEMPLATE_LARGER:
+      // The library's reason names the region when there is one, not the whole source.
+      if (std::strncmp(info.reason, "region", 6) == 0)
+        throw InputError("template " + templ.label + " does not fit the --region: " + info.reason);
       throw InputError("template " + templ.label + " (" + std::to_string(info.template_width) + " x " +
                        std::to_string(info.template_height) + ") is larger than source " + source.label + " (" +
                        std::to_string(info.source_width) + " x " + std::to_string(info.source_height) + ")");

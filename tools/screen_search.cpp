@@ -84,7 +84,7 @@ ScreenSearchOptions ParseScreenSearch(const ParsedArgs& parsed, const std::strin
   if (parsed.Has("--threshold")) options.thresholdText = parsed.values.at("--threshold");
   options.request.threshold = ParseFiniteNumber("--threshold", options.thresholdText);
   if (parsed.Has("--limit")) options.request.limit = ParsePositiveCount("--limit", parsed.values.at("--limit"));
-  if (parsed.Has("--threads")) options.request.threads = ParsePositiveCount("--threads", parsed.values.at("--threads"));
+  if (parsed.Has("--threads")) options.request.threads = ParseThreadCount("--threads", parsed.values.at("--threads"));
   if (parsed.Has("--format")) {
     const std::string& format = parsed.values.at("--format");
     if (format != "text" && format != "json") throw UsageError("--format is text or json, not '" + format + "'");

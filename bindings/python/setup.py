@@ -3,8 +3,8 @@
     python3 -m venv --system-site-packages V && V/bin/pip install --no-build-isolation ./bindings/python
 
 The version is the library's, read from include/imgseek.h. The library itself is bundled into
-the package when one is given: the file named by IMGSEEK_BUNDLE_LIBRARY, else the checkout's
-release build (build/release/src) when it exists. Without one, the package finds an installed
+the package when one is given: the file named by IMGSEEK_BUNDLE_LIBRARY, else the first of the
+checkout's builds that has one (build/release, build/demo, build). Without one, the package finds an installed
 library (cmake --install, the loader's path) at run time.
 
 Every run builds in a fresh temporary folder, removed when it ends (unless --build-base or
@@ -16,6 +16,7 @@ import atexit
 import os
 import re
 import shutil
+import sys
 import tempfile
 
 from setuptools import setup
@@ -34,14 +35,31 @@ def version():
     return ".".join(parts)
 
 
+# The checkout's build folders, in the order the package itself tries them at run time: the
+# README's release build, the demo's (scripts/demo.sh builds build/demo), a plain build/.
+CHECKOUT_BUILDS = ("build/release", "build/demo", "build")
+
+
+def checkout_build(*parts):
+    """The first of the checkout's builds that holds the file at `parts` under it, else None
+    (with a note on standard error saying what is missing)."""
+    for build in CHECKOUT_BUILDS:
+        path = os.path.join(ROOT, build, *parts)
+        if os.path.isfile(path):
+            return path
+    print("imgseek setup.py: no %s in %s: the package bundles none and looks for an installed one at run "
+          "time (build the library first, or name one in IMGSEEK_BUNDLE_LIBRARY)"
+          % ("/".join(parts), ", ".join(CHECKOUT_BUILDS)), file=sys.stderr)
+    return None
+
+
 def library_to_bundle():
     given = os.environ.get("IMGSEEK_BUNDLE_LIBRARY")
     if given:
         if not os.path.isfile(given):
             raise SystemExit("IMGSEEK_BUNDLE_LIBRARY=%s is not a file" % given)
         return given
-    built = os.path.join(ROOT, "build", "release", "src", FILE_NAME)
-    return built if os.path.isfile(built) else None
+    return checkout_build("src", FILE_NAME)
 
 
 def scratch_folder():
@@ -52,14 +70,13 @@ def scratch_folder():
 
 def screen_library_to_bundle():
     """The screen library, bundled beside the core the same way (IMGSEEK_BUNDLE_SCREEN_LIBRARY,
-    else the release build's)."""
+    else the first checkout build's)."""
     given = os.environ.get("IMGSEEK_BUNDLE_SCREEN_LIBRARY")
     if given:
         if not os.path.isfile(given):
             raise SystemExit("IMGSEEK_BUNDLE_SCREEN_LIBRARY=%s is not a file" % given)
         return given
-    built = os.path.join(ROOT, "build", "release", "src", "screen", SCREEN_FILE_NAME)
-    return built if os.path.isfile(built) else None
+    return checkout_build("src", "screen", SCREEN_FILE_NAME)
 
 
 class BuildWithLibrary(build_py):

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "api/hand_over_matches.h"
+#include "api/last_reason.h"
 #include "api/plane_input.h"
 #include "api/score_range.h"
 #include "api/search_info.h"
@@ -16,16 +17,22 @@ bool DefaultModes(const imgseek_search_options& o) {
   return o.mode == IMGSEEK_GRAY && o.mask_kind == IMGSEEK_MASK_NONE && o.scales == nullptr;
 }
 
-bool ValidModes(const imgseek_search_options& o) {
-  if (o.mode != IMGSEEK_GRAY && o.mode != IMGSEEK_COLOR) return false;
+std::int32_t CheckModes(const imgseek_search_options& o) {
+  constexpr std::int32_t bad = IMGSEEK_INVALID_ARGUMENT;
+  if (o.mode != IMGSEEK_GRAY && o.mode != IMGSEEK_COLOR)
+    return Refuse(bad, "mode %d is neither IMGSEEK_GRAY (0) nor IMGSEEK_COLOR (1)", static_cast<int>(o.mode));
   if (o.mask_kind != IMGSEEK_MASK_NONE && o.mask_kind != IMGSEEK_MASK_ALPHA && o.mask_kind != IMGSEEK_MASK_IMAGE)
-    return false;
-  if (o.mask_kind == IMGSEEK_MASK_IMAGE && o.mask == nullptr) return false;
-  if (o.scale_count < 0) return false;
-  if ((o.scales == nullptr) != (o.scale_count == 0)) return false;
+    return Refuse(bad, "mask_kind %d is not IMGSEEK_MASK_NONE (0), ALPHA (1) or IMAGE (2)", static_cast<int>(o.mask_kind));
+  if (o.mask_kind == IMGSEEK_MASK_IMAGE && o.mask == nullptr)
+    return Refuse(bad, "mask is a null pointer under IMGSEEK_MASK_IMAGE");
+  if (o.scale_count < 0) return Refuse(bad, "scale_count %d is negative", static_cast<int>(o.scale_count));
+  if (o.scales == nullptr && o.scale_count != 0)
+    return Refuse(bad, "scales is a null pointer with scale_count %d", static_cast<int>(o.scale_count));
+  if (o.scales != nullptr && o.scale_count == 0) return Refuse(bad, "scales is given with scale_count 0");
   for (std::int32_t i = 0; i < o.scale_count; ++i)
-    if (!(o.scales[i] >= 0.1 && o.scales[i] <= 10.0)) return false;  // NaN fails both
-  return true;
+    if (!(o.scales[i] >= 0.1 && o.scales[i] <= 10.0))  // NaN fails both
+      return Refuse(bad, "scale %g is outside [0.1, 10]", o.scales[i]);
+  return IMGSEEK_OK;
 }
 
 std::int32_t SearchWithModes(const imgseek_image& sourceImage, const imgseek_image& templImage,
@@ -55,7 +62,7 @@ std::int32_t SearchWithModes(const imgseek_image& sourceImage, const imgseek_ima
   if (alphaMask) {
     if (templ.alpha.pixels == nullptr) {
       WriteInfo(info, best, 0, 0, "", sizes);
-      return IMGSEEK_INVALID_ARGUMENT;  // a template without alpha
+      return Refuse(IMGSEEK_INVALID_ARGUMENT, "the template has no alpha channel for IMGSEEK_MASK_ALPHA");
     }
     // Alpha takes part from 128 up: as a mask, 0 below and 1 from there.
     Image& alpha = templ.owned[3];
@@ -64,11 +71,15 @@ std::int32_t SearchWithModes(const imgseek_image& sourceImage, const imgseek_ima
   } else if (o.mask_kind == IMGSEEK_MASK_IMAGE) {
     if (o.mask->format != IMGSEEK_GRAY8 || o.mask->width != w || o.mask->height != h) {
       WriteInfo(info, best, 0, 0, "", sizes);
-      return IMGSEEK_INVALID_ARGUMENT;
+      if (o.mask->format != IMGSEEK_GRAY8)
+        return Refuse(IMGSEEK_INVALID_ARGUMENT, "mask format %d is not IMGSEEK_GRAY8 (1)", static_cast<int>(o.mask->format));
+      return Refuse(IMGSEEK_INVALID_ARGUMENT, "mask is %d x %d, the template %d x %d", static_cast<int>(o.mask->width),
+                    static_cast<int>(o.mask->height), static_cast<int>(w), static_cast<int>(h));
     }
-    maskImage = ReadGray(*o.mask, ImageRole::Template, 0, false, o.threads);
+    maskImage = ReadGray(*o.mask, ImageRole::Mask, 0, false, o.threads);
     if (maskImage.status != IMGSEEK_OK) {
       WriteInfo(info, best, 0, 0, "", sizes);
+      // The reason is ReadGray's, which names the mask.
       return maskImage.status == IMGSEEK_OUT_OF_MEMORY ? IMGSEEK_OUT_OF_MEMORY : IMGSEEK_INVALID_ARGUMENT;
     }
     input.mask = maskImage.view;
@@ -79,7 +90,7 @@ std::int32_t SearchWithModes(const imgseek_image& sourceImage, const imgseek_ima
       for (std::int32_t x = 0; x < w && !any; ++x) any = input.mask.Row(y)[x] != 0;
     if (!any) {
       WriteInfo(info, best, 0, 0, "", sizes);
-      return IMGSEEK_INVALID_ARGUMENT;  // no pixel takes part
+      return Refuse(IMGSEEK_INVALID_ARGUMENT, "no pixel of the %s takes part", alphaMask ? "alpha mask" : "mask");
     }
   }
 
@@ -102,10 +113,10 @@ std::int32_t SearchWithModes(const imgseek_image& sourceImage, const imgseek_ima
     case ModeSearchOutcome::Searched: break;
     case ModeSearchOutcome::NoScaleFits:
       WriteInfo(info, best, 0, 0, "", sizes);
-      return IMGSEEK_TEMPLATE_LARGER;
+      return RefuseLarger(o, region, sizes, o.scale_count);
     case ModeSearchOutcome::OutOfMemory:
       WriteInfo(info, BestPlacement{}, 0, 0, "", sizes);
-      return IMGSEEK_OUT_OF_MEMORY;
+      return Refuse(IMGSEEK_OUT_OF_MEMORY, "memory ran out during the search");
   }
   for (Image& plane : source.owned) plane.reset();
   source.gray.owned.reset();

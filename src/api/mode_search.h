@@ -11,9 +11,9 @@ namespace imgseek {
 // True when the options ask for none of the modes: the grey search answers.
 bool DefaultModes(const imgseek_search_options& o);
 
-// The mode fields' own checks: known mode and mask kind, a mask image for IMAGE, scales in
-// [0.1, 10] (not NaN) with a count that matches the pointer.
-bool ValidModes(const imgseek_search_options& o);
+// IMGSEEK_OK, or INVALID_ARGUMENT with the reason: a mode, mask kind or scale list that is
+// none of the header's (the mask image itself is checked against the template in the search).
+std::int32_t CheckModes(const imgseek_search_options& o);
 
 // The search for validated options; out-parameters as imgseek_search's. Throws std::bad_alloc.
 std::int32_t SearchWithModes(const imgseek_image& source, const imgseek_image& templ,

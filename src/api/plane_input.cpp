@@ -3,6 +3,7 @@
 #include <limits>
 #include <utility>
 
+#include "api/last_reason.h"
 #include "decode/decode_colour.h"
 #include "decode/decode_limits.h"
 #include "decode/split_channels.h"
@@ -10,31 +11,36 @@
 namespace imgseek {
 namespace {
 
-PlaneInput Failed(std::int32_t status, const char* reason = "") {
+// The status with the reason already set (by Refuse here or in ReadGray).
+PlaneInput Failed(std::int32_t status) {
   PlaneInput input;
   input.status = status;
-  input.reason = reason;
+  input.reason = LastReason();
   return input;
 }
 
-std::int32_t StatusOf(DecodeFailure failure, ImageRole role) {
-  switch (failure) {
+std::int32_t StatusOf(const ColourDecodeOutcome& outcome, ImageRole role, std::int64_t maxPixels) {
+  const bool source = SourceStatuses(role);
+  switch (outcome.failure) {
     case DecodeFailure::None: return IMGSEEK_OK;
-    case DecodeFailure::TooLarge: return role == ImageRole::Source ? IMGSEEK_SOURCE_TOO_LARGE : IMGSEEK_TEMPLATE_TOO_LARGE;
-    case DecodeFailure::OutOfMemory: return IMGSEEK_OUT_OF_MEMORY;
+    case DecodeFailure::TooLarge:
+      return RefuseTooLargeFile(role, maxPixels);
+    case DecodeFailure::OutOfMemory:
+      return Refuse(IMGSEEK_OUT_OF_MEMORY, "memory ran out decoding the %s", RoleName(role));
     case DecodeFailure::Undecodable: break;
   }
-  return role == ImageRole::Source ? IMGSEEK_SOURCE_UNDECODABLE : IMGSEEK_TEMPLATE_UNDECODABLE;
+  return Refuse(source ? IMGSEEK_SOURCE_UNDECODABLE : IMGSEEK_TEMPLATE_UNDECODABLE, "%s", outcome.reason);
 }
 
 // The decoder's planes of an encoded file; `keep` of them (3 or 4) become views.
 PlaneInput Decoded(const imgseek_image& image, ImageRole role, std::int64_t maxPixels, bool withAlpha,
                    std::int32_t threads) {
   if (image.length <= 0 || image.length > std::numeric_limits<std::int32_t>::max())
-    return Failed(IMGSEEK_INVALID_ARGUMENT);
+    return Failed(Refuse(IMGSEEK_INVALID_ARGUMENT, "%s length %lld is outside 1 to 2147483647 bytes", RoleName(role),
+                         static_cast<long long>(image.length)));
   ColourDecodeOutcome outcome = DecodeColourWithin(static_cast<const unsigned char*>(image.data),
                                                    static_cast<std::int32_t>(image.length), maxPixels, withAlpha, threads);
-  if (outcome.failure != DecodeFailure::None) return Failed(StatusOf(outcome.failure, role), outcome.reason);
+  if (outcome.failure != DecodeFailure::None) return Failed(StatusOf(outcome, role, maxPixels));
   PlaneInput input;
   for (int p = 0; p < 4; ++p) input.owned[p] = std::move(outcome.planes[p]);
   if (withAlpha && outcome.hasAlpha) input.alpha = input.owned[3].View();
@@ -68,17 +74,17 @@ int Describe(const imgseek_image& image, std::int64_t& stride) {
 
 PlaneInput ReadPlanes(const imgseek_image& image, ImageRole role, std::int64_t maxPixels, bool colour,
                       bool withAlpha, std::int32_t threads) {
-  if (image.data == nullptr) return Failed(IMGSEEK_INVALID_ARGUMENT);
+  if (image.data == nullptr) return Failed(RefuseDescription(image, role, 0));
   PlaneInput input;
   if (!colour) {
     input.gray = ReadGray(image, role, maxPixels, false, threads);
-    if (input.gray.status != IMGSEEK_OK) return Failed(input.gray.status, input.gray.reason);
+    if (input.gray.status != IMGSEEK_OK) return Failed(input.gray.status);
     input.planes[0] = input.gray.view;
     if (!withAlpha) return input;
     if (image.format == IMGSEEK_ENCODED) {
       // The grey plane is the grey decoder's; the alpha comes from a second, colour decode.
       PlaneInput decoded = Decoded(image, role, maxPixels, true, threads);
-      if (decoded.status != IMGSEEK_OK) return Failed(decoded.status, decoded.reason);
+      if (decoded.status != IMGSEEK_OK) return Failed(decoded.status);
       input.owned[3] = std::move(decoded.owned[3]);
       if (input.owned[3]) input.alpha = input.owned[3].View();
       return input;
@@ -93,10 +99,10 @@ PlaneInput ReadPlanes(const imgseek_image& image, ImageRole role, std::int64_t m
 
   std::int64_t stride = 0;
   const int bpp = Describe(image, stride);
-  if (bpp == 0) return Failed(IMGSEEK_INVALID_ARGUMENT);
+  if (bpp == 0) return Failed(RefuseDescription(image, role, BytesPerPixel(image.format)));
   const std::int64_t budget = maxPixels > 0 && maxPixels < MaxDecodePixels ? maxPixels : MaxDecodePixels;
   if (static_cast<std::int64_t>(image.width) * image.height > budget)
-    return Failed(role == ImageRole::Source ? IMGSEEK_SOURCE_TOO_LARGE : IMGSEEK_TEMPLATE_TOO_LARGE);
+    return Failed(RefusePixelCount(image, role, maxPixels));
   const auto* top = static_cast<const std::uint8_t*>(image.data);
   const std::int32_t w = image.width, h = image.height;
   // The planes the caller's bytes cannot serve as they are, split in one pass.

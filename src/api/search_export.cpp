@@ -8,6 +8,7 @@
 
 #include "api/hand_over_matches.h"
 #include "api/image_input.h"
+#include "api/last_reason.h"
 #include "api/mode_search.h"
 #include "api/score_range.h"
 #include "api/search_info.h"
@@ -48,13 +49,20 @@ Options Defaults() {
   return o;
 }
 
-bool Valid(const Options& o) {
-  if (std::isnan(o.threshold)) return false;
-  if (o.max_results < 0 || o.threads < 0 || o.max_pixels < 0) return false;
-  if (!(o.max_overlap >= 0.0 && o.max_overlap <= 1.0)) return false;
-  if (o.region_width < 0 || o.region_height < 0) return false;
-  if (o.region_width != 0 && o.region_height <= 0) return false;
-  return ValidModes(o);
+// IMGSEEK_OK, or INVALID_ARGUMENT with the option and why.
+std::int32_t CheckOptions(const Options& o) {
+  constexpr std::int32_t bad = IMGSEEK_INVALID_ARGUMENT;
+  if (std::isnan(o.threshold)) return Refuse(bad, "threshold is NaN");
+  if (o.max_results < 0) return Refuse(bad, "max_results %d is negative (0 = all)", static_cast<int>(o.max_results));
+  if (o.threads < 0) return Refuse(bad, "threads %d is negative (0 = the default)", static_cast<int>(o.threads));
+  if (o.max_pixels < 0)
+    return Refuse(bad, "max_pixels %lld is negative (0 = the ceiling)", static_cast<long long>(o.max_pixels));
+  if (!(o.max_overlap >= 0.0 && o.max_overlap <= 1.0)) return Refuse(bad, "max_overlap %g is outside [0, 1]", o.max_overlap);
+  if (o.region_width < 0 || o.region_height < 0 || (o.region_width != 0 && o.region_height == 0))
+    return Refuse(bad, "region %d,%d %d x %d has a negative or zero size (width 0 = the whole source)",
+                  static_cast<int>(o.region_x), static_cast<int>(o.region_y), static_cast<int>(o.region_width),
+                  static_cast<int>(o.region_height));
+  return CheckModes(o);
 }
 
 std::int32_t Search(const imgseek_image& sourceImage, const imgseek_image& templImage,
@@ -80,7 +88,7 @@ std::int32_t Search(const imgseek_image& sourceImage, const imgseek_image& templ
     return IMGSEEK_INVALID_ARGUMENT;
   if (templ.view.width > region.width || templ.view.height > region.height) {
     WriteInfo(info, best, 0, 0, "", sizes);
-    return IMGSEEK_TEMPLATE_LARGER;
+    return RefuseLarger(o, region, sizes, 0);
   }
   // A template without pixels (a file may decode to none) scores nothing anywhere: a miss, as
   // in the search modes, not a failure.
@@ -97,7 +105,7 @@ std::int32_t Search(const imgseek_image& sourceImage, const imgseek_image& templ
   std::vector<MatchCandidate> survivors;
   const ImageView covered = source.view.Crop(region.x, region.y, region.width, region.height);
   if (!SearchPixels(covered, templ.view, settings, ActiveMatchKernels(), survivors))
-    return IMGSEEK_OUT_OF_MEMORY;
+    return Refuse(IMGSEEK_OUT_OF_MEMORY, "memory ran out during the search");
   source.owned.reset();
   const std::int32_t w = templ.view.width, h = templ.view.height;
   return HandOverMatches(
@@ -106,6 +114,28 @@ std::int32_t Search(const imgseek_image& sourceImage, const imgseek_image& templ
         return imgseek_match{survivors[i].x, survivors[i].y, w, h, ReportedScore(survivors[i].score), 1.0};
       },
       region, o.max_results, best, sizes, matches, count, info);
+}
+
+std::int32_t CheckedSearch(const imgseek_image* source, const imgseek_image* templ, const Options* options,
+                          imgseek_match** matches, std::int32_t* count, imgseek_search_info* info) {
+  constexpr std::int32_t bad = IMGSEEK_INVALID_ARGUMENT;
+  if (source == nullptr) return Refuse(bad, "source is a null pointer");
+  if (templ == nullptr) return Refuse(bad, "template is a null pointer");
+  if (matches == nullptr) return Refuse(bad, "matches is a null pointer");
+  if (count == nullptr) return Refuse(bad, "count is a null pointer");
+  Options o = Defaults();
+  if (options != nullptr) {
+    if (options->size == 0) return Refuse(bad, "options.size is 0 (call imgseek_search_options_init)");
+    ReadSizedFields(options, options->size, &o, kOptionFields);
+  }
+  if (const std::int32_t checked = CheckOptions(o); checked != IMGSEEK_OK) return checked;
+  try {
+    return Search(*source, *templ, o, matches, count, info);
+  } catch (...) {
+    // Storage that could not be had; every block so far is released.
+    WriteInfo(info, BestPlacement{}, 0, 0, "");
+    return Refuse(IMGSEEK_OUT_OF_MEMORY, "memory ran out during the search");
+  }
 }
 
 }  // namespace
@@ -123,24 +153,17 @@ IMGSEEK_API int32_t IMGSEEK_CALL imgseek_search(const imgseek_image* source, con
                                                 imgseek_search_info* info) {
   if (matches != nullptr) *matches = nullptr;
   if (count != nullptr) *count = 0;
-  if (info != nullptr && info->size == 0) return IMGSEEK_INVALID_ARGUMENT;
-  // From here on every status leaves a defined info: no placement, no reason, no sizes.
+  imgseek::ClearLastReason();
+  if (info != nullptr && info->size == 0)
+    return imgseek::Refuse(IMGSEEK_INVALID_ARGUMENT, "info.size is 0 (set it to sizeof(imgseek_search_info))");
+  // From here on every status leaves a defined info: no placement, no sizes, and the reason of
+  // a failing status.
   const imgseek::BestPlacement none;
   imgseek::WriteInfo(info, none, 0, 0, "");
-  if (source == nullptr || templ == nullptr || matches == nullptr || count == nullptr) return IMGSEEK_INVALID_ARGUMENT;
-  imgseek_search_options o = imgseek::Defaults();
-  if (options != nullptr) {
-    if (options->size == 0) return IMGSEEK_INVALID_ARGUMENT;
-    imgseek::ReadSizedFields(options, options->size, &o, imgseek::kOptionFields);
-  }
-  if (!imgseek::Valid(o)) return IMGSEEK_INVALID_ARGUMENT;
-  try {
-    return imgseek::Search(*source, *templ, o, matches, count, info);
-  } catch (...) {
-    // Storage that could not be had; every block so far is released.
-    imgseek::WriteInfo(info, none, 0, 0, "");
-    return IMGSEEK_OUT_OF_MEMORY;
-  }
+  const std::int32_t status = imgseek::CheckedSearch(source, templ, options, matches, count, info);
+  if (status == IMGSEEK_OK || status == IMGSEEK_NOT_FOUND) imgseek::ClearLastReason();
+  else imgseek::CopyReasonToInfo(info);
+  return status;
 }
 
 }  // extern "C"

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
+#include "api/last_reason.h"
 #include "api/score_range.h"
 #include "imgseek.h"
 #include "match/core/best_placement.h"
@@ -50,11 +52,39 @@ inline bool ClipRegion(const imgseek_search_options& o, std::int32_t W, std::int
   const std::int64_t y1 = std::min<std::int64_t>(static_cast<std::int64_t>(o.region_y) + o.region_height, H);
   if (x1 <= x0 || y1 <= y0) {
     WriteInfo(info, BestPlacement{}, 0, 0, "", sizes);
+    Refuse(IMGSEEK_INVALID_ARGUMENT, "region %d,%d %d x %d lies outside the source (%d x %d)",
+           static_cast<int>(o.region_x), static_cast<int>(o.region_y), static_cast<int>(o.region_width),
+           static_cast<int>(o.region_height), static_cast<int>(W), static_cast<int>(H));
     return false;
   }
   region = {static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y0),
             static_cast<std::int32_t>(x1 - x0), static_cast<std::int32_t>(y1 - y0)};
   return true;
+}
+
+// TEMPLATE_LARGER with its reason: the region (as the caller gave it, and what is left of it
+// inside the source when that is less) or the whole source, against the template's size;
+// `scaleCount` above 0 says that no scale fitted.
+inline std::int32_t RefuseLarger(const imgseek_search_options& o, const SearchRegion& region, const Sizes& sizes,
+                                 std::int32_t scaleCount) {
+  char area[96];
+  if (o.region_width == 0)
+    std::snprintf(area, sizeof area, "the source (%d x %d)", static_cast<int>(region.width),
+                  static_cast<int>(region.height));
+  else if (region.x == o.region_x && region.y == o.region_y && region.width == o.region_width &&
+           region.height == o.region_height)
+    std::snprintf(area, sizeof area, "region %d,%d %d x %d", static_cast<int>(o.region_x),
+                  static_cast<int>(o.region_y), static_cast<int>(o.region_width), static_cast<int>(o.region_height));
+  else
+    std::snprintf(area, sizeof area, "region %d,%d %d x %d (%d x %d inside the source)", static_cast<int>(o.region_x),
+                  static_cast<int>(o.region_y), static_cast<int>(o.region_width), static_cast<int>(o.region_height),
+                  static_cast<int>(region.width), static_cast<int>(region.height));
+  if (scaleCount > 0)
+    return Refuse(IMGSEEK_TEMPLATE_LARGER, "%s is smaller than the template (%d x %d) at each of its %d scales", area,
+                  static_cast<int>(sizes.templateWidth), static_cast<int>(sizes.templateHeight),
+                  static_cast<int>(scaleCount));
+  return Refuse(IMGSEEK_TEMPLATE_LARGER, "%s is smaller than the template (%d x %d)", area,
+                static_cast<int>(sizes.templateWidth), static_cast<int>(sizes.templateHeight));
 }
 
 }  // namespace imgseek

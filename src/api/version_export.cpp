@@ -1,4 +1,5 @@
 // The run-time version and the status texts.
+#include "api/last_reason.h"
 #include "imgseek.h"
 
 extern "C" {
@@ -25,5 +26,7 @@ IMGSEEK_API const char* IMGSEEK_CALL imgseek_status_text(int32_t status) {
     default: return "Unknown status.";
   }
 }
+
+IMGSEEK_API const char* IMGSEEK_CALL imgseek_last_reason(void) { return imgseek::LastReason(); }
 
 }  // extern "C"

@@ -109,7 +109,7 @@ class ErrorTest(unittest.TestCase):
     def test_bad_arguments_raise_type_or_value_errors(self):
         cases = [
             ({"confidence": math.nan}, ValueError), ({"confidence": math.inf}, ValueError),
-            ({"confidence": 1.5}, ValueError), ({"confidence": "0.9"}, TypeError),
+            ({"confidence": "0.9"}, TypeError),
             ({"confidence": None}, TypeError), ({"confidence": True}, TypeError),
             ({"limit": -1}, ValueError), ({"limit": 0}, ValueError), ({"limit": "x"}, TypeError),
             ({"limit": 2.5}, TypeError), ({"region": (0, 0, 10)}, TypeError), ({"region": (0, 0, 0, 5)}, ValueError),

@@ -199,6 +199,17 @@ class OutputTest(unittest.TestCase):
                     self.assertIn("is the input", err)
             self.assertEqual(files.read("a.png"), before)
 
+    def test_the_rules_that_c_and_python_keep(self):
+        # 0 threads is "all", as in C and Python; any finite threshold, above 1 keeping none.
+        with Files():
+            self.assertEqual(run("match", "a.png", "b.png", "--threads", "0"), (0, b"17,9,1.0000\n", ""))
+            self.assertEqual(run("edges", "a.png", "-o", "t.bmp", "--threads", "0")[0], 0)
+            self.assertEqual(run("match", "a.png", "b.png", "--threshold", "1.5")[0], 1)
+            self.assertEqual(run("match", "a.png", "b.png", "--threads", "-1")[0], 2)
+            # JSON carries the scale only when scales are searched.
+            code, out, _ = run("match", "a.png", "b.png", "--format", "json", "--limit", "1")
+            self.assertEqual((code, json.loads(out)), (0, [{"x": 17, "y": 9, "width": 12, "height": 10, "score": 1.0}]))
+
     def test_region_threads_and_border(self):
         with Files() as files:
             self.assertEqual(run("match", "a.png", "b.png", "--region", "10,5,30,20", "--threads", "2"),
@@ -357,6 +368,9 @@ class MessageTest(unittest.TestCase):
             (["match", "a.png", "empty.png"], "'empty.png' is empty"),
             (["match", "small.png", "big.png"], "template 'big.png' (90 x 40) is larger than source 'small.png' (64 x 64)"),
             (["match", "-", "big.png"], "template 'big.png' (90 x 40) is larger than source standard input (64 x 64)"),
+            (["match", "a.png", "b.png", "--region", "40,30,10,30"],
+             "template 'b.png' does not fit the --region: region 40,30 10 x 30 (10 x 18 inside the source) is smaller "
+             "than the template (12 x 10)"),
             (["edges", "missing.png", "-o", "e.bmp"], "cannot read 'missing.png': No such file or directory"),
             (["edges", "notimage.png", "-o", "e.bmp"], "'notimage.png' is not an image this library can decode"),
             (["edges", "a.png", "-o", "folder/missing/e.bmp"], "cannot write 'folder/missing/e.bmp': No such file or directory"),

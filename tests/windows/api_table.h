@@ -16,10 +16,11 @@ struct Api {
   decltype(&imgseek_edge_options_init) edgeOptionsInit = nullptr;
   decltype(&imgseek_search) search = nullptr;
   decltype(&imgseek_edges) edges = nullptr;
+  decltype(&imgseek_last_reason) lastReason = nullptr;
 
   bool Complete() const {
     return match && canny && free && version && versionString && statusText && searchOptionsInit &&
-           edgeOptionsInit && search && edges;
+           edgeOptionsInit && search && edges && lastReason;
   }
 };
 
@@ -36,5 +37,6 @@ inline Api LinkedApi() {
   api.edgeOptionsInit = &imgseek_edge_options_init;
   api.search = &imgseek_search;
   api.edges = &imgseek_edges;
+  api.lastReason = &imgseek_last_reason;
   return api;
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Reads imgseek.dll's tables with the mingw binutils of its architecture: exactly the ten
+# Reads imgseek.dll's tables with the mingw binutils of its architecture: exactly the
 # exports, undecorated, with ordinals 1-10 bound to the functions (the stdcall symbols _Name@N
 # on 32-bit x86, the plain ones on x64); imports from KERNEL32 and msvcrt alone; and every
 # return of each export keeps the convention (32-bit: removes its argument bytes, ret $N, or a
@@ -31,7 +31,8 @@ check "the DLL is $format" grep -q "file format $format\$" <<<"$headers"
 # ordinal:name:argument bytes, as the module-definition file binds them.
 exports="1:FreeMemory:4 2:GetCannyBmp:28 3:MatchTemplateBytes:24 4:imgseek_version:0
   5:imgseek_version_string:0 6:imgseek_status_text:4 7:imgseek_search_options_init:4
-  8:imgseek_edge_options_init:4 9:imgseek_search:24 10:imgseek_edges:20"
+  8:imgseek_edge_options_init:4 9:imgseek_search:24 10:imgseek_edges:20
+  15:imgseek_last_reason:0"
 # The name table is sorted by byte value (upper case before lower), as the loader's binary
 # search needs.
 expected_names=$(for entry in $exports; do cut -d: -f2 <<<"$entry"; done | LC_ALL=C sort | tr '\n' ' ')
@@ -41,8 +42,14 @@ names=$(awk '/^\[Ordinal\/Name Pointer\] Table/ {on = 1; next} on && /^\t\[ *[0-
 check "export names are $expected_names got: $names" test "$names" = "$expected_names"
 check "no decorated export name" bash -c '! grep -q "@" <<<"$1"' _ "$names"
 check "export ordinals start at 1" grep -q "Export Address Table -- Ordinal Base 1" <<<"$headers"
+# One address for each export, in a table with a slot for every ordinal up to the highest (the
+# unused ones empty).
+listed=$(wc -w <<<"$exports")
 count=$(grep -c "Export RVA" <<<"$headers" || true)
-check "ten export addresses, got $count" test "$count" = 10
+check "$listed export addresses, got $count" test "$count" = "$listed"
+highest=$(for entry in $exports; do cut -d: -f1 <<<"$entry"; done | sort -n | tail -1)
+slots=$(awk '/^\tExport Address Table/ && NF == 4 {print $4; exit}' <<<"$headers")
+check "$highest address slots, got ${slots:-none}" test "$((16#${slots:-0}))" = "$highest"
 
 image_base=$((16#$(awk '$1 == "ImageBase" {print $2}' <<<"$headers")))
 for entry in $exports; do
@@ -58,9 +65,12 @@ for entry in $exports; do
          done)
   rets=$(grep -E '\sret' <<<"$code" || true)
   # On x64 a body may end in a jump to the start of another function, which then returns to
-  # the caller in its place (a tail call); the 32-bit exports cannot, having bytes to remove.
+  # the caller in its place (a tail call); so may a 32-bit export without arguments (there are
+  # no bytes to remove), but not one that has bytes to remove.
   tail_calls=""
-  [ "$arch" = x86_64 ] && tail_calls=$(grep -E '\sjmp +[0-9a-f]+ <[^+>]+>$' <<<"$code" || true)
+  if [ "$arch" = x86_64 ] || [ "$bytes" = 0 ]; then
+    tail_calls=$(grep -E '\sjmp +[0-9a-f]+ <[^+>]+>$' <<<"$code" || true)
+  fi
   if [ "$bytes" = 0 ]; then
     expected='\sret$' form=ret
   else

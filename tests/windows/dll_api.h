@@ -15,7 +15,8 @@ struct DllExport {
   std::uint32_t argumentBytes;  // on 32-bit x86, the bytes the stdcall callee removes: Name@N
 };
 
-// Ordinals 1-3 are the original functions and never move; the 1.1 functions follow.
+// Ordinals 1-3 are the original functions and never move; the 1.1 functions follow (11-14 are
+// the prepared source's).
 constexpr DllExport kDllExports[] = {
     {"FreeMemory", 1, 4},
     {"GetCannyBmp", 2, 28},
@@ -27,8 +28,11 @@ constexpr DllExport kDllExports[] = {
     {"imgseek_edge_options_init", 8, 4},
     {"imgseek_search", 9, 24},
     {"imgseek_edges", 10, 20},
+    {"imgseek_last_reason", 15, 0},
 };
 constexpr int kDllExportCount = static_cast<int>(sizeof kDllExports / sizeof kDllExports[0]);
+// The address table has a slot for every ordinal up to the highest, empty where none is bound.
+constexpr int kDllHighestOrdinal = 15;
 
 // GetProcAddress answers with a generic function pointer; going through void (*)() is the cast
 // that the compiler accepts between function types.
@@ -49,5 +53,6 @@ inline Api ResolveByName(HMODULE dll) {
   Resolve(dll, "imgseek_edge_options_init", api.edgeOptionsInit);
   Resolve(dll, "imgseek_search", api.search);
   Resolve(dll, "imgseek_edges", api.edges);
+  Resolve(dll, "imgseek_last_reason", api.lastReason);
   return api;
 }

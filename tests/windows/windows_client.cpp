@@ -27,7 +27,7 @@ namespace {
 
 constexpr const char* kDllName = "imgseek.dll";
 
-// The export directory of the loaded image: exactly the ten names, with their ordinals, and
+// The export directory of the loaded image: exactly the listed names, with their ordinals, and
 // nothing decorated.
 void CheckExportTable(Tally& t, HMODULE dll) {
   const auto* base = reinterpret_cast<const unsigned char*>(dll);
@@ -46,8 +46,9 @@ void CheckExportTable(Tally& t, HMODULE dll) {
   const IMAGE_DATA_DIRECTORY& entry = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
   const auto* dir = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + entry.VirtualAddress);
   const std::string count = std::to_string(kDllExportCount);
-  t.Check(dir->NumberOfNames == kDllExportCount && dir->NumberOfFunctions == kDllExportCount && dir->Base == 1,
-          "export directory holds " + count + " names and " + count + " functions from ordinal 1, has " +
+  const std::string slots = std::to_string(kDllHighestOrdinal);
+  t.Check(dir->NumberOfNames == kDllExportCount && dir->NumberOfFunctions == kDllHighestOrdinal && dir->Base == 1,
+          "export directory holds " + count + " names and " + slots + " functions from ordinal 1, has " +
               std::to_string(dir->NumberOfNames) + " and " + std::to_string(dir->NumberOfFunctions));
   const auto* names = reinterpret_cast<const DWORD*>(base + dir->AddressOfNames);
   const auto* ordinals = reinterpret_cast<const WORD*>(base + dir->AddressOfNameOrdinals);
@@ -146,6 +147,8 @@ void CheckArgumentRules(Tally& t, const Api& api) {
   t.Check(api.edges(&image, nullptr, &pixels, &width, nullptr) == IMGSEEK_INVALID_ARGUMENT && pixels == nullptr &&
               width == 0,
           "edges without a height pointer is an invalid argument and leaves null and 0");
+  t.Check(std::string(api.lastReason()) == "width or height is a null pointer",
+          std::string("the thread's last reason names the argument, got: ") + api.lastReason());
   api.searchOptionsInit(nullptr);
   api.edgeOptionsInit(nullptr);
   t.Check(true, "the init functions accept null");

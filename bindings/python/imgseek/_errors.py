@@ -3,7 +3,10 @@ ImageError (a ValueError), so `except imgseek.ImageError` catches every one."""
 
 
 class ImageError(ValueError):
-    """An input that the library cannot work on."""
+    """An input that the library cannot work on; `reason` is the library's own (which argument
+    or image and why), "" where the package refused before calling it."""
+
+    reason = ""
 
 
 class UndecodableImageError(ImageError):
@@ -29,3 +32,12 @@ class TemplateLargerError(ImageError):
 
 class LibraryNotFoundError(OSError):
     """The shared library could not be loaded from any of the places tried."""
+
+
+class NotFoundError(LookupError):
+    """locate(..., raise_on_miss=True) found nothing reaching the confidence; `best` is the best
+    placement there was (a Match, or None when no placement could be scored)."""
+
+    def __init__(self, message, best=None):
+        super().__init__(message)
+        self.best = best

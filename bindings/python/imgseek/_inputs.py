@@ -113,13 +113,55 @@ def _from_array(array, label, channels):
     return _pixels(pointer, array, fmt, width, height, stride, label, fmt in (_interface.RGBA32, _interface.BGRA32))
 
 
+def _shaped_buffer(obj):
+    """A memoryview of `obj` when it exposes the buffer protocol with a 2-D or 3-D shape of
+    bytes (pixels), else None (bytes-like data of one dimension is an encoded file)."""
+    try:
+        view = obj if isinstance(obj, memoryview) else memoryview(obj)
+    except TypeError:
+        return None
+    if view.ndim not in (2, 3) or view.itemsize != 1 or view.format not in ("B", "b", "c"):
+        return None
+    return view
+
+
+def _from_buffer(view, label, channels):
+    """Pixels from a 2-D or 3-D memoryview, copied into rows packed in C order."""
+    height, width = view.shape[0], view.shape[1]
+    count = view.shape[2] if view.ndim == 3 else 1
+    if count not in (1, 3, 4):
+        raise ValueError("%s must be H x W, H x W x 3 or H x W x 4, not %s" % (label, "x".join(map(str, view.shape))))
+    if height == 0 or width == 0:
+        raise ImageError("%s has no pixels" % label)
+    order = "RGB" if channels is None else channels
+    if not isinstance(order, str) or order.upper() not in _ORDERS:
+        raise ValueError("channels=%r is not a channel order; use one of %s" % (channels, ", ".join(_ORDERS)))
+    fmt = _interface.GRAY8 if count == 1 else _ARRAY_CHANNELS[count][order.upper()[:3]]
+    data = view.tobytes()
+    pointer = ctypes.cast(ctypes.c_char_p(data), ctypes.c_void_p)
+    return _pixels(pointer, data, fmt, width, height, width * count, label, fmt in (_interface.RGBA32, _interface.BGRA32))
+
+
+def _label(role, kind):
+    # "the image", not "the image image", for the edge map's one input.
+    return "the %s" % role if role == kind else "the %s %s" % (role, kind)
+
+
 def read_input(image, role, channels=None):
     """`image` is a path (str or os.PathLike), bytes-like data of an encoded file, a PIL image, a
     numpy uint8 array (H x W grey, H x W x 3 or x 4 colour in the order `channels` names: RGB by
     default, "BGR" / "BGRA" for OpenCV arrays and BGRA screen grabs), or an object with a PIL-style
     save(file, format="PNG"). `role` names it in messages ("source", "template")."""
-    if isinstance(image, (bytes, bytearray, memoryview)):
-        return _encoded(bytes(image), "the %s image" % role)
+    if isinstance(image, (bytes, bytearray)):
+        return _encoded(bytes(image), _label(role, "image"))
+    if isinstance(image, memoryview):
+        if image.ndim in (2, 3):
+            view = _shaped_buffer(image)
+            if view is None:
+                raise TypeError("%s must hold bytes (uint8), not items of format %r" % (_label(role, "buffer"),
+                                                                                        image.format))
+            return _from_buffer(view, _label(role, "buffer"), channels)
+        return _encoded(image.tobytes(), _label(role, "image"))
     if isinstance(image, (str, os.PathLike)):
         path = os.fspath(image)
         label = "%s '%s'" % (role, path)
@@ -130,12 +172,26 @@ def read_input(image, role, channels=None):
             raise ImageError("cannot read %s: %s" % (label, error.strerror or error)) from None
         return _encoded(data, label)
     if _is_array(image):
-        return _from_array(image, "the %s array" % role, channels)
+        return _from_array(image, _label(role, "array"), channels)
     if _is_pil_image(image):
-        return _from_pil(image, "the %s image" % role)
+        return _from_pil(image, _label(role, "image"))
+    if hasattr(image, "__array_interface__"):
+        # An array of another library: numpy reads its description (no copy where none is needed).
+        try:
+            import numpy
+        except ImportError:
+            view = _shaped_buffer(image)
+            if view is None:
+                raise TypeError("%s has __array_interface__ but numpy is not installed to read it"
+                                % _label(role, "array")) from None
+            return _from_buffer(view, _label(role, "array"), channels)
+        return _from_array(numpy.asarray(image), _label(role, "array"), channels)
+    view = _shaped_buffer(image)
+    if view is not None:
+        return _from_buffer(view, _label(role, "buffer"), channels)
     if callable(getattr(image, "save", None)):
         buffer = io.BytesIO()
         image.save(buffer, format="PNG")
-        return _encoded(buffer.getvalue(), "the %s image" % role)
+        return _encoded(buffer.getvalue(), _label(role, "image"))
     raise TypeError("%s must be a path, bytes, a PIL image, a numpy array or an image with save(), not %s"
                     % (role, type(image).__name__))

@@ -62,6 +62,10 @@ def declare(lib):
     lib.imgseek_edges.argtypes = [P(Image), P(EdgeOptions), P(P(ctypes.c_uint8)), P(ctypes.c_int32),
                                   P(ctypes.c_int32)]
     lib.imgseek_edges.restype = ctypes.c_int32
+    # Since ordinal 15: a library from before it answers without reasons where there is no info.
+    if hasattr(lib, "imgseek_last_reason"):
+        lib.imgseek_last_reason.argtypes = []
+        lib.imgseek_last_reason.restype = ctypes.c_char_p
 
 
 def encoded(data):

@@ -40,9 +40,13 @@ def _installed_candidates():
         pass
     if os.name != "nt":
         candidates.append(os.path.join("/usr/local/lib", _FILE_NAME))
-    # A source checkout: bindings/python/imgseek -> the repository's build directories.
+    # A source checkout: bindings/python/imgseek -> the repository's build directories; only when
+    # the package lies in one (an installed package's ../../.. is a venv or a prefix).
     root = os.path.normpath(os.path.join(here, "..", "..", ".."))
-    for build in ("build/release", "build/demo", "build"):
+    builds = ("build/release", "build/demo", "build")
+    if not os.path.isfile(os.path.join(root, "include", "imgseek.h")):
+        builds = ()
+    for build in builds:
         sub = "src" if os.name != "nt" else os.path.join("src", "Release")
         candidates.append(os.path.join(root, build, sub, _FILE_NAME))
     return candidates

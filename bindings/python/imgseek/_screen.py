@@ -101,8 +101,10 @@ def _candidates():
     if os.name != "nt":
         paths.append(os.path.join("/usr/local/lib", _FILE_NAME))
     root = os.path.normpath(os.path.join(here, "..", "..", ".."))
-    for build in ("build/release", "build/demo", "build"):
-        paths.append(os.path.join(root, build, "src", "screen", _FILE_NAME))
+    # A checkout's builds, only when the package lies in one.
+    if os.path.isfile(os.path.join(root, "include", "imgseek.h")):
+        for build in ("build/release", "build/demo", "build"):
+            paths.append(os.path.join(root, build, "src", "screen", _FILE_NAME))
     # Beside the core library that was loaded, wherever that came from.
     core = getattr(load_library(), "_name", None)
     if core and os.path.isabs(core):
@@ -267,10 +269,7 @@ def locate_all_on_screen(template, monitor=None, region=None, **kw):
     with _screen.lock:
         view, left, top = _grab_view(*_screen.open(), region, monitor)
         matches = locate_all(template, view, channels="BGRA", **kw)
-    for m in matches:
-        m.left += left
-        m.top += top
-    return matches
+    return [m._replace(left=m.left + left, top=m.top + top) for m in matches]
 
 
 def locate_on_screen(template, monitor=None, region=None, **kw):

@@ -1,27 +1,30 @@
 """locate, locate_all, edges and edges_array over the library's exports."""
 
+import collections
 import ctypes
 import math
+import io
 import numbers
+import os
 import struct
 
 from . import _interface
-from ._errors import ImageError, ImageTooLargeError, TemplateLargerError, UndecodableImageError
+from ._errors import ImageError, ImageTooLargeError, NotFoundError, TemplateLargerError, UndecodableImageError
 from ._inputs import read_input
 from ._library import load_library
 
 
-class Match:
-    """A placement of the template, like the Box of the usual screen-automation libraries: it
-    unpacks as four values, `left, top, width, height = match`, and has `.left .top .width
-    .height` (`.x .y` are `.left .top`), `.score` (-1 to 1, four decimals; a copy scores 1.0),
-    `.scale` (1.0) and `.center`."""
+class Match(collections.namedtuple("Match", "left top width height")):
+    """A placement of the template: a named tuple `(left, top, width, height)`, like the Box of
+    the usual screen-automation libraries, so it unpacks, equals a 4-tuple, pickles and goes to
+    JSON as a list of four; `.x .y` are `.left .top`, `.score` (-1 to 1, four decimals; a copy
+    scores 1.0), `.scale` (1.0 unless scales were searched) and `.center`. Two matches are equal
+    when their rectangles, scores and scales are."""
 
-    __slots__ = ("left", "top", "width", "height", "score", "scale")
-
-    def __init__(self, left, top, width, height, score, scale=1.0):
-        self.left, self.top, self.width, self.height = left, top, width, height
-        self.score, self.scale = score, scale
+    def __new__(cls, left, top, width, height, score=1.0, scale=1.0):
+        match = super().__new__(cls, left, top, width, height)
+        match.score, match.scale = score, scale
+        return match
 
     x = property(lambda self: self.left)
     y = property(lambda self: self.top)
@@ -30,47 +33,63 @@ class Match:
     def center(self):
         return (self.left + self.width // 2, self.top + self.height // 2)
 
-    def __iter__(self):
-        return iter((self.left, self.top, self.width, self.height))
-
-    def __len__(self):
-        return 4
-
-    def __getitem__(self, index):
-        return (self.left, self.top, self.width, self.height)[index]
+    def __getnewargs__(self):
+        return (self.left, self.top, self.width, self.height, self.score, self.scale)
 
     def __eq__(self, other):
-        if not isinstance(other, Match):
-            return NotImplemented
-        return (self.left, self.top, self.width, self.height, self.score, self.scale) == \
-            (other.left, other.top, other.width, other.height, other.score, other.scale)
+        if isinstance(other, Match):
+            return tuple(self) == tuple(other) and (self.score, self.scale) == (other.score, other.scale)
+        return tuple.__eq__(self, other)
 
-    def __hash__(self):
-        return hash((self.left, self.top, self.width, self.height, self.score, self.scale))
+    def __ne__(self, other):
+        equal = self.__eq__(other)
+        return equal if equal is NotImplemented else not equal
+
+    # Equal to its 4-tuple, so hashed as it.
+    __hash__ = tuple.__hash__
+
+    def _replace(self, **changes):
+        score, scale = changes.pop("score", self.score), changes.pop("scale", self.scale)
+        return Match(*super()._replace(**changes), score=score, scale=scale)
 
     def __repr__(self):
         return "Match(left=%d, top=%d, width=%d, height=%d, score=%r, scale=%r)" % (
             self.left, self.top, self.width, self.height, self.score, self.scale)
 
 
+def last_reason(lib):
+    """The calling thread's reason for its last failing call, "" when the library has none."""
+    function = getattr(lib, "imgseek_last_reason", None)
+    return function().decode("utf-8", "replace") if function is not None else ""
+
+
+def _with_reason(error, reason):
+    error.reason = reason
+    return error
+
+
 def _failure(lib, status, info, source, template):
-    """The exception for a failing status, worded for the inputs' labels."""
-    reason = info.reason.decode("ascii", "replace") if info is not None else ""
+    """The exception for a failing status, worded for the inputs' labels, carrying the library's
+    reason (info.reason, or the thread's last reason where there is no info)."""
+    reason = info.reason.decode("utf-8", "replace") if info is not None else last_reason(lib)
     if status in (_interface.SOURCE_UNDECODABLE, _interface.TEMPLATE_UNDECODABLE):
         which = source if status == _interface.SOURCE_UNDECODABLE else template
         return UndecodableImageError("%s is not an image this library can decode (%s)" % (which.label, reason), reason)
     if status in (_interface.SOURCE_TOO_LARGE, _interface.TEMPLATE_TOO_LARGE):
         which = source if status == _interface.SOURCE_TOO_LARGE else template
-        ceiling = 2**27 if ctypes.sizeof(ctypes.c_void_p) >= 8 else 2**25
-        return ImageTooLargeError("%s has more pixels than the library's ceiling of %d pixels" % (which.label, ceiling))
+        return _with_reason(ImageTooLargeError("%s is too large: %s" % (which.label, reason)), reason)
     if status == _interface.TEMPLATE_LARGER:
         t = (info.template_width, info.template_height)
         s = (info.source_width, info.source_height)
-        return TemplateLargerError("%s (%d x %d) is larger than %s (%d x %d)" % (template.label, t[0], t[1], source.label,
-                                                                                 s[0], s[1]), t, s)
+        if reason.startswith("region"):
+            message = "%s (%d x %d) does not fit the region searched: %s" % (template.label, t[0], t[1], reason)
+        else:
+            message = "%s (%d x %d) is larger than %s (%d x %d)" % (template.label, t[0], t[1], source.label, s[0], s[1])
+        return _with_reason(TemplateLargerError(message, t, s), reason)
+    text = lib.imgseek_status_text(status).decode("ascii")
     if status == _interface.OUT_OF_MEMORY:
-        return MemoryError(lib.imgseek_status_text(status).decode("ascii"))
-    return ValueError(lib.imgseek_status_text(status).decode("ascii"))
+        return MemoryError("%s (%s)" % (text, reason) if reason else text)
+    return _with_reason(ImageError("%s: %s" % (text.rstrip("."), reason) if reason else text), reason)
 
 
 def _number(value, name, low=None, high=None):
@@ -105,8 +124,9 @@ def _region(value):
     return left, top, _count(width, "region width", 1), _count(height, "region height", 1)
 
 
-def _search(lib, source, template, options, keep=None):
-    """The matches of imgseek_search; raises on every failing status."""
+def _run(lib, source, template, options):
+    """(entries, info) of imgseek_search: the hits as (x, y, width, height, score, scale) at full
+    precision, best first, [] on a miss; raises on every failing status."""
     info = _interface.SearchInfo()
     info.size = ctypes.sizeof(info)
     matches = ctypes.POINTER(_interface.MatchEntry)()
@@ -114,14 +134,19 @@ def _search(lib, source, template, options, keep=None):
     status = lib.imgseek_search(ctypes.byref(source.image), ctypes.byref(template.image), ctypes.byref(options),
                                 ctypes.byref(matches), ctypes.byref(count), ctypes.byref(info))
     if status == _interface.NOT_FOUND:
-        return []
+        return [], info
     if status != _interface.OK:
         raise _failure(lib, status, info, source, template)
     try:
-        # Four decimals, as MatchTemplateBytes writes them.
-        return [Match(m.x, m.y, m.width, m.height, round(m.score, 4), m.scale) for m in matches[:count.value]]
+        return [(m.x, m.y, m.width, m.height, m.score, m.scale) for m in matches[:count.value]], info
     finally:
         lib.FreeMemory(matches)
+
+
+def _rounded(entry):
+    # Four decimals, as MatchTemplateBytes writes them.
+    x, y, width, height, score, scale = entry
+    return Match(x, y, width, height, round(score, 4), scale)
 
 
 def _scales(value):
@@ -138,24 +163,36 @@ def _scales(value):
     return (ctypes.c_double * len(factors))(*factors)
 
 
-def locate_all(template, source, confidence=0.9, limit=None, region=None, threads=0, channels=None,
-               grayscale=True, mask=None, scales=None):
-    """Every placement of `template` in `source` scoring at least `confidence`, best first, with
-    placements that overlap a better one by more than half the template's area dropped; an empty
-    list when nothing qualifies.
+def _mask_input(mask):
+    """The mask's kind and its image: True for the template's alpha, a grey image, array, file
+    path or bytes of an encoded file of the template's size (non-zero takes part)."""
+    if mask is True:
+        return _interface.MASK_ALPHA, None
+    if mask is None or mask is False:
+        return _interface.MASK_NONE, None
+    if isinstance(mask, (str, os.PathLike, bytes, bytearray)):
+        # The library takes a mask as grey pixels: a file is decoded here, with Pillow.
+        try:
+            from PIL import Image
+        except ImportError:
+            raise ImageError("a mask given as a file needs Pillow to decode it; pass a grey PIL image or "
+                             "numpy array instead") from None
+        try:
+            opened = Image.open(io.BytesIO(bytes(mask)) if isinstance(mask, (bytes, bytearray)) else os.fspath(mask))
+            mask = opened.convert("L")
+        except (OSError, ValueError) as error:
+            raise ImageError("the mask cannot be read as an image: %s" % error) from None
+    mask_input = read_input(mask, "mask", None)
+    if mask_input.image.format != _interface.GRAY8:
+        raise TypeError("mask must be a grey image or array of the template's size (or True for its alpha)")
+    return _interface.MASK_IMAGE, mask_input
 
-    Images are paths, bytes of an encoded file, PIL images or numpy uint8 arrays (`channels`
-    names a colour array's order: "RGB" by default, "BGR" / "BGRA" for OpenCV arrays and BGRA
-    screen grabs). `limit`: at most this many, the best. `region=(left, top, width, height)`:
-    search only there (coordinates stay the source's). `threads`: cap the threads of this call
-    (0: all; a count above the processors this process may use is taken as that many, the
-    answer the same). `grayscale=False` compares colour (R, G and B each). `mask=True` lets only the
-    template's pixels with alpha of 128 or more take part (a PIL RGBA image, an H x W x 4 array,
-    or a PNG with alpha); an image or array of the template's size as `mask` lets its non-zero
-    pixels take part. `scales=[0.8, 1, 1.25, 1.5]` also tries the template resized by each
-    factor (for HiDPI screens); each match's `.scale` says which. Raises ImageError (UndecodableImageError, ImageTooLargeError, TemplateLargerError)
-    for an input the library cannot use, TypeError / ValueError for a bad argument."""
-    threshold = _number(confidence, "confidence", -1.0, 1.0)
+
+def _prepared(template, source, confidence, limit, region, threads, channels, grayscale, mask, scales,
+              template_channels, max_overlap=None, threshold=None):
+    """(lib, source input, template input, options, what must stay alive) for one search."""
+    if threshold is None:
+        threshold = _confidence(confidence)
     limit = 0 if limit is None else _count(limit, "limit", 1)
     area = _region(region)
     threads = _count(threads, "threads", 0)
@@ -164,22 +201,15 @@ def locate_all(template, source, confidence=0.9, limit=None, region=None, thread
     factors = _scales(scales)
     lib = load_library()
     src = read_input(source, "source", channels)
-    tpl = read_input(template, "template", channels)
-    mask_input = None
-    if mask is True:
-        mask_kind = _interface.MASK_ALPHA
-    elif mask is None or mask is False:
-        mask_kind = _interface.MASK_NONE
-    else:
-        mask_input = read_input(mask, "mask", None)
-        if mask_input.image.format not in (_interface.GRAY8, _interface.ENCODED):
-            raise TypeError("mask must be a grey image or array of the template's size (or True for its alpha)")
-        mask_kind = _interface.MASK_IMAGE
+    tpl = read_input(template, "template", channels if template_channels is None else template_channels)
+    mask_kind, mask_input = _mask_input(mask)
     options = _interface.SearchOptions()
     lib.imgseek_search_options_init(ctypes.byref(options))
     options.threshold = threshold
     options.max_results = limit
     options.threads = threads
+    if max_overlap is not None:
+        options.max_overlap = max_overlap
     if area is not None:
         options.region_x, options.region_y, options.region_width, options.region_height = area
     options.mode = _interface.GRAY if grayscale else _interface.COLOR
@@ -189,16 +219,79 @@ def locate_all(template, source, confidence=0.9, limit=None, region=None, thread
     if factors is not None:
         options.scales = ctypes.cast(factors, ctypes.c_void_p)
         options.scale_count = len(factors)
-    return _search(lib, src, tpl, options, keep=(mask_input, factors))
+    return lib, src, tpl, options, (mask_input, factors)
+
+
+def _confidence(value):
+    # The C interface's rule, as the tool keeps it too: any finite number; -1 or less keeps every
+    # placement, above 1 none.
+    return _number(value, "confidence")
+
+
+def locate_all(template, source, confidence=0.9, limit=None, region=None, threads=0, channels=None,
+               grayscale=True, mask=None, scales=None, template_channels=None):
+    """Every placement of `template` in `source` scoring at least `confidence`, best first, with
+    placements that overlap a better one by more than half the template's area dropped; an empty
+    list when nothing qualifies.
+
+    Images are paths, bytes of an encoded file, PIL images, numpy uint8 arrays or other 2-D / 3-D
+    pixel buffers (memoryviews, objects with __array_interface__). `channels` names a colour
+    array's order for the source: "RGB" by default, "BGR" / "BGRA" for OpenCV arrays and BGRA
+    screen grabs; `template_channels` the template's (default: the same). `confidence` is any
+    finite number: -1 or less keeps every placement, above 1 none. `limit`: at most this many, the
+    best. `region=(left, top, width, height)`: search only there (coordinates stay the
+    source's). `threads`: cap the threads of this call (0: all; a count above the processors
+    this process may use is taken as that many, the answer the same). `grayscale=False`
+    compares colour (R, G and B each). `mask=True` lets only the template's pixels with alpha of
+    128 or more take part (a PIL RGBA image, an H x W x 4 array, or a PNG with alpha); a grey
+    image, array, file path or file bytes of the template's size as `mask` lets its non-zero
+    pixels take part. `scales=[0.8, 1, 1.25, 1.5]` also tries the template resized by each
+    factor (for HiDPI screens); each match's `.scale` says which. Raises ImageError
+    (UndecodableImageError, ImageTooLargeError, TemplateLargerError), with the library's
+    `reason`, for an input the library cannot use, TypeError / ValueError for a bad argument."""
+    lib, src, tpl, options, keep = _prepared(template, source, confidence, limit, region, threads, channels,
+                                             grayscale, mask, scales, template_channels)
+    entries, _ = _run(lib, src, tpl, options)
+    return [_rounded(e) for e in entries]
+
+
+def _best_of(info):
+    if math.isnan(info.best_score):
+        return None
+    return Match(info.best_x, info.best_y, info.template_width, info.template_height, round(info.best_score, 4))
+
+
+def best(template, source, region=None, threads=0, channels=None, grayscale=True, mask=None, scales=None,
+         template_channels=None):
+    """The best placement of `template` in `source`, whatever its score, as a Match; None when no
+    placement could be scored (a flat source, say). The arguments are locate_all's."""
+    if scales is not None:
+        # The best of a multi-scale search is the first hit when every placement is kept.
+        hits = locate_all(template, source, -1.0, 1, region, threads, channels, grayscale, mask, scales,
+                          template_channels)
+        return hits[0] if hits else None
+    # Above 1 no placement is kept: the call only scores them, and the info has the best.
+    lib, src, tpl, options, keep = _prepared(template, source, None, None, region, threads, channels, grayscale,
+                                             mask, None, template_channels, threshold=2.0)
+    _, info = _run(lib, src, tpl, options)
+    return _best_of(info)
 
 
 def locate(template, source, confidence=0.9, region=None, threads=0, channels=None, grayscale=True, mask=None,
-           scales=None):
-    """The best placement of `template` in `source` scoring at least `confidence`, or None; the
-    arguments are locate_all's."""
-    matches = locate_all(template, source, confidence, limit=1, region=region, threads=threads, channels=channels,
-                         grayscale=grayscale, mask=mask, scales=scales)
-    return matches[0] if matches else None
+           scales=None, template_channels=None, raise_on_miss=False):
+    """The best placement of `template` in `source` scoring at least `confidence`, or None (with
+    `raise_on_miss=True`, NotFoundError carrying `.best`); the other arguments are locate_all's."""
+    lib, src, tpl, options, keep = _prepared(template, source, confidence, 1, region, threads, channels,
+                                             grayscale, mask, scales, template_channels)
+    entries, info = _run(lib, src, tpl, options)
+    if entries:
+        return _rounded(entries[0])
+    if not raise_on_miss:
+        return None
+    nearest = _best_of(info) if scales is None else best(template, source, region, threads, channels, grayscale,
+                                                          mask, scales, template_channels)
+    raise NotFoundError("the template reaches no placement scoring %g or more (the best scores %s)"
+                        % (options.threshold, "none" if nearest is None else "%.4f" % nearest.score), nearest)
 
 
 def _borders(border):

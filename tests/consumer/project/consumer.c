@@ -1,5 +1,6 @@
 /* A user's program in plain C against the installed header and library: finds a crop of a
- * small PGM picture and takes its edge map, releasing both results through FreeMemory. */
+ * small PGM picture and takes its edge map, releasing both results through FreeMemory, and reads
+ * the reasons of a table of argument mistakes. */
 #include <imgseek.h>
 
 #include <stdio.h>
@@ -14,6 +15,48 @@ static int32_t MakePgm(unsigned char* out, int left, int top, int w, int h) {
     for (int x = left; x < left + w; ++x) out[n++] = (unsigned char)((x * 37 + y * 101 + x * y * 13) % 251);
   }
   return n;
+}
+
+/* A call with one mistake, its status and its reason, in info and from imgseek_last_reason. */
+struct Mistake {
+  const char* what;
+  int32_t width, stride, regionWidth;
+  double scale;
+  int32_t status;
+  const char* reason;
+};
+
+static const struct Mistake kMistakes[] = {
+    {"short stride", 4, 12, 0, 1.0, IMGSEEK_INVALID_ARGUMENT,
+     "source stride 12 is shorter than a row of 4 RGBA or BGRA pixels (16 bytes)"},
+    {"scale", 16, 0, 0, 0.05, IMGSEEK_INVALID_ARGUMENT, "scale 0.05 is outside [0.1, 10]"},
+    {"region", 16, 0, 3, 1.0, IMGSEEK_TEMPLATE_LARGER, "region 0,0 3 x 12 is smaller than the template (6 x 4)"},
+};
+
+static int CheckReasons(const unsigned char* crop, int32_t cropLength) {
+  static unsigned char pixels[kWidth * kHeight * 4];
+  int failed = 0;
+  for (size_t i = 0; i < sizeof kMistakes / sizeof kMistakes[0]; ++i) {
+    const struct Mistake* m = &kMistakes[i];
+    imgseek_image source = {pixels, 0, IMGSEEK_BGRA32, m->width, kHeight, m->stride};
+    imgseek_image templ = {crop, cropLength, IMGSEEK_ENCODED, 0, 0, 0};
+    imgseek_search_options options;
+    imgseek_search_options_init(&options);
+    double scale = m->scale;
+    if (scale != 1.0) options.scales = &scale, options.scale_count = 1;
+    options.region_width = m->regionWidth, options.region_height = kHeight;
+    imgseek_match* matches = NULL;
+    int32_t count = 0;
+    imgseek_search_info info;
+    memset(&info, 0, sizeof info);
+    info.size = sizeof info;
+    const int32_t status = imgseek_search(&source, &templ, &options, &matches, &count, &info);
+    if (status != m->status || strcmp(info.reason, m->reason) != 0 || strcmp(imgseek_last_reason(), m->reason) != 0) {
+      fprintf(stderr, "consumer: %s: status %d, reason '%s'\n", m->what, (int)status, info.reason);
+      failed = 1;
+    }
+  }
+  return failed;
 }
 
 int main(void) {
@@ -42,5 +85,7 @@ int main(void) {
   }
   printf("edge map: %d bytes\n", (int)length);
   FreeMemory(bmp);
+  if (CheckReasons(crop, cropLength)) return 1;
+  printf("reasons: %d mistakes explained\n", (int)(sizeof kMistakes / sizeof kMistakes[0]));
   return 0;
 }
