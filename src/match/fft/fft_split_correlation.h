@@ -73,6 +73,21 @@ void ForwardFftSplitPair(const FftSplitShape& s, const ImageView& source, std::i
                          std::int32_t ay, bool hasB, std::int32_t bx, std::int32_t by,
                          FftSplitWorkspace& ws, FftSplitEntries entries = FftSplitEntries::kCentred);
 
+// Tiles of the squares summed over planes, q = sum over c of (p_c - 128)^2 (at most 3 x 128^2),
+// in one of three forms that a 0/1 mask's correlation keeps within the bound of centred pixels:
+// q - C x 8192 whole (magnitude C x 8192: within it for one plane, 1.5 times it for three), or
+// in two parts, q = 128 high + low, as high - 192 (q >> 7 is at most 384) and low - 64 (q & 127).
+enum class FftSplitSquares { kWhole, kHigh, kLow };
+
+// What the entries of `part` are less, summed back: q - offset, (q >> 7) - 192, (q & 127) - 64.
+constexpr std::int32_t kFftSplitHighOffset = 192, kFftSplitLowOffset = 64;
+inline std::int32_t FftSplitWholeOffset(std::int32_t channels) { return channels * 8192; }
+
+// ForwardFftSplitPair of the summed squares of `channels` planes (all of one size), as `part`.
+void ForwardFftSplitSquaresPair(const FftSplitShape& s, const ImageView* planes, std::int32_t channels,
+                                std::int32_t ax, std::int32_t ay, bool hasB, std::int32_t bx,
+                                std::int32_t by, FftSplitWorkspace& ws, FftSplitSquares part);
+
 // The circular correlations of the pair with `sub` into ws.re and ws.im (tile layout), valid in
 // columns 0 .. columns - 1 (columns <= nx). Where the sub-template does not wrap around the
 // tile, each value is within FftErrorBound(nx, ny, pixels of sub, 128) of the centred cross
@@ -80,9 +95,10 @@ void ForwardFftSplitPair(const FftSplitShape& s, const ImageView& source, std::i
 void CorrelateFftSplitPair(const FftSplitShape& s, const FftSubSpectrum& sub, std::int32_t columns,
                            FftSplitWorkspace& ws);
 
-// acc[r * accStride + c] += the integer nearest to values[r * s.stride + c], for r < rows and
-// c < columns. Each value must lie within 0.25 of an integer of magnitude below 2^40.
+// acc[r * accStride + c] += scale x the integer nearest to values[r * s.stride + c], for r <
+// rows and c < columns. Each value must lie within 0.25 of an integer of magnitude below 2^40.
 void AddRoundedFftSplit(const FftSplitShape& s, const double* values, std::int32_t columns,
-                        std::int32_t rows, std::int64_t* acc, std::ptrdiff_t accStride);
+                        std::int32_t rows, std::int64_t* acc, std::ptrdiff_t accStride,
+                        std::int64_t scale = 1);
 
 }  // namespace imgseek
