@@ -206,8 +206,7 @@ TEST(ScanModesFft, EveryPlacementAsThePlainDefinition) {
 // The sub-template transform path on every case, through splits that cut the template into
 // grids of sub-templates (one, 2 x 1, 1 x 2, 3 x 3 and more, partial ones at the right and
 // bottom) and into many groups of output blocks, with the masks' summed squares whole and in
-// two parts, the channels' cross terms summed in the spectra and each by itself: the same
-// placements with the same score bits, in increasing y then x.
+// two parts: the same placements with the same score bits, in increasing y then x.
 TEST(ScanModesFftSplit, EveryPlacementAsThePlainDefinition) {
   const FftSplit splits[] = {
       {16, 16, 8, 8}, {32, 16, 16, 4}, {16, 32, 3, 16}, {64, 64, 32, 32}, {16, 16, 8, 8, 40}, {512, 256, 256, 128},
@@ -218,19 +217,15 @@ TEST(ScanModesFftSplit, EveryPlacementAsThePlainDefinition) {
     const auto expected = PlainModeScan(p.source, p.templ, -2, 1.0);
     for (const FftSplit& split : splits) {
       if (!FftSplitFits(c.w, c.h, split)) continue;
-      struct Form {
-        int threads, parts, summed;
-      };
-      for (const Form f : {Form{1, 1, 0}, Form{3, 2, 1}, Form{1, 2, 0}, Form{3, 1, 1}, Form{3, 2, 0}, Form{1, 1, 1}}) {
-        if (c.mask == Mask::None && f.parts == 2) continue;  // no squares without a mask
-        if (c.channels == 1 && f.summed == 1) continue;     // nothing to sum
+      for (const auto& [threads, parts] : {std::pair{1, 1}, std::pair{3, 2}, std::pair{1, 2}, std::pair{3, 1}}) {
+        if (c.mask == Mask::None && parts == 2) continue;  // no squares without a mask
         SCOPED_TRACE("tiles " + std::to_string(split.nx) + "x" + std::to_string(split.ny) + ", steps " +
                      std::to_string(split.stepX) + "x" + std::to_string(split.stepY) + ", groups of " +
-                     std::to_string(split.groupPlacements) + ", threads " + std::to_string(f.threads) +
-                     ", squares in " + std::to_string(f.parts) + ", summed cross " + std::to_string(f.summed));
+                     std::to_string(split.groupPlacements) + ", threads " + std::to_string(threads) +
+                     ", squares in " + std::to_string(parts));
         std::vector<MatchCandidate> found;
-        ASSERT_TRUE(ScanModesFftSplit(ScanOf(p.source, p.templ, ActiveMatchKernels(), f.threads), split, found,
-                                      f.parts, f.summed));
+        ASSERT_TRUE(
+            ScanModesFftSplit(ScanOf(p.source, p.templ, ActiveMatchKernels(), threads), split, found, parts));
         ASSERT_EQ(expected.size(), found.size());
         for (std::size_t i = 0; i < found.size(); ++i)
           ASSERT_TRUE(found[i].x == expected[i].x && found[i].y == expected[i].y &&

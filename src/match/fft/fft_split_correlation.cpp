@@ -140,34 +140,23 @@ void ForwardFftSplitSquaresPair(const FftSplitShape& s, const ImageView* planes,
 
 void CorrelateFftSplitPair(const FftSplitShape& s, const FftSubSpectrum& sub, std::int32_t columns,
                            FftSplitWorkspace& ws) {
-  const FftSplitTerm term{ws.spectrumRe.data(), ws.spectrumIm.data(), &sub};
-  CorrelateFftSplitTerms(s, &term, 1, columns, ws);
-}
-
-void CorrelateFftSplitTerms(const FftSplitShape& s, const FftSplitTerm* terms, std::int32_t count,
-                            std::int32_t columns, FftSplitWorkspace& ws) {
   // Strip by strip of transposed columns: the product, the inverse along x (length nx), and the
   // transpose back into tile rows. The spectra stay untouched for the next sub-template.
   const std::int32_t stripColumns = std::min(kFftSplitStripColumns, s.ny);
   for (std::int32_t c0 = 0; c0 < s.ny; c0 += stripColumns) {
     for (std::int32_t r = 0; r < s.nx; ++r) {
       const std::ptrdiff_t from = r * s.transposedStride + c0;
+      const double* xr = ws.spectrumRe.data() + from;
+      const double* xi = ws.spectrumIm.data() + from;
+      const double* sr = sub.re.data() + from;
+      const double* si = sub.im.data() + from;
       double* pr = ws.stripRe.data() + r * kFftSplitStripStride;
       double* pi = ws.stripIm.data() + r * kFftSplitStripStride;
-      for (std::int32_t k = 0; k < count; ++k) {
-        const double* xr = terms[k].re + from;
-        const double* xi = terms[k].im + from;
-        const double* sr = terms[k].sub->re.data() + from;
-        const double* si = terms[k].sub->im.data() + from;
-        for (std::int32_t c = 0; c < stripColumns; c += 2) {
-          const DoublePair ar = LoadPair(xr + c), ai = LoadPair(xi + c);
-          const DoublePair br = LoadPair(sr + c), bi = LoadPair(si + c);
-          DoublePair re = SubPair(MulPair(ar, br), MulPair(ai, bi));
-          DoublePair im = AddPair(MulPair(ar, bi), MulPair(ai, br));
-          if (k > 0) re = AddPair(LoadPair(pr + c), re), im = AddPair(LoadPair(pi + c), im);
-          StorePair(pr + c, re);
-          StorePair(pi + c, im);
-        }
+      for (std::int32_t c = 0; c < stripColumns; c += 2) {
+        const DoublePair ar = LoadPair(xr + c), ai = LoadPair(xi + c);
+        const DoublePair br = LoadPair(sr + c), bi = LoadPair(si + c);
+        StorePair(pr + c, SubPair(MulPair(ar, br), MulPair(ai, bi)));
+        StorePair(pi + c, AddPair(MulPair(ar, bi), MulPair(ai, br)));
       }
     }
     FftColumnsInverse(ws.stripRe.data(), ws.stripIm.data(), kFftSplitStripStride, stripColumns,

@@ -95,19 +95,6 @@ void ForwardFftSplitSquaresPair(const FftSplitShape& s, const ImageView* planes,
 void CorrelateFftSplitPair(const FftSplitShape& s, const FftSubSpectrum& sub, std::int32_t columns,
                            FftSplitWorkspace& ws);
 
-// One term of a summed correlation: a tile pair's spectrum (transposed, as ws.spectrum*) and a
-// sub-template's.
-struct FftSplitTerm {
-  const double* re;
-  const double* im;
-  const FftSubSpectrum* sub;
-};
-
-// The sum of the terms' circular correlations, as CorrelateFftSplitPair: the products added
-// in the order given, one inverse for all. Each value is within the sum of the terms' bounds.
-void CorrelateFftSplitTerms(const FftSplitShape& s, const FftSplitTerm* terms, std::int32_t count,
-                            std::int32_t columns, FftSplitWorkspace& ws);
-
 // acc[r * accStride + c] += scale x the integer nearest to values[r * s.stride + c], for r <
 // rows and c < columns. Each value must lie within 0.25 of an integer of magnitude below 2^40.
 void AddRoundedFftSplit(const FftSplitShape& s, const double* values, std::int32_t columns,

@@ -16,78 +16,50 @@
 namespace imgseek {
 namespace {
 
-// Sub-templates of a w-wide packed image (a template plane, or the mask): pixels less `centre`.
+// Sub-templates of a w-wide packed image (a template plane, or the mask) correlated into
+// accumulator `acc`, scaled by `scale`: pixels less `centre`.
 struct SubImage {
   const std::uint8_t* pixels;
   std::int32_t centre;
-};
-
-// One correlation a met sub-template takes: the sum of `terms` products of a forwarded plane's
-// spectrum with an image's sub-template spectrum, rounded into accumulator `acc` times `scale`.
-struct Use {
-  std::int32_t terms;
-  std::int32_t plane[kMaxChannels], image[kMaxChannels];
   std::int32_t acc;
   std::int64_t scale;
 };
 
-// One walk over every phase of a group: the tile pairs of `planes` source planes' centred
-// pixels (`squares` false) or of the squares summed over the planes (as `part`, one spectrum),
-// and the uses of the images' sub-templates.
+// One walk over every phase of a group: the tile pairs of one source plane's centred pixels
+// (`squares` false) or of the squares summed over the planes (as `part`), each correlated with
+// the sub-templates of one or two images.
 struct Pass {
   const ImageView* source;
-  std::int32_t planes;
   bool squares;
   FftSplitSquares part;
   std::int32_t images;
-  SubImage image[kMaxChannels + 1];
-  std::int32_t uses;
-  Use use[kMaxChannels + 1];
+  SubImage image[2];
 };
 
 // The accumulators: 0 the cross terms; with a mask, 1 + c channel c's window sums and 1 + C
 // those of the summed squares, from one correlation whole or two in parts (FftSplitSquareParts).
-// With `summedCross` one pass forwards every plane and sums the channels' cross terms before
-// the one inverse; else a pass a plane.
-std::vector<Pass> MakePasses(const ModeScanInput& in, std::int32_t squareParts, bool summedCross) {
+std::vector<Pass> MakePasses(const ModeScanInput& in, std::int32_t squareParts) {
   const std::int32_t C = in.templ.channels;
   const bool masked = in.templ.mask != nullptr;
   std::vector<Pass> passes;
-  if (summedCross) {
-    Pass p{in.planes, C, false, FftSplitSquares::kWhole, C, {}, 1, {}};
-    p.use[0] = {C, {0, 1, 2}, {0, 1, 2}, 0, 1};
-    for (std::int32_t c = 0; c < C; ++c) p.image[c] = {in.templ.planes[c], kFftCentre};
-    if (masked) {
-      p.image[p.images++] = {in.templ.mask, 0};
-      for (std::int32_t c = 0; c < C; ++c) p.use[p.uses++] = {1, {c}, {C}, 1 + c, 1};
-    }
+  for (std::int32_t c = 0; c < C; ++c) {
+    Pass p{&in.planes[c], false, FftSplitSquares::kWhole, 1, {{in.templ.planes[c], kFftCentre, 0, 1}, {}}};
+    if (masked) p.images = 2, p.image[1] = {in.templ.mask, 0, 1 + c, 1};
     passes.push_back(p);
-  } else {
-    for (std::int32_t c = 0; c < C; ++c) {
-      Pass p{&in.planes[c], 1, false, FftSplitSquares::kWhole, 1, {{in.templ.planes[c], kFftCentre}}, 1, {}};
-      p.use[0] = {1, {0}, {0}, 0, 1};
-      if (masked) p.image[p.images++] = {in.templ.mask, 0}, p.use[p.uses++] = {1, {0}, {1}, 1 + c, 1};
-      passes.push_back(p);
-    }
   }
   if (!masked) return passes;
-  const auto squares = [&](FftSplitSquares part, std::int64_t scale) {
-    Pass p{in.planes, C, true, part, 1, {{in.templ.mask, 0}}, 1, {}};
-    p.use[0] = {1, {0}, {0}, 1 + C, scale};
-    passes.push_back(p);
-  };
   if (squareParts == 1) {
-    squares(FftSplitSquares::kWhole, 1);
+    passes.push_back({in.planes, true, FftSplitSquares::kWhole, 1, {{in.templ.mask, 0, 1 + C, 1}, {}}});
   } else {
-    squares(FftSplitSquares::kHigh, 128);
-    squares(FftSplitSquares::kLow, 1);
+    passes.push_back({in.planes, true, FftSplitSquares::kHigh, 1, {{in.templ.mask, 0, 1 + C, 128}, {}}});
+    passes.push_back({in.planes, true, FftSplitSquares::kLow, 1, {{in.templ.mask, 0, 1 + C, 1}, {}}});
   }
   return passes;
 }
 
 struct Shared {
   FftSplitShape shape;
-  std::vector<FftSubSpectrum> spectra[kMaxChannels + 1];  // of the current phase and pass, per image
+  std::vector<FftSubSpectrum> spectra[2];  // of the current phase and pass, per image, row by row
   std::vector<std::vector<std::int64_t>> acc;
   std::ptrdiff_t accStride = 0;
   std::unique_ptr<std::mutex[]> locks;  // one per block of a group, for every accumulator
@@ -103,14 +75,11 @@ struct Shared {
 // terms of one run of placements (kFftSplitScoreRows x kModeTileOutputs).
 struct ThreadScratch {
   FftSplitWorkspace fft;
-  std::vector<double> tileRe[kMaxChannels], tileIm[kMaxChannels];  // with a summed cross: each plane's pair
   ModeWorkspace mode;
   std::vector<std::int64_t> colSum[kMaxChannels], colSq[kMaxChannels];
   std::vector<std::int64_t> cross, sums[kMaxChannels], squares;
 
-  ThreadScratch(const Shared& s, const ModePlan& plan, bool summedCross) : fft(s.shape), mode(plan) {
-    if (summedCross)
-      for (std::int32_t c = 0; c < plan.C; ++c) tileRe[c].assign(fft.spectrumRe.size(), 0.0), tileIm[c].assign(fft.spectrumIm.size(), 0.0);
+  ThreadScratch(const Shared& s, const ModePlan& plan) : fft(s.shape), mode(plan) {
     const std::size_t span = static_cast<std::size_t>(kModeTileOutputs + plan.w - 1);
     const std::size_t run = static_cast<std::size_t>(kFftSplitScoreRows) * kModeTileOutputs;
     for (std::int32_t c = 0; c < plan.C; ++c) colSum[c].resize(span), colSq[c].resize(span);
@@ -133,25 +102,18 @@ void MakeSpectrum(const ModeScanInput& in, const FftSplitPlan& p, const FftSplit
                      s.spectra[index / count][static_cast<std::size_t>(k)], image.centre);
 }
 
-// The tile pair's spectra, then each sub-template of the phase that meets it, of each use:
+// The tile pair's spectrum, then each sub-template of the phase that meets it, of each image:
 // the rounded correlations added into the blocks they belong to.
 void RunPair(const FftSplitPlan& p, std::int32_t channels, const FftSplitPhase& ph, const Pass& pass,
-             const FftSplitPairItem& item, Shared& s, ThreadScratch& t) {
-  FftSplitWorkspace& ws = t.fft;
+             const FftSplitPairItem& item, Shared& s, FftSplitWorkspace& ws) {
   const FftSplitGroup grp = FftSplitGroupAt(p, ph.group);
   const std::int32_t sx = p.x.step, sy = p.y.step;
-  const std::int32_t ax = item.P * sx, ay = item.Q * sy, bx = (item.P + 1) * sx;
-  const bool kept = !pass.squares && pass.planes > 1;  // each plane's spectrum kept in t.tile*
-  if (pass.squares) {
-    ForwardFftSplitSquaresPair(s.shape, pass.source, channels, ax, ay, item.hasB, bx, ay, ws, pass.part);
-  } else {
-    for (std::int32_t k = 0; k < pass.planes; ++k) {
-      ForwardFftSplitPair(s.shape, pass.source[k], ax, ay, item.hasB, bx, ay, ws);
-      if (kept) std::swap(ws.spectrumRe, t.tileRe[k]), std::swap(ws.spectrumIm, t.tileIm[k]);
-    }
-  }
-  const auto tileRe = [&](std::int32_t k) { return kept ? t.tileRe[k].data() : ws.spectrumRe.data(); };
-  const auto tileIm = [&](std::int32_t k) { return kept ? t.tileIm[k].data() : ws.spectrumIm.data(); };
+  if (pass.squares)
+    ForwardFftSplitSquaresPair(s.shape, pass.source, channels, item.P * sx, item.Q * sy, item.hasB,
+                               (item.P + 1) * sx, item.Q * sy, ws, pass.part);
+  else
+    ForwardFftSplitPair(s.shape, *pass.source, item.P * sx, item.Q * sy, item.hasB, (item.P + 1) * sx,
+                        item.Q * sy, ws);
   const std::int32_t across = ph.i.end - ph.i.begin;
   for (std::int32_t j = ph.j.begin; j < ph.j.end; ++j) {
     const std::int32_t K = item.Q - j;
@@ -163,20 +125,15 @@ void RunPair(const FftSplitPlan& p, std::int32_t channels, const FftSplitPhase& 
       if (!a && !b) continue;
       const std::int32_t columns = std::max(a ? p.x.BlockExtent(ka) : 0, b ? p.x.BlockExtent(kb) : 0);
       const std::size_t spectrum = static_cast<std::size_t>((j - ph.j.begin) * across + i - ph.i.begin);
-      for (std::int32_t u = 0; u < pass.uses; ++u) {
-        const Use& use = pass.use[u];
-        FftSplitTerm terms[kMaxChannels];
-        for (std::int32_t k = 0; k < use.terms; ++k)
-          terms[k] = {tileRe(use.plane[k]), tileIm(use.plane[k]),
-                      &s.spectra[use.image[k]][spectrum]};
-        CorrelateFftSplitTerms(s.shape, terms, use.terms, columns, ws);
-        std::vector<std::int64_t>& acc = s.acc[static_cast<std::size_t>(use.acc)];
+      for (std::int32_t m = 0; m < pass.images; ++m) {
+        CorrelateFftSplitPair(s.shape, s.spectra[m][spectrum], columns, ws);
+        std::vector<std::int64_t>& acc = s.acc[static_cast<std::size_t>(pass.image[m].acc)];
         auto add = [&](std::int32_t k, const std::vector<double>& values) {
           const std::int32_t bx = k - grp.kx.begin, by = K - grp.ky.begin;
           std::int64_t* to = acc.data() + static_cast<std::ptrdiff_t>(by) * sy * s.accStride +
                              static_cast<std::ptrdiff_t>(bx) * sx;
           std::lock_guard<std::mutex> hold(s.locks[static_cast<std::size_t>(by * p.x.groupBlocks + bx)]);
-          AddRoundedFftSplit(s.shape, values.data(), p.x.BlockExtent(k), rows, to, s.accStride, use.scale);
+          AddRoundedFftSplit(s.shape, values.data(), p.x.BlockExtent(k), rows, to, s.accStride, pass.image[m].scale);
         };
         if (a) add(ka, ws.re);
         if (b) add(kb, ws.im);
@@ -251,11 +208,11 @@ void ScoreRows(const ModeScanInput& in, const ModePlan& plan, const FftSplitPlan
   }
 }
 
-bool Prepare(const ModeScanInput& in, const FftSplitPlan& p, std::int32_t accumulators, std::int32_t images,
-             Shared& s) {
+bool Prepare(const ModeScanInput& in, const FftSplitPlan& p, std::int32_t accumulators, Shared& s) {
   try {
     s.shape = MakeFftSplitShape(p.split.nx, p.split.ny);
     const std::size_t spectra = static_cast<std::size_t>(p.x.chunkSubs * p.y.chunkSubs);
+    const std::int32_t images = in.templ.mask != nullptr ? 2 : 1;
     for (std::int32_t m = 0; m < images; ++m) {
       s.spectra[m].resize(spectra);
       for (FftSubSpectrum& sp : s.spectra[m]) {
@@ -315,21 +272,11 @@ std::int32_t FftSplitSquareParts(std::int32_t w, std::int32_t h, FftSplit split,
   return whole <= kFftMaxError ? 1 : 2;
 }
 
-bool FftSplitSumsCross(std::int32_t w, std::int32_t h, FftSplit split, std::int32_t channels) {
-  if (channels < 2) return false;
-  const FftSplitAxis x = MakeFftSplitAxis(w, w, split.nx, split.stepX), y = MakeFftSplitAxis(h, h, split.ny, split.stepY);
-  const std::int64_t largest = static_cast<std::int64_t>(x.Largest()) * y.Largest();
-  return channels * FftErrorBound(split.nx, split.ny, largest, kFftCentre) <= kFftMaxError;
-}
-
 bool ScanModesFftSplit(const ModeScanInput& in, FftSplit split, std::vector<MatchCandidate>& candidates,
-                       std::int32_t squareParts, std::int32_t summed) {
+                       std::int32_t squareParts) {
   if (std::isnan(in.threshold) && in.best == nullptr) return true;
   if (squareParts != 1 && squareParts != 2)
     squareParts = FftSplitSquareParts(in.templ.width, in.templ.height, split, in.templ.channels);
-  const bool summedCross = in.templ.channels > 1 &&
-                           (summed == 1 || (summed != 0 && FftSplitSumsCross(in.templ.width, in.templ.height, split,
-                                                                             in.templ.channels)));
   const int team = TeamSize(in.threads);
   const bool masked = in.templ.mask != nullptr;
   // Groups as the grey split's: with a mask, 3 + 2 accumulators of 64 MB at most (colour).
@@ -341,13 +288,11 @@ bool ScanModesFftSplit(const ModeScanInput& in, FftSplit split, std::vector<Matc
   std::vector<Pass> passes;
   try {
     plan = MakeModePlan(in, false);
-    passes = MakePasses(in, squareParts, summedCross);
+    passes = MakePasses(in, squareParts);
   } catch (...) {
     return false;
   }
-  std::int32_t images = 0;
-  for (const Pass& pass : passes) images = std::max(images, pass.images);
-  if (!Prepare(in, p, accumulators, images, s)) return false;
+  if (!Prepare(in, p, accumulators, s)) return false;
   s.squaresOffset = squareParts == 1 ? FftSplitWholeOffset(in.templ.channels)
                                      : 128 * kFftSplitHighOffset + kFftSplitLowOffset;
   const std::int32_t groups = p.x.groups * p.y.groups;
@@ -355,7 +300,7 @@ bool ScanModesFftSplit(const ModeScanInput& in, FftSplit split, std::vector<Matc
   TeamSlots<ThreadScratch> slots;
   if (!slots.Open(team)) return false;
   auto step = [&](std::int32_t items, auto work) {
-    slots.Run(items, [&] { return ThreadScratch(s, plan, summedCross); },
+    slots.Run(items, [&] { return ThreadScratch(s, plan); },
               [&](std::int32_t k, std::int32_t, ThreadScratch& scratch, BestPlacement& best) { work(k, scratch, best); });
   };
   const std::ptrdiff_t size = static_cast<std::ptrdiff_t>(s.acc[0].size());
@@ -374,7 +319,7 @@ bool ScanModesFftSplit(const ModeScanInput& in, FftSplit split, std::vector<Matc
         const std::int32_t spectra = (ph.i.end - ph.i.begin) * (ph.j.end - ph.j.begin) * pass.images;
         step(spectra, [&](std::int32_t k, ThreadScratch& t, BestPlacement&) { MakeSpectrum(in, p, ph, pass, k, s, t.fft); });
         step(static_cast<std::int32_t>(ph.items.size()), [&](std::int32_t k, ThreadScratch& t, BestPlacement&) {
-          RunPair(p, in.templ.channels, ph, pass, ph.items[static_cast<std::size_t>(k)], s, t);
+          RunPair(p, in.templ.channels, ph, pass, ph.items[static_cast<std::size_t>(k)], s, t.fft);
         });
       }
     }

@@ -6,10 +6,8 @@
 // 1, where centred pixels have 128 against 128) and with the squares summed over channels:
 // one correlation, or two of its parts where the whole would leave the bound (three planes on
 // the largest sub-templates), instead of one a channel. The forward transforms of a plane serve
-// its cross terms and its window sums. Where the bound holds three times over, the channels'
-// cross terms are summed in the spectra and take one inverse (as the tiles do); else each is
-// rounded by itself, so the channels add no error. The window sums and scores are the integer
-// scan's (ScanModeTile).
+// its cross terms and its window sums. Each correlation is rounded by itself, so the channels
+// add no error. The window sums and scores are the integer scan's (ScanModeTile).
 #pragma once
 
 #include <cstdint>
@@ -25,17 +23,10 @@ namespace imgseek {
 // take on `split`: 1 where the whole entries keep within the bound, else 2.
 std::int32_t FftSplitSquareParts(std::int32_t w, std::int32_t h, FftSplit split, std::int32_t channels);
 
-// Whether the cross terms of a w x h template of `channels` planes are summed over channels in
-// the spectra on `split`, one inverse for all: where `channels` times the bound holds (the
-// sum's error is at most the sum of the channels'); each channel's plane spectrum is then kept
-// per thread (8.4 MB a plane at 1024 x 512).
-bool FftSplitSumsCross(std::int32_t w, std::int32_t h, FftSplit split, std::int32_t channels);
-
 // ScanModes' result through `split` (which must fit the template), in increasing y then x; the
-// summed squares in `squareParts` correlations (1 or 2; else as FftSplitSquareParts says), the
-// cross terms summed over channels when `summed` is 1, a correlation a channel when 0, else as
-// FftSplitSumsCross says (tests force both). False when storage ran out.
+// summed squares in `squareParts` correlations (1 or 2, which tests force; else as
+// FftSplitSquareParts says). False when storage ran out.
 bool ScanModesFftSplit(const ModeScanInput& in, FftSplit split, std::vector<MatchCandidate>& candidates,
-                       std::int32_t squareParts = 0, std::int32_t summed = -1);
+                       std::int32_t squareParts = 0);
 
 }  // namespace imgseek

@@ -72,10 +72,6 @@ constexpr double kUseNsPerPointStage[] = {0.3, 0.23, 0.24, 0.24, 0.23, 0.24, 0.2
 constexpr double kScoreNsPerPlacement = 4.0;
 constexpr double kColumnSumNsPerPixel = 0.5;
 
-// A further product summed into a use's spectrum (a complex multiply-add of the tile's points,
-// against the use's product and inverse over log2 of them): about this many uses.
-constexpr double kSummedProductUses = 0.15;
-
 double PerPointStage(const double* table, std::int32_t stages) {
   return table[std::min(8, std::max(0, stages - 12))];
 }
@@ -160,7 +156,7 @@ FftTiles CheapestTiles(std::int32_t W, std::int32_t H, std::int32_t w, std::int3
 // correlations (one a channel, and with a mask one more a channel and those of the squares)
 // from `images` sub-template spectra a forward on average, and scoring takes `channels` planes.
 double SplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, FftSplit split, std::int32_t threads,
-               std::int32_t forwards, double uses, double images, std::int32_t channels) {
+               std::int32_t forwards, std::int32_t uses, double images, std::int32_t channels) {
   threads = std::max(threads, 1);
   const FftSplitPlan p = MakeFftSplitPlan(W, H, w, h, split);
   const double m = static_cast<double>(split.nx) * split.ny;
@@ -181,7 +177,7 @@ double SplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, F
   const double transforms =
       phases * forwards *
       (std::ceil(spectraPerPhase * images / threads) * forward +
-       CeilDivide(pairsPerPhase, threads) * (forward + usesPerPair * (uses / forwards) * use));
+       CeilDivide(pairsPerPhase, threads) * (forward + usesPerPair * (static_cast<double>(uses) / forwards) * use));
   const std::int32_t scoreItems = CeilDivide(static_cast<std::int64_t>(p.y.groupBlocks) * p.y.step, kFftSplitScoreRows);
   const double placementsPerItem = static_cast<double>(p.x.placements) * p.y.placements / (groups * scoreItems);
   const double sumsPerItem = static_cast<double>(p.x.groupBlocks * split.stepX + w) * h * channels;
@@ -298,16 +294,12 @@ double EstimateSplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int3
 double EstimateModeSplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, FftSplit split,
                            std::int32_t threads, std::int32_t channels, bool masked) {
   // Each plane's tile pairs, and with a mask those of the summed squares (one or two parts);
-  // each met sub-template the template planes' (one use, where the channels are summed in the
-  // spectra, whose products add about a sixth of a use a channel) and, with a mask, the mask's
-  // with each plane and with each part of the squares.
-  const bool summed = FftSplitSumsCross(w, h, split, channels);
-  const double cross = summed ? 1 + kSummedProductUses * (channels - 1) : channels;
-  if (!masked) return SplitNs(W, H, w, h, split, threads, channels, cross, 1, channels);
+  // each met sub-template the template plane's and, with a mask, the mask's with the plane
+  // and with each part of the squares.
+  if (!masked) return SplitNs(W, H, w, h, split, threads, channels, channels, 1, channels);
   const std::int32_t parts = FftSplitSquareParts(w, h, split, channels);
-  const std::int32_t spectra = (summed ? channels + 1 : 2 * channels) + parts;
-  return SplitNs(W, H, w, h, split, threads, channels + parts, cross + channels + parts,
-                 static_cast<double>(spectra) / (channels + parts), channels);
+  return SplitNs(W, H, w, h, split, threads, channels + parts, 2 * channels + parts,
+                 static_cast<double>(2 * channels + parts) / (channels + parts), channels);
 }
 
 FftSplit ChooseFftSplit(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,

@@ -1,10 +1,8 @@
-// The terms of the colour and masked split (fft_split_mode_scan.h) against their definitions,
-// for the largest magnitudes (planes of 0 and of 0/255 checkerboards, so every centred pixel is
-// 128 or 127 in magnitude): each form of the summed squares correlated with the largest
-// admitted 0/1 mask on the largest tile, within the bound of centred pixels; the channels'
-// cross terms summed in the spectra on the largest sub-template that three times the bound
-// admits, within three times it; the scaled rounding that adds the high part; and where the
-// whole squares and the summed cross terms are taken.
+// The summed squares of the colour and masked split (fft_split_mode_scan.h) against their
+// definitions: each form's entries correlated with the largest admitted 0/1 mask on the largest
+// tile, for the largest magnitudes (planes of 0 and of 0/255 checkerboards, so every centred
+// square is 128^2 or 127^2), within the bound of centred pixels; the scaled rounding that adds
+// the high part; and where the whole form is taken.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -82,59 +80,6 @@ TEST(FftSplitSquares, TheLargestMaskOnTheLargestTileStaysWithinTheBound) {
   }
 }
 
-std::vector<std::uint8_t> Checkerboard(int W, int H, int fill, int phase) {
-  std::vector<std::uint8_t> v(static_cast<std::size_t>(W) * H);
-  for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x)
-      v[static_cast<std::size_t>(y) * W + x] = fill && (x + y + phase) % 2 ? 255 : 0;
-  return v;
-}
-
-// 1024 x 256 tiles with sub-templates of 512 x 128 (the steps the pixel ceiling's colour
-// searches take), the three channels' products summed before the one inverse.
-TEST(FftSplitTerms, TheChannelsSummedStayWithinThreeTimesTheBound) {
-  const int nx = 1024, ny = 256, w = 512, h = 128, W = 1536, H = 256, C = 3;
-  const FftSplit split{nx, ny, w, h};
-  ASSERT_TRUE(FftSplitSumsCross(5792, 5792, split, C));
-  const double bound = C * FftErrorBound(nx, ny, static_cast<std::int64_t>(w) * h, kFftCentre);
-  ASSERT_LE(bound, kFftMaxError);
-  const FftSplitShape shape = MakeFftSplitShape(nx, ny);
-  FftSplitWorkspace ws(shape);
-  for (int fill = 0; fill < 2; ++fill) {
-    std::vector<std::vector<std::uint8_t>> source, templ;
-    std::vector<FftSubSpectrum> spectra(C);
-    std::vector<std::vector<double>> re(C), im(C);
-    for (int c = 0; c < C; ++c) {
-      source.push_back(Checkerboard(W, H, fill, c));
-      templ.push_back(Checkerboard(w, h, fill, c + 1));
-      MakeFftSubSpectrum(shape, templ[c].data(), w, w, h, ws, spectra[c]);
-    }
-    std::vector<FftSplitTerm> terms;
-    for (int c = 0; c < C; ++c) {
-      ForwardFftSplitPair(shape, {source[c].data(), W, H, W}, 0, 0, true, 512, 0, ws);
-      re[c] = ws.spectrumRe, im[c] = ws.spectrumIm;
-      terms.push_back({re[c].data(), im[c].data(), &spectra[c]});
-    }
-    CorrelateFftSplitTerms(shape, terms.data(), C, 512, ws);
-    const std::pair<int, int> spots[] = {{0, 0}, {511, 0}, {0, 128}, {511, 128}, {200, 77}};
-    for (const auto& [x, y] : spots) {
-      for (int half = 0; half < 2; ++half) {
-        std::int64_t exact = 0;
-        for (int c = 0; c < C; ++c)
-          for (int r = 0; r < h; ++r)
-            for (int k = 0; k < w; ++k)
-              exact +=
-                  static_cast<std::int64_t>(
-                      source[c][static_cast<std::size_t>(y + r) * W + x + 512 * half + k] - 128) *
-                  (templ[c][static_cast<std::size_t>(r) * w + k] - 128);
-        const double v = (half ? ws.im : ws.re)[static_cast<std::size_t>(y * shape.stride + x)];
-        ASSERT_LE(std::fabs(v - static_cast<double>(exact)), bound)
-            << "fill " << fill << " placement " << x << "," << y << " tile " << half;
-      }
-    }
-  }
-}
-
 TEST(FftSplitSquares, RoundingAddsScaledIntegers) {
   FftSplitShape shape;
   shape.stride = 2;
@@ -162,28 +107,6 @@ TEST(FftSplitSquares, WholeWhereTheBoundHoldsIt) {
   for (const Row& r : rows) {
     ASSERT_TRUE(FftSplitFits(r.w, r.h, r.split)) << r.w;
     EXPECT_EQ(r.parts, FftSplitSquareParts(r.w, r.h, r.split, r.channels))
-        << r.w << " " << r.channels;
-  }
-}
-
-// The channels' cross terms summed only with more than one channel and where three times the
-// bound holds.
-TEST(FftSplitTerms, SummedWhereThreeTimesTheBoundHolds) {
-  struct Row {
-    int w, h;
-    FftSplit split;
-    int channels;
-    bool summed;
-  };
-  const Row rows[] = {
-      {600, 600, {1024, 512, 512, 256}, 3, false},
-      {600, 600, {1024, 256, 425, 128}, 3, true},
-      {600, 600, {1024, 256, 425, 128}, 1, false},
-      {40, 30, {16, 16, 8, 8}, 3, true},
-  };
-  for (const Row& r : rows) {
-    ASSERT_TRUE(FftSplitFits(r.w, r.h, r.split)) << r.w;
-    EXPECT_EQ(r.summed, FftSplitSumsCross(r.w, r.h, r.split, r.channels))
         << r.w << " " << r.channels;
   }
 }
