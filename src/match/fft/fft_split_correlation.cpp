@@ -30,14 +30,9 @@ void LoadEntries(const ImageView& source, std::int32_t x0, std::int32_t y0, std:
   }
 }
 
-void LoadSource(const ImageView& source, std::int32_t x0, std::int32_t y0, const FftSplitShape& s,
-                FftSplitEntries entries, double* out) {
-  if (entries == FftSplitEntries::kCentredSquares)
-    LoadEntries(source, x0, y0, s.nx, s.ny, s.nx, s.ny, s.stride,
-                [](std::uint8_t p) { return static_cast<double>((p - kFftCentre) * (p - kFftCentre)); }, out);
-  else
-    LoadEntries(source, x0, y0, s.nx, s.ny, s.nx, s.ny, s.stride,
-                [](std::uint8_t p) { return static_cast<double>(p - kFftCentre); }, out);
+void LoadSource(const ImageView& source, std::int32_t x0, std::int32_t y0, const FftSplitShape& s, double* out) {
+  LoadEntries(source, x0, y0, s.nx, s.ny, s.nx, s.ny, s.stride,
+              [](std::uint8_t p) { return static_cast<double>(p - kFftCentre); }, out);
 }
 
 // The summed squares of the pixels of the nx x ny window at (x0, y0) of `planes`, as `part`,
@@ -117,10 +112,10 @@ void MakeFftSubSpectrum(const FftSplitShape& s, const std::uint8_t* pixels, std:
 
 void ForwardFftSplitPair(const FftSplitShape& s, const ImageView& source, std::int32_t ax,
                          std::int32_t ay, bool hasB, std::int32_t bx, std::int32_t by,
-                         FftSplitWorkspace& ws, FftSplitEntries entries) {
-  LoadSource(source, ax, ay, s, entries, ws.re.data());
+                         FftSplitWorkspace& ws) {
+  LoadSource(source, ax, ay, s, ws.re.data());
   if (hasB)
-    LoadSource(source, bx, by, s, entries, ws.im.data());
+    LoadSource(source, bx, by, s, ws.im.data());
   else
     for (std::int32_t r = 0; r < s.ny; ++r) std::fill_n(ws.im.data() + r * s.stride, s.nx, 0.0);
   Forward(s, ws);

@@ -56,22 +56,19 @@ struct FftSplitWorkspace {
 
 // The spectrum of pixels[r * stride + c] - centre for r < h, c < w (zero beyond), w <= nx,
 // h <= ny: centred pixels, or (centre 0) a 0/1 mask, whose window sums of centred pixels or
-// their squares (magnitudes of 128 and 128^2 against the mask's 1) keep within the bound of
-// centred pixels. Throws std::bad_alloc when storage runs out; uses ws.re, ws.im and
+// of summed squares (magnitudes of 128 and at most 128^2 against the mask's 1) keep within the
+// bound of centred pixels. Throws std::bad_alloc when storage runs out; uses ws.re, ws.im and
 // ws.spectrum*.
 void MakeFftSubSpectrum(const FftSplitShape& s, const std::uint8_t* pixels, std::ptrdiff_t stride,
                         std::int32_t w, std::int32_t h, FftSplitWorkspace& ws, FftSubSpectrum& out,
                         std::int32_t centre = kFftCentre);
 
-// What a source tile holds: its pixels less 128, or the squares of those (at most 128^2).
-enum class FftSplitEntries { kCentred, kCentredSquares };
-
 // The spectrum of the nx x ny windows at (ax, ay) (real parts) and (bx, by) (imaginary parts;
-// zero when hasB is false), as `entries`, into ws.spectrum*; pixels outside the source count
-// as 0.
+// zero when hasB is false) of centred pixels, into ws.spectrum*; pixels outside the source
+// count as 0.
 void ForwardFftSplitPair(const FftSplitShape& s, const ImageView& source, std::int32_t ax,
                          std::int32_t ay, bool hasB, std::int32_t bx, std::int32_t by,
-                         FftSplitWorkspace& ws, FftSplitEntries entries = FftSplitEntries::kCentred);
+                         FftSplitWorkspace& ws);
 
 // Tiles of the squares summed over planes, q = sum over c of (p_c - 128)^2 (at most 3 x 128^2),
 // in one of three forms that a 0/1 mask's correlation keeps within the bound of centred pixels:
