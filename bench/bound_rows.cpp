@@ -69,22 +69,20 @@ void RunBoundRows(const Options& options, const char* policy) {
   for (const Size z : {Size{2000, 200}, Size{2000, 250}, Size{2000, 600}, Size{4000, 2000}}) {
     const Rgb scene = MakeRgb(SceneKind::Photo, z.side, z.side);
     const int size = z.size;
-    {
-      int x, y;
-      TemplateSpot(SceneKind::Photo, scene.width, scene.height, size, x, y);
-      const Rgb templ = CropRgb(scene, x, y, size);
-      const std::vector<std::uint8_t> mask = Disc(size);
-      Call grey, colour, masked, colourMasked;
-      grey.threads = colour.threads = masked.threads = colourMasked.threads = 4;
-      colour.mode = colourMasked.mode = IMGSEEK_COLOR;
-      masked.mask = colourMasked.mask = &mask;
-      const std::string t = std::to_string(size) + "x" + std::to_string(size);
-      const double greyMs = SearchMs(scene, templ, grey, rounds);
-      Print(policy, 4, z.side, "bounds " + t + " colour vs grey", SearchMs(scene, templ, colour, rounds), greyMs);
-      Print(policy, 4, z.side, "bounds " + t + " masked vs grey", SearchMs(scene, templ, masked, rounds), greyMs);
-      Print(policy, 4, z.side, "bounds " + t + " colour masked vs grey",
-            SearchMs(scene, templ, colourMasked, rounds), greyMs);
-    }
+    int x, y;
+    TemplateSpot(SceneKind::Photo, scene.width, scene.height, size, x, y);
+    const Rgb templ = CropRgb(scene, x, y, size);
+    const std::vector<std::uint8_t> mask = Disc(size);
+    Call grey, colour, masked, colourMasked;
+    grey.threads = colour.threads = masked.threads = colourMasked.threads = 4;
+    colour.mode = colourMasked.mode = IMGSEEK_COLOR;
+    masked.mask = colourMasked.mask = &mask;
+    const std::string t = std::to_string(size) + "x" + std::to_string(size);
+    const double greyMs = SearchMs(scene, templ, grey, rounds);
+    Print(policy, 4, z.side, "bounds " + t + " colour vs grey", SearchMs(scene, templ, colour, rounds), greyMs);
+    Print(policy, 4, z.side, "bounds " + t + " masked vs grey", SearchMs(scene, templ, masked, rounds), greyMs);
+    Print(policy, 4, z.side, "bounds " + t + " colour masked vs grey",
+          SearchMs(scene, templ, colourMasked, rounds), greyMs);
   }
   // Grey near one transform's bound: all threads, and 4, against one.
   for (int side : {1000, 1500}) {
