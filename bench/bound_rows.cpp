@@ -61,25 +61,28 @@ void Print(const char* policy, int threads, int side, const std::string& what, d
 
 void RunBoundRows(const Options& options, const char* policy) {
   const int rounds = options.rounds > 0 ? options.rounds : 1;
-  // Colour and masked against grey, 4 threads, 2000 x 2000.
-  {
-    const Rgb scene = MakeRgb(SceneKind::Photo, 2000, 2000);
-    for (int size : {200, 250, 600}) {
-      int x, y;
-      TemplateSpot(SceneKind::Photo, scene.width, scene.height, size, x, y);
-      const Rgb templ = CropRgb(scene, x, y, size);
-      const std::vector<std::uint8_t> mask = Disc(size);
-      Call grey, colour, masked, colourMasked;
-      grey.threads = colour.threads = masked.threads = colourMasked.threads = 4;
-      colour.mode = colourMasked.mode = IMGSEEK_COLOR;
-      masked.mask = colourMasked.mask = &mask;
-      const std::string t = std::to_string(size) + "x" + std::to_string(size);
-      const double greyMs = SearchMs(scene, templ, grey, rounds);
-      Print(policy, 4, 2000, "bounds " + t + " colour vs grey", SearchMs(scene, templ, colour, rounds), greyMs);
-      Print(policy, 4, 2000, "bounds " + t + " masked vs grey", SearchMs(scene, templ, masked, rounds), greyMs);
-      Print(policy, 4, 2000, "bounds " + t + " colour masked vs grey", SearchMs(scene, templ, colourMasked, rounds),
-            greyMs);
-    }
+  // Colour and masked against grey, 4 threads: templates of 200, 250 and 600 in 2000 x 2000, and
+  // of 2000 in 4000 x 4000 (the split's largest sub-templates).
+  struct Size {
+    int side, size;
+  };
+  for (const Size z : {Size{2000, 200}, Size{2000, 250}, Size{2000, 600}, Size{4000, 2000}}) {
+    const Rgb scene = MakeRgb(SceneKind::Photo, z.side, z.side);
+    const int size = z.size;
+    int x, y;
+    TemplateSpot(SceneKind::Photo, scene.width, scene.height, size, x, y);
+    const Rgb templ = CropRgb(scene, x, y, size);
+    const std::vector<std::uint8_t> mask = Disc(size);
+    Call grey, colour, masked, colourMasked;
+    grey.threads = colour.threads = masked.threads = colourMasked.threads = 4;
+    colour.mode = colourMasked.mode = IMGSEEK_COLOR;
+    masked.mask = colourMasked.mask = &mask;
+    const std::string t = std::to_string(size) + "x" + std::to_string(size);
+    const double greyMs = SearchMs(scene, templ, grey, rounds);
+    Print(policy, 4, z.side, "bounds " + t + " colour vs grey", SearchMs(scene, templ, colour, rounds), greyMs);
+    Print(policy, 4, z.side, "bounds " + t + " masked vs grey", SearchMs(scene, templ, masked, rounds), greyMs);
+    Print(policy, 4, z.side, "bounds " + t + " colour masked vs grey",
+          SearchMs(scene, templ, colourMasked, rounds), greyMs);
   }
   // Grey near one transform's bound: all threads, and 4, against one.
   for (int side : {1000, 1500}) {

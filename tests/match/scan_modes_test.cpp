@@ -205,8 +205,8 @@ TEST(ScanModesFft, EveryPlacementAsThePlainDefinition) {
 
 // The sub-template transform path on every case, through splits that cut the template into
 // grids of sub-templates (one, 2 x 1, 1 x 2, 3 x 3 and more, partial ones at the right and
-// bottom) and into many groups of output blocks: the same placements with the same score bits,
-// in increasing y then x.
+// bottom) and into many groups of output blocks, with the masks' summed squares whole and in
+// two parts: the same placements with the same score bits, in increasing y then x.
 TEST(ScanModesFftSplit, EveryPlacementAsThePlainDefinition) {
   const FftSplit splits[] = {
       {16, 16, 8, 8}, {32, 16, 16, 4}, {16, 32, 3, 16}, {64, 64, 32, 32}, {16, 16, 8, 8, 40}, {512, 256, 256, 128},
@@ -217,12 +217,15 @@ TEST(ScanModesFftSplit, EveryPlacementAsThePlainDefinition) {
     const auto expected = PlainModeScan(p.source, p.templ, -2, 1.0);
     for (const FftSplit& split : splits) {
       if (!FftSplitFits(c.w, c.h, split)) continue;
-      for (int threads : {1, 3}) {
+      for (const auto& [threads, parts] : {std::pair{1, 1}, std::pair{3, 2}, std::pair{1, 2}, std::pair{3, 1}}) {
+        if (c.mask == Mask::None && parts == 2) continue;  // no squares without a mask
         SCOPED_TRACE("tiles " + std::to_string(split.nx) + "x" + std::to_string(split.ny) + ", steps " +
                      std::to_string(split.stepX) + "x" + std::to_string(split.stepY) + ", groups of " +
-                     std::to_string(split.groupPlacements) + ", threads " + std::to_string(threads));
+                     std::to_string(split.groupPlacements) + ", threads " + std::to_string(threads) +
+                     ", squares in " + std::to_string(parts));
         std::vector<MatchCandidate> found;
-        ASSERT_TRUE(ScanModesFftSplit(ScanOf(p.source, p.templ, ActiveMatchKernels(), threads), split, found));
+        ASSERT_TRUE(
+            ScanModesFftSplit(ScanOf(p.source, p.templ, ActiveMatchKernels(), threads), split, found, parts));
         ASSERT_EQ(expected.size(), found.size());
         for (std::size_t i = 0; i < found.size(); ++i)
           ASSERT_TRUE(found[i].x == expected[i].x && found[i].y == expected[i].y &&

@@ -10,6 +10,9 @@
 namespace imgseek {
 namespace {
 
+// The planes of a colour search at most.
+constexpr std::int32_t kMaxSquarePlanes = 3;
+
 // entry(p) of the pixels p of the w x h window at (x0, y0) of `source` into `out` (ny rows of
 // `stride`, nx used), zero beyond the source and beyond w x h.
 template <class Entry>
@@ -27,14 +30,38 @@ void LoadEntries(const ImageView& source, std::int32_t x0, std::int32_t y0, std:
   }
 }
 
-void LoadSource(const ImageView& source, std::int32_t x0, std::int32_t y0, const FftSplitShape& s,
-                FftSplitEntries entries, double* out) {
-  if (entries == FftSplitEntries::kCentredSquares)
-    LoadEntries(source, x0, y0, s.nx, s.ny, s.nx, s.ny, s.stride,
-                [](std::uint8_t p) { return static_cast<double>((p - kFftCentre) * (p - kFftCentre)); }, out);
-  else
-    LoadEntries(source, x0, y0, s.nx, s.ny, s.nx, s.ny, s.stride,
-                [](std::uint8_t p) { return static_cast<double>(p - kFftCentre); }, out);
+void LoadSource(const ImageView& source, std::int32_t x0, std::int32_t y0, const FftSplitShape& s, double* out) {
+  LoadEntries(source, x0, y0, s.nx, s.ny, s.nx, s.ny, s.stride,
+              [](std::uint8_t p) { return static_cast<double>(p - kFftCentre); }, out);
+}
+
+// The summed squares of the pixels of the nx x ny window at (x0, y0) of `planes`, as `part`,
+// into `out` (ny rows of s.stride), zero beyond the source.
+void LoadSquares(const ImageView* planes, std::int32_t channels, std::int32_t x0, std::int32_t y0,
+                 const FftSplitShape& s, FftSplitSquares part, double* out) {
+  const ImageView& first = planes[0];
+  const std::int32_t width = std::max(0, std::min(s.nx, first.width - x0));
+  const std::int32_t whole = FftSplitWholeOffset(channels);
+  for (std::int32_t r = 0; r < s.ny; ++r) {
+    double* row = out + r * s.stride;
+    std::int32_t c = 0;
+    if (y0 + r < first.height && width > 0) {
+      const std::uint8_t* p[kMaxSquarePlanes];
+      for (std::int32_t k = 0; k < channels; ++k) p[k] = planes[k].Row(y0 + r) + x0;
+      for (; c < width; ++c) {
+        std::int32_t q = 0;
+        for (std::int32_t k = 0; k < channels; ++k) {
+          const std::int32_t d = p[k][c] - kFftCentre;
+          q += d * d;
+        }
+        const std::int32_t v = part == FftSplitSquares::kWhole  ? q - whole
+                               : part == FftSplitSquares::kHigh ? (q >> 7) - kFftSplitHighOffset
+                                                                : (q & 127) - kFftSplitLowOffset;
+        row[c] = static_cast<double>(v);
+      }
+    }
+    std::fill(row + c, row + s.nx, 0.0);
+  }
 }
 
 // Both axes forward, from ws.re / ws.im into ws.spectrumRe / ws.spectrumIm.
@@ -85,10 +112,22 @@ void MakeFftSubSpectrum(const FftSplitShape& s, const std::uint8_t* pixels, std:
 
 void ForwardFftSplitPair(const FftSplitShape& s, const ImageView& source, std::int32_t ax,
                          std::int32_t ay, bool hasB, std::int32_t bx, std::int32_t by,
-                         FftSplitWorkspace& ws, FftSplitEntries entries) {
-  LoadSource(source, ax, ay, s, entries, ws.re.data());
+                         FftSplitWorkspace& ws) {
+  LoadSource(source, ax, ay, s, ws.re.data());
   if (hasB)
-    LoadSource(source, bx, by, s, entries, ws.im.data());
+    LoadSource(source, bx, by, s, ws.im.data());
+  else
+    for (std::int32_t r = 0; r < s.ny; ++r) std::fill_n(ws.im.data() + r * s.stride, s.nx, 0.0);
+  Forward(s, ws);
+}
+
+void ForwardFftSplitSquaresPair(const FftSplitShape& s, const ImageView* planes, std::int32_t channels,
+                                std::int32_t ax, std::int32_t ay, bool hasB, std::int32_t bx,
+                                std::int32_t by, FftSplitWorkspace& ws, FftSplitSquares part) {
+  channels = std::min(channels, kMaxSquarePlanes);
+  LoadSquares(planes, channels, ax, ay, s, part, ws.re.data());
+  if (hasB)
+    LoadSquares(planes, channels, bx, by, s, part, ws.im.data());
   else
     for (std::int32_t r = 0; r < s.ny; ++r) std::fill_n(ws.im.data() + r * s.stride, s.nx, 0.0);
   Forward(s, ws);
@@ -126,7 +165,8 @@ void CorrelateFftSplitPair(const FftSplitShape& s, const FftSubSpectrum& sub, st
 }
 
 void AddRoundedFftSplit(const FftSplitShape& s, const double* values, std::int32_t columns,
-                        std::int32_t rows, std::int64_t* acc, std::ptrdiff_t accStride) {
+                        std::int32_t rows, std::int64_t* acc, std::ptrdiff_t accStride,
+                        std::int64_t scale) {
   // The value v lies within 0.25 of the integer D, |D| < 2^40. v + 3 x 2^40 + 0.5 (exact in
   // its 43 bits) lies in [2^41, 2^42), where doubles are multiples of 2^-11: whatever the
   // rounding mode, the sum lands in (D + 3 x 2^40, D + 3 x 2^40 + 1), so its integer part is
@@ -142,7 +182,7 @@ void AddRoundedFftSplit(const FftSplitShape& s, const double* values, std::int32
       const double biased = v[c] + bias;
       std::uint64_t bits;
       std::memcpy(&bits, &biased, sizeof bits);
-      a[c] += static_cast<std::int64_t>((bits & kMantissa) >> 11) - kOffset;
+      a[c] += scale * (static_cast<std::int64_t>((bits & kMantissa) >> 11) - kOffset);
     }
   }
 }

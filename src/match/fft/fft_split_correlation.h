@@ -56,22 +56,34 @@ struct FftSplitWorkspace {
 
 // The spectrum of pixels[r * stride + c] - centre for r < h, c < w (zero beyond), w <= nx,
 // h <= ny: centred pixels, or (centre 0) a 0/1 mask, whose window sums of centred pixels or
-// their squares (magnitudes of 128 and 128^2 against the mask's 1) keep within the bound of
-// centred pixels. Throws std::bad_alloc when storage runs out; uses ws.re, ws.im and
+// of summed squares (magnitudes of 128 and at most 128^2 against the mask's 1) keep within the
+// bound of centred pixels. Throws std::bad_alloc when storage runs out; uses ws.re, ws.im and
 // ws.spectrum*.
 void MakeFftSubSpectrum(const FftSplitShape& s, const std::uint8_t* pixels, std::ptrdiff_t stride,
                         std::int32_t w, std::int32_t h, FftSplitWorkspace& ws, FftSubSpectrum& out,
                         std::int32_t centre = kFftCentre);
 
-// What a source tile holds: its pixels less 128, or the squares of those (at most 128^2).
-enum class FftSplitEntries { kCentred, kCentredSquares };
-
 // The spectrum of the nx x ny windows at (ax, ay) (real parts) and (bx, by) (imaginary parts;
-// zero when hasB is false), as `entries`, into ws.spectrum*; pixels outside the source count
-// as 0.
+// zero when hasB is false) of centred pixels, into ws.spectrum*; pixels outside the source
+// count as 0.
 void ForwardFftSplitPair(const FftSplitShape& s, const ImageView& source, std::int32_t ax,
                          std::int32_t ay, bool hasB, std::int32_t bx, std::int32_t by,
-                         FftSplitWorkspace& ws, FftSplitEntries entries = FftSplitEntries::kCentred);
+                         FftSplitWorkspace& ws);
+
+// Tiles of the squares summed over planes, q = sum over c of (p_c - 128)^2 (at most 3 x 128^2),
+// in one of three forms that a 0/1 mask's correlation keeps within the bound of centred pixels:
+// q - C x 8192 whole (magnitude C x 8192: within it for one plane, 1.5 times it for three), or
+// in two parts, q = 128 high + low, as high - 192 (q >> 7 is at most 384) and low - 64 (q & 127).
+enum class FftSplitSquares { kWhole, kHigh, kLow };
+
+// What the entries of `part` are less, summed back: q - offset, (q >> 7) - 192, (q & 127) - 64.
+constexpr std::int32_t kFftSplitHighOffset = 192, kFftSplitLowOffset = 64;
+inline std::int32_t FftSplitWholeOffset(std::int32_t channels) { return channels * 8192; }
+
+// ForwardFftSplitPair of the summed squares of `channels` planes (all of one size), as `part`.
+void ForwardFftSplitSquaresPair(const FftSplitShape& s, const ImageView* planes, std::int32_t channels,
+                                std::int32_t ax, std::int32_t ay, bool hasB, std::int32_t bx,
+                                std::int32_t by, FftSplitWorkspace& ws, FftSplitSquares part);
 
 // The circular correlations of the pair with `sub` into ws.re and ws.im (tile layout), valid in
 // columns 0 .. columns - 1 (columns <= nx). Where the sub-template does not wrap around the
@@ -80,9 +92,10 @@ void ForwardFftSplitPair(const FftSplitShape& s, const ImageView& source, std::i
 void CorrelateFftSplitPair(const FftSplitShape& s, const FftSubSpectrum& sub, std::int32_t columns,
                            FftSplitWorkspace& ws);
 
-// acc[r * accStride + c] += the integer nearest to values[r * s.stride + c], for r < rows and
-// c < columns. Each value must lie within 0.25 of an integer of magnitude below 2^40.
+// acc[r * accStride + c] += scale x the integer nearest to values[r * s.stride + c], for r <
+// rows and c < columns. Each value must lie within 0.25 of an integer of magnitude below 2^40.
 void AddRoundedFftSplit(const FftSplitShape& s, const double* values, std::int32_t columns,
-                        std::int32_t rows, std::int64_t* acc, std::ptrdiff_t accStride);
+                        std::int32_t rows, std::int64_t* acc, std::ptrdiff_t accStride,
+                        std::int64_t scale = 1);
 
 }  // namespace imgseek

@@ -7,6 +7,7 @@
 
 #include "base/thread_team.h"
 #include "match/core/team_slots.h"
+#include "match/fft/fft_correlation.h"
 #include "match/fft/fft_split_correlation.h"
 #include "match/fft/fft_tile_grid.h"
 #include "match/kernels/column_sums.h"
@@ -16,36 +17,43 @@ namespace imgseek {
 namespace {
 
 // Sub-templates of a w-wide packed image (a template plane, or the mask) correlated into
-// accumulator `acc`: pixels less `centre`.
+// accumulator `acc`, scaled by `scale`: pixels less `centre`.
 struct SubImage {
   const std::uint8_t* pixels;
   std::int32_t centre;
   std::int32_t acc;
+  std::int64_t scale;
 };
 
-// One walk over every phase of a group: the tile pairs of one source plane (its centred
-// pixels, or their squares), each correlated with the sub-templates of one or two images.
+// One walk over every phase of a group: the tile pairs of one source plane's centred pixels
+// (`squares` false) or of the squares summed over the planes (as `part`), each correlated with
+// the sub-templates of one or two images.
 struct Pass {
   const ImageView* source;
-  FftSplitEntries entries;
+  bool squares;
+  FftSplitSquares part;
   std::int32_t images;
   SubImage image[2];
 };
 
 // The accumulators: 0 the cross terms; with a mask, 1 + c channel c's window sums and 1 + C
-// those of the squares.
-std::vector<Pass> MakePasses(const ModeScanInput& in) {
+// those of the summed squares, from one correlation whole or two in parts (FftSplitSquareParts).
+std::vector<Pass> MakePasses(const ModeScanInput& in, std::int32_t squareParts) {
   const std::int32_t C = in.templ.channels;
   const bool masked = in.templ.mask != nullptr;
   std::vector<Pass> passes;
   for (std::int32_t c = 0; c < C; ++c) {
-    Pass p{&in.planes[c], FftSplitEntries::kCentred, 1, {{in.templ.planes[c], kFftCentre, 0}, {}}};
-    if (masked) p.images = 2, p.image[1] = {in.templ.mask, 0, 1 + c};
+    Pass p{&in.planes[c], false, FftSplitSquares::kWhole, 1, {{in.templ.planes[c], kFftCentre, 0, 1}, {}}};
+    if (masked) p.images = 2, p.image[1] = {in.templ.mask, 0, 1 + c, 1};
     passes.push_back(p);
   }
-  if (masked)
-    for (std::int32_t c = 0; c < C; ++c)
-      passes.push_back({&in.planes[c], FftSplitEntries::kCentredSquares, 1, {{in.templ.mask, 0, 1 + C}, {}}});
+  if (!masked) return passes;
+  if (squareParts == 1) {
+    passes.push_back({in.planes, true, FftSplitSquares::kWhole, 1, {{in.templ.mask, 0, 1 + C, 1}, {}}});
+  } else {
+    passes.push_back({in.planes, true, FftSplitSquares::kHigh, 1, {{in.templ.mask, 0, 1 + C, 128}, {}}});
+    passes.push_back({in.planes, true, FftSplitSquares::kLow, 1, {{in.templ.mask, 0, 1 + C, 1}, {}}});
+  }
   return passes;
 }
 
@@ -60,6 +68,7 @@ struct Shared {
   std::vector<std::vector<MatchCandidate>> found;  // per group and score item
   std::int64_t templateSum = 0;                    // over every channel
   std::int64_t maskPixels = 0;
+  std::int64_t squaresOffset = 0;  // what the summed squares' entries are less
 };
 
 // One thread's storage: the transforms', the integer scan's scoring storage and the exact
@@ -95,12 +104,16 @@ void MakeSpectrum(const ModeScanInput& in, const FftSplitPlan& p, const FftSplit
 
 // The tile pair's spectrum, then each sub-template of the phase that meets it, of each image:
 // the rounded correlations added into the blocks they belong to.
-void RunPair(const FftSplitPlan& p, const FftSplitPhase& ph, const Pass& pass, const FftSplitPairItem& item,
-             Shared& s, FftSplitWorkspace& ws) {
+void RunPair(const FftSplitPlan& p, std::int32_t channels, const FftSplitPhase& ph, const Pass& pass,
+             const FftSplitPairItem& item, Shared& s, FftSplitWorkspace& ws) {
   const FftSplitGroup grp = FftSplitGroupAt(p, ph.group);
   const std::int32_t sx = p.x.step, sy = p.y.step;
-  ForwardFftSplitPair(s.shape, *pass.source, item.P * sx, item.Q * sy, item.hasB, (item.P + 1) * sx, item.Q * sy,
-                      ws, pass.entries);
+  if (pass.squares)
+    ForwardFftSplitSquaresPair(s.shape, pass.source, channels, item.P * sx, item.Q * sy, item.hasB,
+                               (item.P + 1) * sx, item.Q * sy, ws, pass.part);
+  else
+    ForwardFftSplitPair(s.shape, *pass.source, item.P * sx, item.Q * sy, item.hasB, (item.P + 1) * sx,
+                        item.Q * sy, ws);
   const std::int32_t across = ph.i.end - ph.i.begin;
   for (std::int32_t j = ph.j.begin; j < ph.j.end; ++j) {
     const std::int32_t K = item.Q - j;
@@ -120,7 +133,7 @@ void RunPair(const FftSplitPlan& p, const FftSplitPhase& ph, const Pass& pass, c
           std::int64_t* to = acc.data() + static_cast<std::ptrdiff_t>(by) * sy * s.accStride +
                              static_cast<std::ptrdiff_t>(bx) * sx;
           std::lock_guard<std::mutex> hold(s.locks[static_cast<std::size_t>(by * p.x.groupBlocks + bx)]);
-          AddRoundedFftSplit(s.shape, values.data(), p.x.BlockExtent(k), rows, to, s.accStride);
+          AddRoundedFftSplit(s.shape, values.data(), p.x.BlockExtent(k), rows, to, s.accStride, pass.image[m].scale);
         };
         if (a) add(ka, ws.re);
         if (b) add(kb, ws.im);
@@ -146,8 +159,8 @@ void ScoreRows(const ModeScanInput& in, const ModePlan& plan, const FftSplitPlan
   std::vector<MatchCandidate>& found = s.found[static_cast<std::size_t>(g) * s.scoreItems + item];
   // sum (s - 128)(t - 128) = D - 128 S - 128 T + 128^2 N a channel, S the window's sum (of
   // every pixel of the rectangle), T the template plane's (zeros where masked out); a mask's
-  // correlations with centred pixels give sum m s - 128 M, with their squares
-  // sum m s^2 - 256 sum m s + 128^2 M (M the mask's pixels).
+  // correlations with centred pixels give sum m s - 128 M, with the summed squares' entries
+  // sum m (sum_c s_c^2 - 256 sum_c s_c + C 128^2) - offset M (M the mask's pixels).
   const std::int64_t centre = kFftCentre, n = static_cast<std::int64_t>(w) * h;
   const std::int64_t crossFixed = centre * s.templateSum - C * centre * centre * n;
   for (std::int32_t cx = 0; cx < groupColumns; cx += kModeTileOutputs) {
@@ -183,7 +196,7 @@ void ScoreRows(const ModeScanInput& in, const ModePlan& plan, const FftSplitPlan
           all += sum;
         }
         t.squares[static_cast<std::size_t>(to + x)] = s.acc[static_cast<std::size_t>(1 + C)][static_cast<std::size_t>(from + x)] +
-                                                      2 * centre * all - C * centre * centre * s.maskPixels;
+                                                      2 * centre * all + (s.squaresOffset - C * centre * centre) * s.maskPixels;
       }
     }
     ModeCross terms{t.cross.data(), columns};
@@ -250,8 +263,20 @@ bool AppendInOrder(const FftSplitPlan& p, const Shared& s, std::vector<MatchCand
 
 }  // namespace
 
-bool ScanModesFftSplit(const ModeScanInput& in, FftSplit split, std::vector<MatchCandidate>& candidates) {
+std::int32_t FftSplitSquareParts(std::int32_t w, std::int32_t h, FftSplit split, std::int32_t channels) {
+  const FftSplitAxis x = MakeFftSplitAxis(w, w, split.nx, split.stepX), y = MakeFftSplitAxis(h, h, split.ny, split.stepY);
+  const std::int64_t largest = static_cast<std::int64_t>(x.Largest()) * y.Largest();
+  // Against the mask's 1 the whole entries reach C x 8192, C / 2 times the 128 x 128 of
+  // centred pixels that the split's bound holds.
+  const double whole = FftErrorBound(split.nx, split.ny, largest, kFftCentre) * channels / 2;
+  return whole <= kFftMaxError ? 1 : 2;
+}
+
+bool ScanModesFftSplit(const ModeScanInput& in, FftSplit split, std::vector<MatchCandidate>& candidates,
+                       std::int32_t squareParts) {
   if (std::isnan(in.threshold) && in.best == nullptr) return true;
+  if (squareParts != 1 && squareParts != 2)
+    squareParts = FftSplitSquareParts(in.templ.width, in.templ.height, split, in.templ.channels);
   const int team = TeamSize(in.threads);
   const bool masked = in.templ.mask != nullptr;
   // Groups as the grey split's: with a mask, 3 + 2 accumulators of 64 MB at most (colour).
@@ -263,11 +288,13 @@ bool ScanModesFftSplit(const ModeScanInput& in, FftSplit split, std::vector<Matc
   std::vector<Pass> passes;
   try {
     plan = MakeModePlan(in, false);
-    passes = MakePasses(in);
+    passes = MakePasses(in, squareParts);
   } catch (...) {
     return false;
   }
   if (!Prepare(in, p, accumulators, s)) return false;
+  s.squaresOffset = squareParts == 1 ? FftSplitWholeOffset(in.templ.channels)
+                                     : 128 * kFftSplitHighOffset + kFftSplitLowOffset;
   const std::int32_t groups = p.x.groups * p.y.groups;
   // Each step is one team call, so a step's items all end before the next starts.
   TeamSlots<ThreadScratch> slots;
@@ -292,7 +319,7 @@ bool ScanModesFftSplit(const ModeScanInput& in, FftSplit split, std::vector<Matc
         const std::int32_t spectra = (ph.i.end - ph.i.begin) * (ph.j.end - ph.j.begin) * pass.images;
         step(spectra, [&](std::int32_t k, ThreadScratch& t, BestPlacement&) { MakeSpectrum(in, p, ph, pass, k, s, t.fft); });
         step(static_cast<std::int32_t>(ph.items.size()), [&](std::int32_t k, ThreadScratch& t, BestPlacement&) {
-          RunPair(p, ph, pass, ph.items[static_cast<std::size_t>(k)], s, t.fft);
+          RunPair(p, in.templ.channels, ph, pass, ph.items[static_cast<std::size_t>(k)], s, t.fft);
         });
       }
     }

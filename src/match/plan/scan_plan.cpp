@@ -6,6 +6,7 @@
 
 #include "match/core/mode_stats.h"
 #include "match/fft/fft_correlation.h"
+#include "match/fft/fft_split_mode_scan.h"
 #include "match/fft/fft_tile_grid.h"
 #include "match/kernels/correlation_rows.h"
 
@@ -151,11 +152,11 @@ FftTiles CheapestTiles(std::int32_t W, std::int32_t H, std::int32_t w, std::int3
 }
 
 // The split scan's estimated time when each tile pair takes `forwards` spectra (one a source
-// plane, and one of its squares with a mask), each met sub-template `uses` correlations (one a
-// channel, and two more with a mask) from `images` sub-template spectra each, and scoring
-// takes `channels` planes.
+// plane, and with a mask one or two of the summed squares), each met sub-template `uses`
+// correlations (one a channel, and with a mask one more a channel and those of the squares)
+// from `images` sub-template spectra a forward on average, and scoring takes `channels` planes.
 double SplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, FftSplit split, std::int32_t threads,
-               std::int32_t forwards, std::int32_t uses, std::int32_t images, std::int32_t channels) {
+               std::int32_t forwards, std::int32_t uses, double images, std::int32_t channels) {
   threads = std::max(threads, 1);
   const FftSplitPlan p = MakeFftSplitPlan(W, H, w, h, split);
   const double m = static_cast<double>(split.nx) * split.ny;
@@ -175,7 +176,7 @@ double SplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, F
   const double usesPerPair = pairUses / (phases * pairsPerPhase);
   const double transforms =
       phases * forwards *
-      (CeilDivide(spectraPerPhase * images, threads) * forward +
+      (std::ceil(spectraPerPhase * images / threads) * forward +
        CeilDivide(pairsPerPhase, threads) * (forward + usesPerPair * (static_cast<double>(uses) / forwards) * use));
   const std::int32_t scoreItems = CeilDivide(static_cast<std::int64_t>(p.y.groupBlocks) * p.y.step, kFftSplitScoreRows);
   const double placementsPerItem = static_cast<double>(p.x.placements) * p.y.placements / (groups * scoreItems);
@@ -292,10 +293,13 @@ double EstimateSplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int3
 
 double EstimateModeSplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, FftSplit split,
                            std::int32_t threads, std::int32_t channels, bool masked) {
-  // Each plane's tile pairs, and with a mask their squares'; each met sub-template the
-  // template plane's and, with a mask, the mask's with the plane and with its squares.
+  // Each plane's tile pairs, and with a mask those of the summed squares (one or two parts);
+  // each met sub-template the template plane's and, with a mask, the mask's with the plane
+  // and with each part of the squares.
   if (!masked) return SplitNs(W, H, w, h, split, threads, channels, channels, 1, channels);
-  return SplitNs(W, H, w, h, split, threads, 2 * channels, 3 * channels, 2, channels);
+  const std::int32_t parts = FftSplitSquareParts(w, h, split, channels);
+  return SplitNs(W, H, w, h, split, threads, channels + parts, 2 * channels + parts,
+                 static_cast<double>(2 * channels + parts) / (channels + parts), channels);
 }
 
 FftSplit ChooseFftSplit(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
