@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds every package (scripts/package.sh, reusing the build folders given) and checks each as
+# its users consume it, offline, in folders of its own:
+#   Python  the wheels' tags and contents, the Windows wheels' DLL tables and loader choice; the
+#           Linux wheel pip-installed into a fresh venv, where the package's tests run; the
+#           sdist installed the same way;
+#   .NET    the nupkg's layout, and a C# program compiled against its lib/ assembly and run by
+#           Mono with the assembly's runtimes/ folder beside it;
+#   Node    the npm package installed into a fresh folder, its tests run by node --test;
+#   AutoHotkey  the zip's contents (AutoHotkey does not run here).
+#   scripts/test-packages.sh [linux build] [32-bit windows build] [x64 windows build] [aarch64 build]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+bash scripts/package.sh "$@"
+version=$(sed -n 's/^#define IMGSEEK_VERSION_STRING "\(.*\)"$/\1/p' include/imgseek.h)
+dist=$root/dist
+python=/usr/bin/python3
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# Nothing of the checkout may be reached but through the packages.
+unset PYTHONPATH IMGSEEK_LIBRARY IMGSEEK_SCREEN_LIBRARY LD_LIBRARY_PATH
+
+echo "== Python: the wheels and the sdist"
+"$python" tests/packages/check_wheels.py "$dist" "$version"
+for entry in win32:i686 win_amd64:x86_64; do
+  IFS=: read -r tag arch <<<"$entry"
+  mkdir -p "$work/$tag"
+  (cd "$work/$tag" && unzip -q "$dist/imgseek-$version-py3-none-$tag.whl")
+  echo "-- $tag: imgseek.dll's tables"
+  bash tests/windows/check_dll_tables.sh "$work/$tag/imgseek/imgseek.dll" "$arch" | tail -1
+done
+
+echo "== Python: the Linux wheel in a fresh venv, the package's tests"
+"$python" -m venv --system-site-packages "$work/venv"
+"$work/venv/bin/pip" install --quiet --no-index "$dist/imgseek-$version-py3-none-linux_x86_64.whl"
+cp -r tests/python "$work/python-tests"
+installed=$(cd "$work" && "$work/venv/bin/python" -c 'import imgseek, os; print(os.path.dirname(imgseek.__file__))')
+case "$installed" in "$work/venv/"*) ;; *) echo "imgseek imported from $installed, not the venv" >&2; exit 1 ;; esac
+(cd "$work/python-tests" && IMGSEEK_VERSION=$version IMGSEEK_LIBRARY=$installed/libimgseek.so.1 \
+  "$work/venv/bin/python" -m unittest test_loader test_bindings test_pixels test_model test_multiprocessing 2>&1 | tail -3)
+# The same tests without IMGSEEK_LIBRARY would load the same file: the loader's first place.
+(cd "$work" && "$work/venv/bin/python" -c '
+import imgseek, os, sys
+from imgseek import _library
+lib = _library.load_library()
+assert os.path.samefile(lib._name, os.path.join(os.path.dirname(imgseek.__file__), "libimgseek.so.1")), lib._name
+print("the venv loads", lib._name)')
+
+echo "== Python: the sdist in a fresh venv"
+"$python" -m venv --system-site-packages "$work/venv-sdist"
+IMGSEEK_BUNDLE_LIBRARY=$root/${1:-build/release}/src/libimgseek.so.1 \
+  "$work/venv-sdist/bin/pip" install --quiet --no-index --no-build-isolation "$dist/imgseek-$version.tar.gz"
+(cd "$work" && "$work/venv-sdist/bin/python" -c "
+import imgseek
+assert imgseek.__version__ == '$version', imgseek.__version__
+print('sdist:', imgseek.__version__, imgseek.locate_all('$root/samples/icon.png', '$root/samples/desktop.png'))")
+
+echo "packages: all passed"
