@@ -78,5 +78,6 @@ cp /usr/share/doc/mingw-w64-common/copyright "$stage/licenses/all/mingw-w64-runt
 if [ -f LICENSE ]; then cp LICENSE "$stage/licenses/linux/imgseek.LICENSE" "$stage/licenses/all/imgseek.LICENSE"; fi
 
 bash scripts/package-python.sh "$stage" "$version" dist
+bash bindings/dotnet/pack.sh "$stage" "$version" dist
 echo "dist/:"
 ls -1 dist

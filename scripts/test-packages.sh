@@ -57,4 +57,36 @@ import imgseek
 assert imgseek.__version__ == '$version', imgseek.__version__
 print('sdist:', imgseek.__version__, imgseek.locate_all('$root/samples/icon.png', '$root/samples/desktop.png'))")
 
+echo "== .NET: the nupkg, referenced as a package consumer does"
+nupkg=$dist/Imgseek.$version.nupkg
+mkdir -p "$work/nupkg" "$work/dotnet-app"
+(cd "$work/nupkg" && unzip -q "$nupkg")
+for needed in "[Content_Types].xml" _rels/.rels Imgseek.nuspec lib/net45/Imgseek.dll licenses/stb.copyright \
+              licenses/gcc-runtime.copyright runtimes/linux-x64/native/libimgseek.so.1 \
+              runtimes/linux-arm64/native/libimgseek.so.1 runtimes/win-x86/native/imgseek.dll \
+              runtimes/win-x64/native/imgseek.dll; do
+  [ -f "$work/nupkg/$needed" ] || { echo "the nupkg has no $needed" >&2; exit 1; }
+done
+grep -q "<version>$version</version>" "$work/nupkg/Imgseek.nuspec"
+"$python" - "$work/nupkg" <<'PY'
+import sys, os
+sys.path.insert(0, os.path.join(os.getcwd(), "tests", "packages"))
+from binary_machine import machine
+expected = {"linux-x64": "x86_64", "linux-arm64": "aarch64", "win-x86": "i386", "win-x64": "amd64"}
+for rid, want in expected.items():
+    folder = os.path.join(sys.argv[1], "runtimes", rid, "native")
+    for name in os.listdir(folder):
+        with open(os.path.join(folder, name), "rb") as f:
+            got = machine(f.read(4096))
+        assert got == want, (rid, name, got)
+print("runtimes: each library built for its rid")
+PY
+# A consumer's build output: the program, the package's assembly, its runtimes/ folder.
+sed "s/@VERSION@/$version/" tests/packages/DotnetConsumer.cs >"$work/dotnet-app/DotnetConsumer.cs"
+mcs -warnaserror+ -r:"$work/nupkg/lib/net45/Imgseek.dll" -out:"$work/dotnet-app/DotnetConsumer.exe" \
+  "$work/dotnet-app/DotnetConsumer.cs"
+cp "$work/nupkg/lib/net45/Imgseek.dll" "$work/dotnet-app/"
+cp -r "$work/nupkg/runtimes" "$work/dotnet-app/"
+(cd "$work" && LC_ALL=de_DE.UTF-8 mono "$work/dotnet-app/DotnetConsumer.exe" "$root/samples")
+
 echo "packages: all passed"

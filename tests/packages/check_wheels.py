@@ -21,10 +21,10 @@ import unittest
 import zipfile
 from unittest import mock
 
+from binary_machine import machine
+
 DIST, VERSION = sys.argv[1], sys.argv[2]
 
-ELF_MACHINES = {62: "x86_64", 183: "aarch64"}
-PE_MACHINES = {0x14C: "i386", 0x8664: "amd64"}
 LIBRARY_NAMES = ("libimgseek.so.1", "imgseek.dll")
 SCREEN_NAMES = ("libimgseek_screen.so.1", "imgseek_screen.dll")
 
@@ -35,16 +35,6 @@ WHEELS = {
     "win32": ("imgseek.dll", "imgseek_screen.dll", "i386", 4),
     "win_amd64": ("imgseek.dll", "imgseek_screen.dll", "amd64", 8),
 }
-
-
-def machine(data):
-    if data[:4] == b"\x7fELF":
-        return ELF_MACHINES.get(int.from_bytes(data[18:20], "little"))
-    if data[:2] == b"MZ":
-        pe = int.from_bytes(data[0x3C:0x40], "little")
-        if data[pe:pe + 4] == b"PE\0\0":
-            return PE_MACHINES.get(int.from_bytes(data[pe + 4:pe + 6], "little"))
-    return None
 
 
 def wheel_path(tag):
