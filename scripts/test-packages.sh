@@ -89,4 +89,16 @@ cp "$work/nupkg/lib/net45/Imgseek.dll" "$work/dotnet-app/"
 cp -r "$work/nupkg/runtimes" "$work/dotnet-app/"
 (cd "$work" && LC_ALL=de_DE.UTF-8 mono "$work/dotnet-app/DotnetConsumer.exe" "$root/samples")
 
+echo "== Node: the npm package installed into a fresh folder, node --test"
+# koffi comes from npm's cache, else the registry; its install script is not run: the package
+# ships koffi's prebuilt binaries, and the script would fetch Node's headers to build one if it
+# judged them unusable. No lockfile is written.
+mkdir -p "$work/node-app"
+cp tests/packages/node/imgseek.test.js "$work/node-app/"
+echo '{ "name": "imgseek-consumer", "private": true }' >"$work/node-app/package.json"
+(cd "$work/node-app" &&
+  npm install --silent --ignore-scripts --prefer-offline --no-package-lock --no-audit --no-fund \
+    "$dist/imgseek-$version.tgz" &&
+  IMGSEEK_SAMPLES=$root/samples IMGSEEK_VERSION=$version node --test 2>&1 | tail -9)
+
 echo "packages: all passed"
