@@ -80,5 +80,6 @@ if [ -f LICENSE ]; then cp LICENSE "$stage/licenses/linux/imgseek.LICENSE" "$sta
 bash scripts/package-python.sh "$stage" "$version" dist
 bash bindings/dotnet/pack.sh "$stage" "$version" dist
 bash bindings/node/pack.sh "$stage" "$version" dist
+bash bindings/autohotkey/pack.sh "$stage" "$version" dist
 echo "dist/:"
 ls -1 dist

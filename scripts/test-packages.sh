@@ -101,4 +101,21 @@ echo '{ "name": "imgseek-consumer", "private": true }' >"$work/node-app/package.
     "$dist/imgseek-$version.tgz" &&
   IMGSEEK_SAMPLES=$root/samples IMGSEEK_VERSION=$version node --test 2>&1 | tail -9)
 
+echo "== AutoHotkey: the zip (AutoHotkey does not run here)"
+mkdir -p "$work/ahk"
+(cd "$work/ahk" && unzip -q "$dist/imgseek-autohotkey-$version.zip")
+"$python" - "$work/ahk/imgseek" "$version" <<'PY'
+import os, sys
+sys.path.insert(0, os.path.join(os.getcwd(), "tests", "packages"))
+from binary_machine import machine
+folder, version = sys.argv[1:]
+for sub, want in (("x86", "i386"), ("x64", "amd64")):
+    with open(os.path.join(folder, sub, "imgseek.dll"), "rb") as f:
+        assert machine(f.read(4096)) == want, sub
+assert open(os.path.join(folder, "VERSION")).read().strip() == version
+for name in ("imgseek.ahk", "licenses/stb.copyright", "licenses/gcc-runtime.copyright"):
+    assert os.path.isfile(os.path.join(folder, name)), name
+print("imgseek.ahk with x86 and x64 DLLs and licences")
+PY
+
 echo "packages: all passed"
