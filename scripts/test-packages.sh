@@ -88,6 +88,21 @@ mcs -warnaserror+ -r:"$work/nupkg/lib/net45/Imgseek.dll" -out:"$work/dotnet-app/
 cp "$work/nupkg/lib/net45/Imgseek.dll" "$work/dotnet-app/"
 cp -r "$work/nupkg/runtimes" "$work/dotnet-app/"
 (cd "$work" && LC_ALL=de_DE.UTF-8 mono "$work/dotnet-app/DotnetConsumer.exe" "$root/samples")
+# The example of docs/csharp.md, as printed there, against the same package.
+mkdir -p "$work/dotnet-doc/samples"
+cp samples/desktop.png samples/icon.png "$work/dotnet-doc/samples/"
+cmake -DPAGE=docs/csharp.md -DHEADING="The Imgseek package" -DLANGUAGE=csharp \
+  -DOUT="$work/dotnet-doc/FindIcon.cs" -P tests/packages/write_doc_block.cmake
+mcs -warnaserror+ -r:"$work/nupkg/lib/net45/Imgseek.dll" -out:"$work/dotnet-doc/FindIcon.exe" "$work/dotnet-doc/FindIcon.cs"
+cp -r "$work/nupkg/lib/net45/Imgseek.dll" "$work/nupkg/runtimes" "$work/dotnet-doc/"
+printf '%s\n' "imgseek $version" 20,100,1.0000 120,366,0.9365 "0 matches in the grey grab" \
+  "status 3: (the library's sentence)" "edges 640x400" \
+  >"$work/dotnet-doc/expected.txt"
+(cd "$work/dotnet-doc" && LC_ALL=de_DE.UTF-8 mono FindIcon.exe |
+  sed "s/^status 3: .*could not be decoded.*/status 3: (the library's sentence)/" >printed.txt)
+diff "$work/dotnet-doc/expected.txt" "$work/dotnet-doc/printed.txt"
+[ -s "$work/dotnet-doc/edges.bmp" ]
+echo "docs/csharp.md's example: as its comments say"
 
 echo "== Node: the npm package installed into a fresh folder, node --test"
 # koffi comes from npm's cache, else the registry; its install script is not run: the package
