@@ -115,6 +115,17 @@ echo '{ "name": "imgseek-consumer", "private": true }' >"$work/node-app/package.
   npm install --silent --ignore-scripts --prefer-offline --no-package-lock --no-audit --no-fund \
     "$dist/imgseek-$version.tgz" &&
   IMGSEEK_SAMPLES=$root/samples IMGSEEK_VERSION=$version node --test 2>&1 | tail -9)
+# The example of docs/node.md, as printed there, from the same folder.
+mkdir -p "$work/node-app/samples"
+cp samples/desktop.png samples/icon.png "$work/node-app/samples/"
+cmake -DPAGE=docs/node.md -DHEADING=Example -DLANGUAGE=javascript -DOUT="$work/node-app/example.js" \
+  -P tests/packages/write_doc_block.cmake
+printf '%s\n' "imgseek $version" "{ x: 20, y: 100, width: 32, height: 32, score: 1, scale: 1 }" 20,100,1.0000 \
+  120,366,0.9365 null "best 0.9365 at 120,366" "TemplateUndecodableError 4" "edges 640x400" >"$work/node-app/expected.txt"
+(cd "$work/node-app" && node example.js >printed.txt)
+diff "$work/node-app/expected.txt" "$work/node-app/printed.txt"
+[ -s "$work/node-app/edges.bmp" ]
+echo "docs/node.md's example: as its comments say"
 
 echo "== AutoHotkey: the zip (AutoHotkey does not run here)"
 mkdir -p "$work/ahk"
