@@ -143,5 +143,6 @@ for name in ("imgseek.ahk", "licenses/stb.copyright", "licenses/gcc-runtime.copy
     assert os.path.isfile(os.path.join(folder, name)), name
 print("imgseek.ahk with x86 and x64 DLLs and licences")
 PY
+"$python" tests/packages/check_ahk_offsets.py "$work/ahk/imgseek/imgseek.ahk" tests/windows/struct_layout.h
 
 echo "packages: all passed"

@@ -114,6 +114,21 @@ static class DotnetConsumer
             bool std = (bool)calls.GetMethod("StdCallFor", flags).Invoke(null, new[] { row[0], row[1] });
             Check(rid == (string)row[3] && std == (bool)row[4], "platform choice for " + row[3] + ": " + rid + " " + std);
         }
+        // The assembly's struct declarations as the header lays them out in a 64-bit process
+        // (tests/windows/struct_layout.h), as marshalled.
+        foreach (var row in new object[][] {
+                     new object[] { "NativeImage", null, 32 }, new object[] { "NativeImage", "Stride", 28 },
+                     new object[] { "NativeSearchOptions", null, 96 }, new object[] { "NativeSearchOptions", "MaxPixels", 56 },
+                     new object[] { "NativeSearchOptions", "Mode", 64 }, new object[] { "NativeSearchOptions", "Scales", 80 },
+                     new object[] { "NativeSearchOptions", "ScaleCount", 88 }, new object[] { "NativeMatch", null, 32 },
+                     new object[] { "NativeMatch", "Scale", 24 }, new object[] { "NativeEdgeOptions", null, 40 },
+                     new object[] { "NativeEdgeOptions", "MaxPixels", 32 } })
+        {
+            Type type = typeof(Imgseek).Assembly.GetType((string)row[0]);
+            int got = row[1] == null ? System.Runtime.InteropServices.Marshal.SizeOf(type)
+                                     : (int)System.Runtime.InteropServices.Marshal.OffsetOf(type, (string)row[1]);
+            Check(got == (int)row[2], row[0] + "." + (row[1] ?? "size") + " " + got);
+        }
         Check(Directory.Exists(Path.Combine(AppDomain.CurrentDomain.BaseDirectory, "runtimes", "linux-x64", "native")),
               "the runtimes folder beside the program");
 

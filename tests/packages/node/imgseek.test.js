@@ -133,3 +133,19 @@ test('every platform finds its library in the package, with its convention', () 
   assert.throws(() => imgseek._libraryPath('darwin', 'arm64', {}), /no native library for darwin-arm64/);
   assert.equal(imgseek._libraryPath('linux', 'x64', { IMGSEEK_LIBRARY: '/elsewhere/lib.so' }), '/elsewhere/lib.so');
 });
+
+test('the package\'s struct declarations are the header\'s layout (tests/windows/struct_layout.h, 64-bit)', () => {
+  const koffi = require('koffi');
+  require('imgseek/lib/native');  // declares the structs by name
+  for (const [type, field, expected] of [
+    ['imgseek_image', null, 32], ['imgseek_image', 'stride', 28],
+    ['imgseek_search_options', null, 96], ['imgseek_search_options', 'max_pixels', 56],
+    ['imgseek_search_options', 'mode', 64], ['imgseek_search_options', 'scales', 80],
+    ['imgseek_search_options', 'scale_count', 88], ['imgseek_match', null, 32], ['imgseek_match', 'scale', 24],
+    ['imgseek_search_info', null, 136], ['imgseek_search_info', 'reason', 24], ['imgseek_search_info', 'source_width', 120],
+    ['imgseek_edge_options', null, 40], ['imgseek_edge_options', 'max_pixels', 32],
+  ]) {
+    const got = field ? koffi.offsetof(type, field) : koffi.sizeof(type);
+    assert.equal(got, expected, `${type}.${field || 'size'}`);
+  }
+});
