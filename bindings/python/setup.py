@@ -21,9 +21,8 @@ import atexit
 import os
 import re
 import shutil
-import tempfile
-
 import sysconfig
+import tempfile
 
 from setuptools import Distribution, setup
 from setuptools.command.build_py import build_py
