@@ -36,7 +36,10 @@ build_libraries() {
   fi
   cmake --build "$1" -j "$jobs" --target imgseek
   # A cross build for aarch64 finds no arm64 xcb, so it has no screen library.
-  if cmake --build "$1" --target help | grep -qw imgseek_screen; then
+  # (The list is read whole: grep -q stopping early would fail the pipeline under pipefail.)
+  local targets
+  targets=$(cmake --build "$1" --target help)
+  if grep -qw imgseek_screen <<<"$targets"; then
     cmake --build "$1" -j "$jobs" --target imgseek_screen
   fi
 }
