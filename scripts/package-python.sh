@@ -16,6 +16,7 @@ cp -r bindings/python "$tree/bindings/"
 rm -rf "$tree/bindings/python/build" "$tree/bindings/python/"*.egg-info
 find "$tree" -name __pycache__ -prune -exec rm -rf {} +
 cp include/imgseek.h "$tree/include/"
+cp docs/python.md "$tree/bindings/python/README.md"  # the sdist's README
 mkdir -p "$tree/bindings/python/licenses"
 cp "$stage/licenses/linux/"* "$tree/bindings/python/licenses/"
 (cd "$tree/bindings/python" && "$python" setup.py -q sdist -d "$dist" >/dev/null)

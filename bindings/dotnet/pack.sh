@@ -9,7 +9,10 @@ stage=$1 version=$2 dist=$(mkdir -p "$3" && cd "$3" && pwd)
 tree=$stage/nupkg
 rm -rf "$tree"
 mkdir -p "$tree/lib/net45" "$tree/_rels" "$tree/licenses"
-mcs -target:library -warnaserror+ -optimize+ -out:"$tree/lib/net45/Imgseek.dll" "$here"/*.cs
+# The assembly's version is the header's, as the package's.
+printf '[assembly: System.Reflection.AssemblyVersion("%s")]\n[assembly: System.Reflection.AssemblyInformationalVersion("%s")]\n' \
+  "$version" "$version" >"$stage/AssemblyVersion.cs"
+mcs -target:library -warnaserror+ -optimize+ -out:"$tree/lib/net45/Imgseek.dll" "$here"/*.cs "$stage/AssemblyVersion.cs"
 for rid in linux-x64 linux-arm64 win-x86 win-x64; do
   mkdir -p "$tree/runtimes/$rid/native"
   cp "$stage/native/$rid/"* "$tree/runtimes/$rid/native/"

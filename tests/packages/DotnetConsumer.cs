@@ -36,6 +36,7 @@ static class DotnetConsumer
         byte[] icon = File.ReadAllBytes(Path.Combine(samples, "icon.png"));
 
         Check(Imgseek.Version == "@VERSION@", "version " + Imgseek.Version);
+        Check(typeof(Imgseek).Assembly.GetName().Version.ToString(3) == "@VERSION@", "the assembly's version");
 
         // Encoded files: the two matches of MatchTemplateBytes, best first.
         Imgseek.Match[] hits = Imgseek.Search(desktop, icon, 0.9);
