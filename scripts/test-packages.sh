@@ -39,7 +39,7 @@ cp -r tests/python "$work/python-tests"
 installed=$(cd "$work" && "$work/venv/bin/python" -c 'import imgseek, os; print(os.path.dirname(imgseek.__file__))')
 case "$installed" in "$work/venv/"*) ;; *) echo "imgseek imported from $installed, not the venv" >&2; exit 1 ;; esac
 (cd "$work/python-tests" && IMGSEEK_VERSION=$version IMGSEEK_LIBRARY=$installed/libimgseek.so.1 \
-  "$work/venv/bin/python" -m unittest test_loader test_bindings test_pixels test_model test_multiprocessing 2>&1 | tail -3)
+  "$work/venv/bin/python" -m unittest test_loader test_bindings test_pixels test_model test_multiprocessing)
 # The same tests without IMGSEEK_LIBRARY would load the same file: the loader's first place.
 (cd "$work" && "$work/venv/bin/python" -c '
 import imgseek, os, sys
@@ -114,7 +114,8 @@ echo '{ "name": "imgseek-consumer", "private": true }' >"$work/node-app/package.
 (cd "$work/node-app" &&
   npm install --silent --ignore-scripts --prefer-offline --no-package-lock --no-audit --no-fund \
     "$dist/imgseek-$version.tgz" &&
-  IMGSEEK_SAMPLES=$root/samples IMGSEEK_VERSION=$version node --test 2>&1 | tail -9)
+  { IMGSEEK_SAMPLES=$root/samples IMGSEEK_VERSION=$version node --test >node-test.log 2>&1 || { cat node-test.log; exit 1; }; } &&
+  tail -9 node-test.log)
 # The example of docs/node.md, as printed there, from the same folder.
 mkdir -p "$work/node-app/samples"
 cp samples/desktop.png samples/icon.png "$work/node-app/samples/"

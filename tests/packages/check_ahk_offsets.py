@@ -43,7 +43,8 @@ ROWS = [
 
 def layout():
     """{"type.field" or "sizeof type": (64-bit, 32-bit)} from struct_layout.h."""
-    text = open(LAYOUT).read()
+    with open(LAYOUT) as f:
+        text = f.read()
     table = {}
     for kind, struct, field, value in re.findall(
             r'IMGSEEK_(AT|SIZE)\((\w+), (?:(\w+), )?(kWide \? \d+ : \d+|\d+)\)', text):
@@ -55,7 +56,8 @@ def layout():
 
 class AhkOffsetsTest(unittest.TestCase):
     def test_every_offset_and_size_is_the_structs(self):
-        source = open(AHK).read()
+        with open(AHK) as f:
+            source = f.read()
         fields = layout()
         self.assertIn("imgseek_search_options.scales", fields)
         for pattern, names in ROWS:
