@@ -32,6 +32,16 @@ for entry in win32:i686 win_amd64:x86_64; do
   bash tests/windows/check_dll_tables.sh "$work/$tag/imgseek/imgseek.dll" "$arch" | tail -1
 done
 
+echo "-- a wheel rebuilt with another library carries the new one"
+first=$work/stage-a/libimgseek.so.1
+mkdir -p "$work/stage-a" "$work/rebuilt"
+printf 'an earlier library' >"$first"
+for library in "$first" "$root/${1:-build/release}/src/libimgseek.so.1"; do
+  IMGSEEK_WHEEL_PLATFORM=linux_x86_64 IMGSEEK_BUNDLE_LIBRARY=$library \
+    "$python" -m pip wheel --quiet --no-deps --no-index --no-build-isolation -w "$work/rebuilt" bindings/python
+done
+(cd "$work/rebuilt" && unzip -q -o ./*.whl imgseek/libimgseek.so.1 && cmp imgseek/libimgseek.so.1 "$library")
+
 echo "== Python: the Linux wheel in a fresh venv, the package's tests"
 "$python" -m venv --system-site-packages "$work/venv"
 "$work/venv/bin/pip" install --quiet --no-index "$dist/imgseek-$version-py3-none-linux_x86_64.whl"
