@@ -18,6 +18,12 @@
 #                                     libjpeg-turbo for the tests, and Debian's
 #                                     arm64 runtime (glibc LGPL; libstdc++, libgomp as above) for
 #                                     the emulated programs to load as on an arm64 machine
+#   scripts/install-deps.sh packages  what scripts/package.sh and test-packages.sh use: zip and
+#                                     unzip (Info-ZIP licence), Python's venv, pip, setuptools and
+#                                     wheel (MIT; PSF), Mono's C# compiler and runtime (MIT), and
+#                                     Node.js with npm (MIT; Artistic-2.0), unless a node and npm
+#                                     are installed already; the npm package's one dependency,
+#                                     koffi (MIT), comes from the npm registry when it is installed
 #   scripts/install-deps.sh bench     OpenCV, the benchmark's peer
 set -euo pipefail
 
@@ -36,8 +42,12 @@ for group in "$@"; do
     arm64) packages+=(g++-aarch64-linux-gnu libgomp1-arm64-cross qemu-user libgtest-dev:arm64
                       zlib1g-dev:arm64 libjpeg62-turbo-dev:arm64 libc6:arm64 libstdc++6:arm64
                       libgomp1:arm64) ;;
+    packages) packages+=(zip unzip python3 python3-venv python3-pip python3-setuptools python3-wheel
+                         mono-mcs mono-runtime)
+              command -v node >/dev/null || packages+=(nodejs)
+              command -v npm >/dev/null || packages+=(npm) ;;
     bench) packages+=(libopencv-dev) ;;
-    *) echo "install-deps.sh: unknown group '$group' (build, test, windows, arm64, bench)" >&2; exit 2 ;;
+    *) echo "install-deps.sh: unknown group '$group' (build, test, windows, arm64, packages, bench)" >&2; exit 2 ;;
   esac
 done
 

@@ -21,3 +21,4 @@ bash scripts/test-tsan.sh
 bash scripts/fuzz-smoke.sh
 bash scripts/test-screen.sh build/release build/windows build/windows64
 bash scripts/test-arm64.sh build/release build/arm64
+bash scripts/test-packages.sh build/release build/windows build/windows64 build/arm64
