@@ -11,7 +11,8 @@
 #include "api/mode_search.h"
 #include "api/score_range.h"
 #include "api/search_info.h"
-#include "api/sized_struct.h"
+#include "api/search_options.h"
+#include "api/search_over_source.h"
 #include "imgseek.h"
 #include "match/kernels/match_kernels.h"
 #include "match/match_template.h"
@@ -21,54 +22,25 @@ namespace {
 
 using Options = imgseek_search_options;
 
-constexpr FieldSpan kOptionFields[] = {
-    IMGSEEK_FIELD(Options, threshold),     IMGSEEK_FIELD(Options, max_results),
-    IMGSEEK_FIELD(Options, max_overlap),   IMGSEEK_FIELD(Options, region_x),
-    IMGSEEK_FIELD(Options, region_y),      IMGSEEK_FIELD(Options, region_width),
-    IMGSEEK_FIELD(Options, region_height), IMGSEEK_FIELD(Options, threads),
-    IMGSEEK_FIELD(Options, max_pixels),    IMGSEEK_FIELD(Options, mode),
-    IMGSEEK_FIELD(Options, mask_kind),     IMGSEEK_FIELD(Options, mask),
-    IMGSEEK_FIELD(Options, scales),        IMGSEEK_FIELD(Options, scale_count),
-};
-
-Options Defaults() {
-  Options o{};
-  o.size = sizeof(Options);
-  o.threshold = 0.9;
-  o.max_results = 0;
-  o.max_overlap = 0.5;
-  o.region_x = o.region_y = o.region_width = o.region_height = 0;
-  o.threads = 0;
-  o.max_pixels = 0;
-  o.mode = IMGSEEK_GRAY;
-  o.mask_kind = IMGSEEK_MASK_NONE;
-  o.mask = nullptr;
-  o.scales = nullptr;
-  o.scale_count = 0;
-  return o;
-}
-
-bool Valid(const Options& o) {
-  if (std::isnan(o.threshold)) return false;
-  if (o.max_results < 0 || o.threads < 0 || o.max_pixels < 0) return false;
-  if (!(o.max_overlap >= 0.0 && o.max_overlap <= 1.0)) return false;
-  if (o.region_width < 0 || o.region_height < 0) return false;
-  if (o.region_width != 0 && o.region_height <= 0) return false;
-  return ValidModes(o);
-}
-
 std::int32_t Search(const imgseek_image& sourceImage, const imgseek_image& templImage,
                     const Options& o, imgseek_match** matches, std::int32_t* count,
                     imgseek_search_info* info) {
   if (!DefaultModes(o)) return SearchWithModes(sourceImage, templImage, o, matches, count, info);
-  BestPlacement best;
   GrayInput source = ReadGray(sourceImage, ImageRole::Source, o.max_pixels, false, o.threads);
   if (source.status != IMGSEEK_OK) {
-    WriteInfo(info, best, 0, 0, source.reason);
+    WriteInfo(info, BestPlacement{}, 0, 0, source.reason);
     return source.status;
   }
+  return SearchGrayOver(source.view, templImage, o, matches, count, info);
+}
+
+}  // namespace
+
+std::int32_t SearchGrayOver(const ImageView& source, const imgseek_image& templImage, const Options& o,
+                            imgseek_match** matches, std::int32_t* count, imgseek_search_info* info) {
+  BestPlacement best;
   Sizes sizes;
-  sizes.sourceWidth = source.view.width, sizes.sourceHeight = source.view.height;
+  sizes.sourceWidth = source.width, sizes.sourceHeight = source.height;
   GrayInput templ = ReadGray(templImage, ImageRole::Template, o.max_pixels, true, o.threads);
   if (templ.status != IMGSEEK_OK) {
     WriteInfo(info, best, 0, 0, templ.reason, sizes);
@@ -76,7 +48,7 @@ std::int32_t Search(const imgseek_image& sourceImage, const imgseek_image& templ
   }
   sizes.templateWidth = templ.view.width, sizes.templateHeight = templ.view.height;
   SearchRegion region;
-  if (!ClipRegion(o, source.view.width, source.view.height, sizes, info, region))
+  if (!ClipRegion(o, source.width, source.height, sizes, info, region))
     return IMGSEEK_INVALID_ARGUMENT;
   if (templ.view.width > region.width || templ.view.height > region.height) {
     WriteInfo(info, best, 0, 0, "", sizes);
@@ -95,10 +67,9 @@ std::int32_t Search(const imgseek_image& sourceImage, const imgseek_image& templ
   settings.threads = o.threads;
   settings.best = info != nullptr ? &best : nullptr;
   std::vector<MatchCandidate> survivors;
-  const ImageView covered = source.view.Crop(region.x, region.y, region.width, region.height);
+  const ImageView covered = source.Crop(region.x, region.y, region.width, region.height);
   if (!SearchPixels(covered, templ.view, settings, ActiveMatchKernels(), survivors))
     return IMGSEEK_OUT_OF_MEMORY;
-  source.owned.reset();
   const std::int32_t w = templ.view.width, h = templ.view.height;
   return HandOverMatches(
       survivors.size(),
@@ -108,13 +79,12 @@ std::int32_t Search(const imgseek_image& sourceImage, const imgseek_image& templ
       region, o.max_results, best, sizes, matches, count, info);
 }
 
-}  // namespace
 }  // namespace imgseek
 
 extern "C" {
 
 IMGSEEK_API void IMGSEEK_CALL imgseek_search_options_init(imgseek_search_options* options) {
-  if (options != nullptr) *options = imgseek::Defaults();
+  if (options != nullptr) *options = imgseek::DefaultSearchOptions();
 }
 
 IMGSEEK_API int32_t IMGSEEK_CALL imgseek_search(const imgseek_image* source, const imgseek_image* templ,
@@ -128,12 +98,8 @@ IMGSEEK_API int32_t IMGSEEK_CALL imgseek_search(const imgseek_image* source, con
   const imgseek::BestPlacement none;
   imgseek::WriteInfo(info, none, 0, 0, "");
   if (source == nullptr || templ == nullptr || matches == nullptr || count == nullptr) return IMGSEEK_INVALID_ARGUMENT;
-  imgseek_search_options o = imgseek::Defaults();
-  if (options != nullptr) {
-    if (options->size == 0) return IMGSEEK_INVALID_ARGUMENT;
-    imgseek::ReadSizedFields(options, options->size, &o, imgseek::kOptionFields);
-  }
-  if (!imgseek::Valid(o)) return IMGSEEK_INVALID_ARGUMENT;
+  imgseek_search_options o;
+  if (!imgseek::ReadSearchOptions(options, o)) return IMGSEEK_INVALID_ARGUMENT;
   try {
     return imgseek::Search(*source, *templ, o, matches, count, info);
   } catch (...) {

@@ -31,7 +31,9 @@ check "the DLL is $format" grep -q "file format $format\$" <<<"$headers"
 # ordinal:name:argument bytes, as the module-definition file binds them.
 exports="1:FreeMemory:4 2:GetCannyBmp:28 3:MatchTemplateBytes:24 4:imgseek_version:0
   5:imgseek_version_string:0 6:imgseek_status_text:4 7:imgseek_search_options_init:4
-  8:imgseek_edge_options_init:4 9:imgseek_search:24 10:imgseek_edges:20"
+  8:imgseek_edge_options_init:4 9:imgseek_search:24 10:imgseek_edges:20
+  11:imgseek_source_open:12 12:imgseek_source_close:4 13:imgseek_source_search:24
+  14:imgseek_source_search_many:24"
 # The name table is sorted by byte value (upper case before lower), as the loader's binary
 # search needs.
 expected_names=$(for entry in $exports; do cut -d: -f2 <<<"$entry"; done | LC_ALL=C sort | tr '\n' ' ')
@@ -42,7 +44,7 @@ check "export names are $expected_names got: $names" test "$names" = "$expected_
 check "no decorated export name" bash -c '! grep -q "@" <<<"$1"' _ "$names"
 check "export ordinals start at 1" grep -q "Export Address Table -- Ordinal Base 1" <<<"$headers"
 count=$(grep -c "Export RVA" <<<"$headers" || true)
-check "ten export addresses, got $count" test "$count" = 10
+check "fourteen export addresses, got $count" test "$count" = 14
 
 image_base=$((16#$(awk '$1 == "ImageBase" {print $2}' <<<"$headers")))
 for entry in $exports; do

@@ -1,0 +1,18 @@
+// imgseek_search_options read from a caller: the defaults, the fields up to the caller's size,
+// and the checks every search makes before it reads an image.
+#pragma once
+
+#include <cstdint>
+
+#include "imgseek.h"
+
+namespace imgseek {
+
+// The options of this header with their defaults, size included.
+imgseek_search_options DefaultSearchOptions();
+
+// `given` (NULL: the defaults) read into `out` up to its size and checked: false for a size of 0
+// or any value out of its range (then INVALID_ARGUMENT).
+bool ReadSearchOptions(const imgseek_search_options* given, imgseek_search_options& out);
+
+}  // namespace imgseek
