@@ -16,6 +16,7 @@ from ._errors import (ImageError, ImageTooLargeError, LibraryNotFoundError, Temp
                       UndecodableImageError)
 from ._library import load_library
 from ._search import Match, edges, edges_array, locate, locate_all
+from ._source import Source
 from ._screen import (Monitor, ScreenUnavailableError, grab, locate_all_on_screen, locate_center_on_screen,
                       locate_on_screen, monitors, wait)
 
@@ -31,4 +32,4 @@ def __getattr__(name):
 __all__ = ["Match", "ImageError", "ImageTooLargeError", "LibraryNotFoundError", "TemplateLargerError",
            "UndecodableImageError", "edges", "edges_array", "load_library", "locate", "locate_all",
            "Monitor", "ScreenUnavailableError", "grab", "locate_all_on_screen", "locate_center_on_screen",
-           "locate_on_screen", "monitors", "wait"]
+           "locate_on_screen", "monitors", "wait", "Source"]
