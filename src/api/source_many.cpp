@@ -13,6 +13,9 @@
 namespace imgseek {
 namespace {
 
+// A source of at most 256 x 256 pixels: its searches are searched side by side.
+constexpr std::int64_t kSideBySidePixels = 256 * 256;
+
 struct OneAnswer {
   std::int32_t status = IMGSEEK_OK;
   imgseek_match* matches = nullptr;
@@ -49,12 +52,15 @@ std::int32_t SearchManyPrepared(PreparedSource& source, const imgseek_image* tem
     const SourcePlanes planes = source.Planes(true);
     if (planes.status != IMGSEEK_OK) return planes.status;
   }
-  // Templates run side by side, each on one thread, when there are enough of them to keep the
-  // team busy (20 templates of 24 x 24 on a 1080p source take about 1 ms each: a team per
-  // template would spend as long starting and joining as searching). Fewer, larger templates
-  // run one after another, each with the whole team. Threads never change an answer.
+  // Templates run side by side, each on one thread, only on a small source: there one search
+  // takes about as long as starting and joining the team. On a large one each search has the
+  // whole team, one after another: a 24 x 24 template's search of a 1080p source shares out
+  // evenly over 15 threads (0.7 ms), while 20 one-thread searches over 15 threads take two
+  // rounds of 11 ms each.
   const std::int32_t team = TeamSize(o.threads);
-  if (team > 1 && templateCount >= 2 && 2 * templateCount >= team) {
+  const ImageView& gray = source.Gray();
+  const bool sideBySide = static_cast<std::int64_t>(gray.width) * gray.height <= kSideBySidePixels;
+  if (team > 1 && templateCount >= 2 && sideBySide) {
     imgseek_search_options one = o;
     one.threads = 1;
     auto body = [&](std::int32_t item, std::int32_t) {
