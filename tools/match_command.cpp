@@ -233,7 +233,7 @@ int RunSeveral(const MatchOptions& options, const SearchRequest& request, const 
   for (std::size_t i = 0; i < answers.size(); ++i) {
     const std::vector<Hit> hits = HitsOf(answers[i].matches);
     if (answers[i].status == IMGSEEK_NOT_FOUND) ExplainMiss(answers[i], source, templates[i], options);
-    text += options.templatePaths[i] + ": " + MatchListText(hits) + "\n";
+    text += options.templatePaths[i] + ":" + (hits.empty() ? "" : " " + MatchListText(hits)) + "\n";
     every.insert(every.end(), hits.begin(), hits.end());
     names.insert(names.end(), hits.size(), options.templatePaths[i]);
   }

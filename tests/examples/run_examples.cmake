@@ -29,7 +29,8 @@ endfunction()
 foreach(entry "c-interface.md|Example: the 1.1 interface in C|c|search_pixels.c"
               "python.md|Example: the 1.1 interface through ctypes|python|search_pixels.py"
               "csharp.md|Example: the 1.1 interface, a screen grab as pixels|csharp|SearchPixels.cs"
-              "c-interface.md|Example: many templates against one screen grab in C|c|search_many.c")
+              "c-interface.md|Example: many templates against one screen grab in C|c|search_many.c"
+              "csharp.md|Example: many templates against one screen grab|csharp|SearchMany.cs")
   string(REPLACE "|" ";" parts "${entry}")
   list(GET parts 0 page)
   list(GET parts 1 heading)
@@ -97,4 +98,10 @@ if(MCS AND MONO)
   run(${MCS} -out:SearchPixels.exe ${EXAMPLES}/SearchPixels.cs)
   run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${library_dir} LC_ALL=de_DE.UTF-8 ${MONO} SearchPixels.exe)
   expect_output("C#")
+  run(${MCS} -out:SearchMany.exe ${EXAMPLES}/SearchMany.cs)
+  run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${library_dir} LC_ALL=de_DE.UTF-8 ${MONO} SearchMany.exe)
+  if(NOT run_output STREQUAL many_expected)
+    message(FATAL_ERROR "the C# example of search_many printed:\n${run_output}\nexpected:\n${many_expected}")
+  endif()
+  message(STATUS "C#, search_many: ${run_output}")
 endif()

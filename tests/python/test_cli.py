@@ -98,7 +98,7 @@ class MatchTest(unittest.TestCase):
         with Files() as files:
             files.write("c.png", fx.png(fx.crop(SOURCE_PIXELS, WIDTH, 40, 30, 8, 8), 8, 8))
             code, out, err = run("match", "a.png", "b.png", "other.png", "c.png", "b.png")
-            self.assertEqual((code, out), (0, b"b.png: 17,9,1.0000\nother.png: \nc.png: 40,30,1.0000\n"
+            self.assertEqual((code, out), (0, b"b.png: 17,9,1.0000\nother.png:\nc.png: 40,30,1.0000\n"
                                               b"b.png: 17,9,1.0000\n"))
             self.assertIn("no placement of 'other.png' in 'a.png'", err)
             # Each template answers as it does alone, with every option.
@@ -106,13 +106,14 @@ class MatchTest(unittest.TestCase):
                             ["--region", "10,5,40,30"], ["--scales", "0.8,1,1.25", "--threshold", "0.6"]):
                 alone = [run("match", "a.png", name, *options)[1].decode().strip() for name in ("b.png", "c.png")]
                 code, out, _ = run("match", "a.png", "b.png", "c.png", *options)
-                self.assertEqual(out.decode(), "b.png: %s\nc.png: %s\n" % tuple(alone), options)
+                lines = "".join("%s:%s\n" % (name, " " + a if a else "") for name, a in zip(("b.png", "c.png"), alone))
+                self.assertEqual(out.decode(), lines, options)
             code, out, _ = run("match", "a.png", "b.png", "c.png", "--format", "json")
             self.assertEqual(json.loads(out), [
                 {"template": "b.png", "x": 17, "y": 9, "width": 12, "height": 10, "score": 1.0},
                 {"template": "c.png", "x": 40, "y": 30, "width": 8, "height": 8, "score": 1.0}])
             self.assertEqual(run("match", "a.png", "other.png", "other.png", "--threshold", "0.99")[:2],
-                             (1, b"other.png: \nother.png: \n"))
+                             (1, b"other.png:\nother.png:\n"))
             self.assertEqual(run("match", "a.png", "other.png", "other.png", "--format", "json")[:2], (1, b"[]\n"))
             self.assertEqual(run("match", "-", "b.png", "c.png", stdin=files.read("a.png"))[:2],
                              (0, b"b.png: 17,9,1.0000\nc.png: 40,30,1.0000\n"))
