@@ -257,45 +257,58 @@ TEST(Source, AlphaMaskedTemplatesAnswerAsImgseekSearch) {
   imgseek_source_close(source);
 }
 
-TEST(Source, ManyTemplatesOnAWideTeamAnswerAsOneAfterAnother) {
-  // More templates than half the team: they run side by side, each on one thread.
-  const RgbPicture& p = Picture();
-  std::vector<PixelBuffer> buffers;
-  std::vector<imgseek_image> images;
-  for (int i = 0; i < 40; ++i)
-    buffers.push_back(Lay(p.Crop((i * 7) % 60, (i * 5) % 40, 8 + i % 5, 8 + i % 3), IMGSEEK_RGB24,
-                          RowOrder::Packed));
-  for (const PixelBuffer& b : buffers) images.push_back(b.image);
-  std::vector<std::uint8_t> bytes;
-  const imgseek_image image = SourceImage({"BGRA", IMGSEEK_BGRA32, RowOrder::Packed}, bytes);
-  imgseek_source* source = nullptr;
-  ASSERT_EQ(imgseek_source_open(&image, nullptr, &source), IMGSEEK_OK);
-  for (std::int32_t mode : {IMGSEEK_GRAY, IMGSEEK_COLOR}) {
-    imgseek_search_options o;
-    imgseek_search_options_init(&o);
-    o.mode = mode, o.threshold = 0.4;
-    std::vector<imgseek_match> joined;
-    for (const imgseek_image& templ : images) {
-      const Answer a = Collect([&](imgseek_match** m, std::int32_t* n, imgseek_search_info* info) {
-        return imgseek_source_search(source, &templ, &o, m, n, info);
-      });
-      joined.insert(joined.end(), a.matches.begin(), a.matches.end());
+TEST(Source, ManyTemplatesOfOneSizeAnswerAsOneAfterAnother) {
+  // Templates of one size share the direct scan's passes; a source wider than a tile of 512
+  // placements takes several tiles a band; one thread takes longer bands. Several sizes mix.
+  struct Scene {
+    int width, height;
+  };
+  for (const Scene scene : {Scene{80, 56}, Scene{1100, 70}}) {
+    const RgbPicture p = TexturedRgb(scene.width, scene.height, 3);
+    std::vector<PixelBuffer> buffers;
+    std::vector<imgseek_image> images;
+    for (int i = 0; i < 40; ++i)
+      buffers.push_back(Lay(p.Crop((i * 37) % (scene.width - 12), (i * 5) % (scene.height - 10), 8 + i % 5, 8 + i % 3),
+                            i % 2 ? IMGSEEK_RGB24 : IMGSEEK_GRAY8, RowOrder::Packed));
+    buffers.push_back(Lay(TexturedRgb(12, 10, 77), IMGSEEK_GRAY8, RowOrder::Packed));  // found nowhere
+    for (const PixelBuffer& b : buffers) images.push_back(b.image);
+    const PixelBuffer sourceBuffer = Lay(p, IMGSEEK_BGRA32, RowOrder::Padded);
+    imgseek_source* source = nullptr;
+    ASSERT_EQ(imgseek_source_open(&sourceBuffer.image, nullptr, &source), IMGSEEK_OK);
+    for (std::int32_t mode : {IMGSEEK_GRAY, IMGSEEK_COLOR}) {
+      for (double threshold : {0.4, 0.95}) {
+        for (std::int32_t limit : {0, 2}) {
+          imgseek_search_options o;
+          imgseek_search_options_init(&o);
+          o.mode = mode, o.threshold = threshold, o.max_results = limit;
+          std::vector<imgseek_match> joined;
+          std::vector<std::int32_t> each;
+          for (const imgseek_image& templ : images) {
+            const Answer a = Collect([&](imgseek_match** m, std::int32_t* n, imgseek_search_info* info) {
+              return imgseek_search(&sourceBuffer.image, &templ, &o, m, n, info);
+            });
+            joined.insert(joined.end(), a.matches.begin(), a.matches.end());
+            each.push_back(static_cast<std::int32_t>(a.matches.size()));
+          }
+          for (std::int32_t threads : {0, 1, 3}) {
+            SCOPED_TRACE(std::to_string(scene.width) + " wide, mode " + std::to_string(mode) + ", threshold " +
+                         std::to_string(threshold) + ", limit " + std::to_string(limit) + ", threads " +
+                         std::to_string(threads));
+            o.threads = threads;
+            std::vector<std::int32_t> counts(images.size());
+            imgseek_match* block = nullptr;
+            const std::int32_t status = imgseek_source_search_many(
+                source, images.data(), static_cast<std::int32_t>(images.size()), &o, &block, counts.data());
+            ASSERT_EQ(status, joined.empty() ? IMGSEEK_NOT_FOUND : IMGSEEK_OK);
+            EXPECT_EQ(counts, each);
+            EXPECT_TRUE(joined.empty() || std::memcmp(block, joined.data(), joined.size() * sizeof(imgseek_match)) == 0);
+            FreeMemory(block);
+          }
+        }
+      }
     }
-    for (std::int32_t threads : {0, 1, 3}) {
-      o.threads = threads;
-      std::vector<std::int32_t> counts(images.size());
-      imgseek_match* block = nullptr;
-      ASSERT_EQ(imgseek_source_search_many(source, images.data(), 40, &o, &block, counts.data()),
-                IMGSEEK_OK);
-      std::size_t total = 0;
-      for (std::int32_t c : counts) total += static_cast<std::size_t>(c);
-      ASSERT_EQ(total, joined.size());
-      EXPECT_EQ(std::memcmp(block, joined.data(), total * sizeof(imgseek_match)), 0)
-          << "threads " << threads;
-      FreeMemory(block);
-    }
+    imgseek_source_close(source);
   }
-  imgseek_source_close(source);
 }
 
 TEST(Source, SeveralThreadsSearchOneSourceAtOnce) {
