@@ -268,9 +268,11 @@ TEST(Source, ManyTemplatesOfOneSizeAnswerAsOneAfterAnother) {
     std::vector<PixelBuffer> buffers;
     std::vector<imgseek_image> images;
     for (int i = 0; i < 40; ++i)
-      buffers.push_back(Lay(p.Crop((i * 37) % (scene.width - 12), (i * 5) % (scene.height - 10), 8 + i % 5, 8 + i % 3),
+      buffers.push_back(Lay(p.Crop((i * 37) % (scene.width - 12), (i * 5) % (scene.height - 10),
+                                   8 + i % 5, 8 + i % 3),
                             i % 2 ? IMGSEEK_RGB24 : IMGSEEK_GRAY8, RowOrder::Packed));
-    buffers.push_back(Lay(TexturedRgb(12, 10, 77), IMGSEEK_GRAY8, RowOrder::Packed));  // found nowhere
+    buffers.push_back(
+        Lay(TexturedRgb(12, 10, 77), IMGSEEK_GRAY8, RowOrder::Packed));  // found nowhere
     for (const PixelBuffer& b : buffers) images.push_back(b.image);
     const PixelBuffer sourceBuffer = Lay(p, IMGSEEK_BGRA32, RowOrder::Padded);
     imgseek_source* source = nullptr;
@@ -284,24 +286,27 @@ TEST(Source, ManyTemplatesOfOneSizeAnswerAsOneAfterAnother) {
           std::vector<imgseek_match> joined;
           std::vector<std::int32_t> each;
           for (const imgseek_image& templ : images) {
-            const Answer a = Collect([&](imgseek_match** m, std::int32_t* n, imgseek_search_info* info) {
-              return imgseek_search(&sourceBuffer.image, &templ, &o, m, n, info);
-            });
+            const Answer a =
+                Collect([&](imgseek_match** m, std::int32_t* n, imgseek_search_info* info) {
+                  return imgseek_search(&sourceBuffer.image, &templ, &o, m, n, info);
+                });
             joined.insert(joined.end(), a.matches.begin(), a.matches.end());
             each.push_back(static_cast<std::int32_t>(a.matches.size()));
           }
           for (std::int32_t threads : {0, 1, 3}) {
-            SCOPED_TRACE(std::to_string(scene.width) + " wide, mode " + std::to_string(mode) + ", threshold " +
-                         std::to_string(threshold) + ", limit " + std::to_string(limit) + ", threads " +
-                         std::to_string(threads));
+            SCOPED_TRACE(std::to_string(scene.width) + " wide, mode " + std::to_string(mode) +
+                         ", threshold " + std::to_string(threshold) + ", limit " +
+                         std::to_string(limit) + ", threads " + std::to_string(threads));
             o.threads = threads;
             std::vector<std::int32_t> counts(images.size());
             imgseek_match* block = nullptr;
             const std::int32_t status = imgseek_source_search_many(
-                source, images.data(), static_cast<std::int32_t>(images.size()), &o, &block, counts.data());
+                source, images.data(), static_cast<std::int32_t>(images.size()), &o, &block,
+                counts.data());
             ASSERT_EQ(status, joined.empty() ? IMGSEEK_NOT_FOUND : IMGSEEK_OK);
             EXPECT_EQ(counts, each);
-            EXPECT_TRUE(joined.empty() || std::memcmp(block, joined.data(), joined.size() * sizeof(imgseek_match)) == 0);
+            EXPECT_TRUE(joined.empty() || std::memcmp(block, joined.data(),
+                                                      joined.size() * sizeof(imgseek_match)) == 0);
             FreeMemory(block);
           }
         }
