@@ -1,5 +1,6 @@
 #include "source_rows.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -147,7 +148,9 @@ void RunSourceRows(const Options& options) {
       char* text =
           MatchTemplateBytes(s.sourcePng.data(), static_cast<std::int32_t>(s.sourcePng.size()),
                              t.data(), static_cast<std::int32_t>(t.size()), 0.9);
-      hits += text != nullptr && text[0] != '\0' ? 1 : 0;
+      // The match list: hits joined by '|'.
+      if (text != nullptr && text[0] != '\0')
+        hits += 1 + static_cast<std::size_t>(std::count(text, text + std::strlen(text), '|'));
       FreeMemory(text);
     }
     return hits;
