@@ -20,6 +20,7 @@
 #include "bench_rows.h"
 #include "busy_rows.h"
 #include "decode_rows.h"
+#include "source_rows.h"
 #include "contenders.h"
 
 namespace {
@@ -98,5 +99,6 @@ int main(int argc, char** argv) {
   int status = 0;
   if (policy == "both" || policy == "passive") status |= RunChild(argv, "passive");
   if (policy == "both" || policy == "unset") status |= RunChild(argv, "unset");
+  bench::RunSourceRows(options);
   return status;
 }

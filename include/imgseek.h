@@ -272,6 +272,37 @@ IMGSEEK_API int32_t IMGSEEK_CALL imgseek_search(const imgseek_image* source, con
 IMGSEEK_API int32_t IMGSEEK_CALL imgseek_edges(const imgseek_image* image, const imgseek_edge_options* options,
                                                uint8_t** pixels, int32_t* width, int32_t* height);
 
+/*
+ * Many templates against one image: a source prepared once. A source is read-only once opened
+ * and may be searched by several threads at once; the caller's buffer is not read after
+ * imgseek_source_open returns. Of the opening options only max_pixels (the source's budget) and
+ * threads (decoding, reducing and splitting it) apply; every search takes its region, modes,
+ * limits and threads from its own options, and its max_pixels bounds the templates and, as in
+ * imgseek_search, the source. A source keeps the image as given (an encoded file's bytes, or
+ * the pixels packed), its grey plane and, from the first colour search on, three colour planes.
+ */
+typedef struct imgseek_source imgseek_source;   /* opaque */
+/* Decodes or reads the image once (max_pixels and threads of `options` apply; NULL = defaults) and
+ * keeps what every later search of it can share. *source is released with imgseek_source_close. */
+IMGSEEK_API int32_t IMGSEEK_CALL imgseek_source_open(const imgseek_image* image,
+                                                     const imgseek_search_options* options,
+                                                     imgseek_source** source);
+IMGSEEK_API void IMGSEEK_CALL imgseek_source_close(imgseek_source* source);   /* NULL: nothing */
+/* Exactly imgseek_search's answer for the image the source was opened with. */
+IMGSEEK_API int32_t IMGSEEK_CALL imgseek_source_search(imgseek_source* source, const imgseek_image* templ,
+                                                       const imgseek_search_options* options,
+                                                       imgseek_match** matches, int32_t* count,
+                                                       imgseek_search_info* info);
+/* Several templates, one options for all: one block, the hits of template 0 first, then of 1, ...;
+ * counts (template_count entries, the caller's array) receives how many each has. The answers are
+ * those of template_count imgseek_source_search calls. IMGSEEK_OK when any template has a hit,
+ * NOT_FOUND when none has; a template that cannot be read fails the whole call with its status. */
+IMGSEEK_API int32_t IMGSEEK_CALL imgseek_source_search_many(imgseek_source* source,
+                                                            const imgseek_image* templates,
+                                                            int32_t template_count,
+                                                            const imgseek_search_options* options,
+                                                            imgseek_match** matches, int32_t* counts);
+
 #ifdef __cplusplus
 }
 #endif

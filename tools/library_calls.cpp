@@ -20,12 +20,7 @@ std::int32_t Length(const std::vector<unsigned char>& bytes) {
   return bytes.size() > static_cast<std::size_t>(INT32_MAX) ? 0 : static_cast<std::int32_t>(bytes.size());
 }
 
-}  // namespace
-
-SearchAnswer CallSearch(const std::vector<unsigned char>& source, const std::vector<unsigned char>& templ,
-                        const SearchRequest& request) {
-  const imgseek_image s{source.data(), Length(source), IMGSEEK_ENCODED, 0, 0, 0};
-  const imgseek_image t{templ.data(), Length(templ), IMGSEEK_ENCODED, 0, 0, 0};
+imgseek_search_options OptionsOf(const SearchRequest& request) {
   imgseek_search_options options;
   imgseek_search_options_init(&options);
   options.threshold = request.threshold;
@@ -42,14 +37,57 @@ SearchAnswer CallSearch(const std::vector<unsigned char>& source, const std::vec
     options.scales = request.scales.data();
     options.scale_count = static_cast<std::int32_t>(request.scales.size());
   }
+  return options;
+}
+
+// One call's answer copied out of the library's block.
+template <class Call>
+SearchAnswer Answer(Call call) {
   SearchAnswer answer;
   answer.info.size = sizeof answer.info;
   imgseek_match* matches = nullptr;
   std::int32_t count = 0;
-  answer.status = imgseek_search(&s, &t, &options, &matches, &count, &answer.info);
+  answer.status = call(&matches, &count, &answer.info);
   std::unique_ptr<imgseek_match, LibraryFree> block(matches);
   if (matches != nullptr) answer.matches.assign(matches, matches + count);
   return answer;
+}
+
+}  // namespace
+
+SearchAnswer CallSearch(const std::vector<unsigned char>& source, const std::vector<unsigned char>& templ,
+                        const SearchRequest& request) {
+  const imgseek_image s{source.data(), Length(source), IMGSEEK_ENCODED, 0, 0, 0};
+  const imgseek_image t{templ.data(), Length(templ), IMGSEEK_ENCODED, 0, 0, 0};
+  const imgseek_search_options options = OptionsOf(request);
+  return Answer([&](imgseek_match** m, std::int32_t* n, imgseek_search_info* info) {
+    return imgseek_search(&s, &t, &options, m, n, info);
+  });
+}
+
+std::vector<SearchAnswer> CallSourceSearches(const std::vector<unsigned char>& source,
+                                             const std::vector<const std::vector<unsigned char>*>& templates,
+                                             const SearchRequest& request) {
+  const imgseek_image s{source.data(), Length(source), IMGSEEK_ENCODED, 0, 0, 0};
+  imgseek_search_options options = OptionsOf(request);
+  imgseek_source* opened = nullptr;
+  if (imgseek_source_open(&s, &options, &opened) != IMGSEEK_OK) {
+    // The source's failure, with the decoder's reason, as a search of it says it.
+    return {CallSearch(source, *templates.front(), request)};
+  }
+  std::unique_ptr<imgseek_source, void (*)(imgseek_source*)> closing(opened, [](imgseek_source* o) {
+    imgseek_source_close(o);
+  });
+  std::vector<SearchAnswer> answers;
+  for (const std::vector<unsigned char>* templ : templates) {
+    const imgseek_image t{templ->data(), Length(*templ), IMGSEEK_ENCODED, 0, 0, 0};
+    answers.push_back(Answer([&](imgseek_match** m, std::int32_t* n, imgseek_search_info* info) {
+      return imgseek_source_search(opened, &t, &options, m, n, info);
+    }));
+    const int status = answers.back().status;
+    if (status != IMGSEEK_OK && status != IMGSEEK_NOT_FOUND) break;  // the run ends at a failure
+  }
+  return answers;
 }
 
 EdgeAnswer CallEdges(const std::vector<unsigned char>& image, double low, double high, bool replicate, int threads) {

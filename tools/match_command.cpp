@@ -1,5 +1,6 @@
 #include "match_command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -21,10 +22,12 @@ namespace {
 constexpr const char* kDefaultThreshold = "0.9";
 
 constexpr const char* kHelp =
-    "Usage: imgseek match SOURCE TEMPLATE [options]\n"
+    "Usage: imgseek match SOURCE TEMPLATE [TEMPLATE...] [options]\n"
     "\n"
-    "Finds where TEMPLATE occurs inside SOURCE (either may be '-' for standard input) and\n"
+    "Finds where TEMPLATE occurs inside SOURCE (one of them may be '-' for standard input) and\n"
     "prints the library's match list, best first:  x,y,score|x,y,score|...\n"
+    "With several templates SOURCE is decoded once; each template's line starts with its name\n"
+    "(TEMPLATE: x,y,score|...), and each JSON hit carries its \"template\".\n"
     "x and y are the template's top-left corner in SOURCE, row 0 at the top. Scores are\n"
     "normalised cross-correlation on grey pixels, -1 to 1; an exact copy scores 1.0000.\n"
     "Placements that overlap a better one by more than half the template's area are dropped.\n"
@@ -49,7 +52,7 @@ constexpr const char* kHelp =
 
 struct MatchOptions {
   std::string sourcePath;
-  std::string templatePath;
+  std::vector<std::string> templatePaths;
   std::string thresholdText = kDefaultThreshold;
   double threshold = 0.9;
   std::optional<int> limit;
@@ -78,13 +81,13 @@ std::vector<double> ParseScales(const std::string& text) {
 
 MatchOptions ParseMatchOptions(const ParsedArgs& parsed) {
   MatchOptions options;
-  if (parsed.positional.size() != 2) {
+  if (parsed.positional.size() < 2) {
     throw UsageError("match needs SOURCE and TEMPLATE, got " + std::to_string(parsed.positional.size()) +
                      " file name(s)");
   }
   options.sourcePath = parsed.positional[0];
-  options.templatePath = parsed.positional[1];
-  if (options.sourcePath == "-" && options.templatePath == "-") {
+  options.templatePaths.assign(parsed.positional.begin() + 1, parsed.positional.end());
+  if (std::count(parsed.positional.begin(), parsed.positional.end(), "-") > 1) {
     throw UsageError("only one of SOURCE and TEMPLATE can come from standard input");
   }
   if (parsed.Has("--threshold")) options.thresholdText = parsed.values.at("--threshold");
@@ -110,7 +113,8 @@ MatchOptions ParseMatchOptions(const ParsedArgs& parsed) {
       throw UsageError("--annotate - would write the picture into standard output, where the match list goes; "
                        "give it a file name");
     FormatForPath("--annotate", path, PictureFormat::Png);
-    std::vector<std::string> inputs = {options.sourcePath, options.templatePath};
+    std::vector<std::string> inputs = {options.sourcePath};
+    inputs.insert(inputs.end(), options.templatePaths.begin(), options.templatePaths.end());
     if (!options.maskPath.empty()) inputs.push_back(options.maskPath);
     RefuseOverwritingInputs("--annotate", path, inputs);
     options.annotatePath = path;
@@ -118,12 +122,33 @@ MatchOptions ParseMatchOptions(const ParsedArgs& parsed) {
   return options;
 }
 
-void PrintJson(const std::vector<Hit>& hits, bool withScale) {
+// A file name as a JSON string.
+std::string JsonString(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\', out += c;
+    } else if (u < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+// `templates` (several templates only): each hit's template name, first in its object.
+void PrintJson(const std::vector<Hit>& hits, bool withScale, const std::vector<std::string>* templates = nullptr) {
   std::string out = "[";
   for (std::size_t i = 0; i < hits.size(); ++i) {
     if (i > 0) out += ",";
+    out += "{";
+    if (templates != nullptr) out += "\"template\":" + JsonString((*templates)[i]) + ",";
     // The score keeps the library's four decimals, which is a valid JSON number.
-    out += "{\"x\":" + std::to_string(hits[i].x) + ",\"y\":" + std::to_string(hits[i].y) +
+    out += "\"x\":" + std::to_string(hits[i].x) + ",\"y\":" + std::to_string(hits[i].y) +
            ",\"width\":" + std::to_string(hits[i].width) + ",\"height\":" + std::to_string(hits[i].height) +
            ",\"score\":" + hits[i].score;
     if (withScale) {
@@ -179,6 +204,49 @@ void ExplainFailure(const SearchAnswer& answer, const InputFile& source, const I
   throw InputError(std::string("the library refused the search: ") + imgseek_status_text(answer.status));
 }
 
+// Why a template found nothing, on standard error.
+void ExplainMiss(const SearchAnswer& answer, const InputFile& source, const InputFile& templ,
+                 const MatchOptions& options) {
+  if (answer.info.best_score == 0.0 && options.threshold > 0.0) {
+    // A template whose pixels are all alike (every 1 x 1 template) correlates with nothing:
+    // it scores 0 wherever the window varies.
+    std::fprintf(stderr, "imgseek: %s is flat (all its pixels alike): it scores 0 everywhere and cannot match "
+                         "at any threshold above 0\n", templ.label.c_str());
+  } else if (answer.info.best_score == answer.info.best_score) {
+    std::fprintf(stderr, "imgseek: no placement of %s in %s scores %s or more (best %.4f at %d,%d)\n",
+                 templ.label.c_str(), source.label.c_str(), options.thresholdText.c_str(), answer.info.best_score,
+                 answer.info.best_x, answer.info.best_y);
+  } else {
+    std::fprintf(stderr, "imgseek: no placement of %s in %s scores %s or more (no placement could be scored: the source is flat)\n",
+                 templ.label.c_str(), source.label.c_str(), options.thresholdText.c_str());
+  }
+}
+
+// Several templates: the source decoded once, each template searched in turn. Text gives a line
+// per template, its name first; JSON one list of every hit, each with its template's name. A
+// template that cannot be searched ends the run with its error and nothing on standard output.
+int RunSeveral(const MatchOptions& options, const SearchRequest& request, const InputFile& source,
+               const std::vector<InputFile>& templates) {
+  std::vector<const std::vector<unsigned char>*> files;
+  for (const InputFile& templ : templates) files.push_back(&templ.bytes);
+  const std::vector<SearchAnswer> answers = CallSourceSearches(source.bytes, files, request);
+  for (std::size_t i = 0; i < answers.size(); ++i) ExplainFailure(answers[i], source, templates[i], options.mask);
+  std::vector<Hit> every;
+  std::vector<std::string> names;
+  std::string text;
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    const std::vector<Hit> hits = HitsOf(answers[i].matches);
+    if (answers[i].status == IMGSEEK_NOT_FOUND) ExplainMiss(answers[i], source, templates[i], options);
+    text += options.templatePaths[i] + ":" + (hits.empty() ? "" : " " + MatchListText(hits)) + "\n";
+    every.insert(every.end(), hits.begin(), hits.end());
+    names.insert(names.end(), hits.size(), options.templatePaths[i]);
+  }
+  if (options.annotatePath) WriteAnnotated(*options.annotatePath, source, every);
+  if (options.json) PrintJson(every, !options.scales.empty(), &names);
+  else std::fputs(text.c_str(), stdout);
+  return every.empty() ? kNothingFound : kFound;
+}
+
 }  // namespace
 
 int RunMatch(const std::vector<std::string>& args) {
@@ -198,10 +266,11 @@ int RunMatch(const std::vector<std::string>& args) {
   }
   const MatchOptions options = ParseMatchOptions(parsed);
   const InputFile source = ReadInput(options.sourcePath);
-  const InputFile templ = ReadInput(options.templatePath);
+  std::vector<InputFile> templates;
+  for (const std::string& path : options.templatePaths) templates.push_back(ReadInput(path));
 
   RequirePassable(source);
-  RequirePassable(templ);
+  for (const InputFile& templ : templates) RequirePassable(templ);
   SearchRequest request;
   request.threshold = options.threshold;
   request.limit = options.limit.value_or(0);
@@ -223,23 +292,13 @@ int RunMatch(const std::vector<std::string>& args) {
     maskImage = {maskPixels.data(), 0, IMGSEEK_GRAY8, size.width, size.height, 0};
     request.maskImage = &maskImage;
   }
+  if (templates.size() > 1) return RunSeveral(options, request, source, templates);
+  const InputFile& templ = templates.front();
   const SearchAnswer answer = CallSearch(source.bytes, templ.bytes, request);
   ExplainFailure(answer, source, templ, options.mask);
   if (answer.status == IMGSEEK_NOT_FOUND) {
     if (options.json) std::fputs("[]\n", stdout);
-    if (answer.info.best_score == 0.0 && options.threshold > 0.0) {
-      // A template whose pixels are all alike (every 1 x 1 template) correlates with nothing:
-      // it scores 0 wherever the window varies.
-      std::fprintf(stderr, "imgseek: %s is flat (all its pixels alike): it scores 0 everywhere and cannot match "
-                           "at any threshold above 0\n", templ.label.c_str());
-    } else if (answer.info.best_score == answer.info.best_score) {
-      std::fprintf(stderr, "imgseek: no placement of %s in %s scores %s or more (best %.4f at %d,%d)\n",
-                   templ.label.c_str(), source.label.c_str(), options.thresholdText.c_str(), answer.info.best_score,
-                   answer.info.best_x, answer.info.best_y);
-    } else {
-      std::fprintf(stderr, "imgseek: no placement of %s in %s scores %s or more (no placement could be scored: the source is flat)\n",
-                   templ.label.c_str(), source.label.c_str(), options.thresholdText.c_str());
-    }
+    ExplainMiss(answer, source, templ, options);
     if (options.annotatePath) WriteAnnotated(*options.annotatePath, source, {});
     return kNothingFound;
   }

@@ -7,6 +7,7 @@
 #include "api/last_reason.h"
 #include "api/plane_input.h"
 #include "api/score_range.h"
+#include "api/search_over_source.h"
 #include "api/search_info.h"
 #include "match/kernels/match_kernels.h"
 #include "match/search_modes.h"
@@ -38,15 +39,22 @@ std::int32_t CheckModes(const imgseek_search_options& o) {
 std::int32_t SearchWithModes(const imgseek_image& sourceImage, const imgseek_image& templImage,
                              const imgseek_search_options& o, imgseek_match** matches, std::int32_t* count,
                              imgseek_search_info* info) {
-  BestPlacement best;
-  const bool colour = o.mode == IMGSEEK_COLOR, alphaMask = o.mask_kind == IMGSEEK_MASK_ALPHA;
+  const bool colour = o.mode == IMGSEEK_COLOR;
   PlaneInput source = ReadPlanes(sourceImage, ImageRole::Source, o.max_pixels, colour, false, o.threads);
   if (source.status != IMGSEEK_OK) {
-    WriteInfo(info, best, 0, 0, source.reason);
+    WriteInfo(info, BestPlacement{}, 0, 0, source.reason);
     return source.status;
   }
+  return SearchModesOver(source.planes, source.channels, templImage, o, matches, count, info);
+}
+
+std::int32_t SearchModesOver(const ImageView* sourcePlanes, std::int32_t channels, const imgseek_image& templImage,
+                             const imgseek_search_options& o, imgseek_match** matches, std::int32_t* count,
+                             imgseek_search_info* info) {
+  BestPlacement best;
+  const bool colour = o.mode == IMGSEEK_COLOR, alphaMask = o.mask_kind == IMGSEEK_MASK_ALPHA;
   Sizes sizes;
-  sizes.sourceWidth = source.planes[0].width, sizes.sourceHeight = source.planes[0].height;
+  sizes.sourceWidth = sourcePlanes[0].width, sizes.sourceHeight = sourcePlanes[0].height;
   PlaneInput templ = ReadPlanes(templImage, ImageRole::Template, o.max_pixels, colour, alphaMask, o.threads);
   if (templ.status != IMGSEEK_OK) {
     WriteInfo(info, best, 0, 0, templ.reason, sizes);
@@ -95,11 +103,11 @@ std::int32_t SearchWithModes(const imgseek_image& sourceImage, const imgseek_ima
   }
 
   SearchRegion region;
-  if (!ClipRegion(o, source.planes[0].width, source.planes[0].height, sizes, info, region))
+  if (!ClipRegion(o, sourcePlanes[0].width, sourcePlanes[0].height, sizes, info, region))
     return IMGSEEK_INVALID_ARGUMENT;
   ImageView planes[kMaxChannels];
-  for (std::int32_t c = 0; c < source.channels; ++c)
-    planes[c] = source.planes[c].Crop(region.x, region.y, region.width, region.height);
+  for (std::int32_t c = 0; c < channels; ++c)
+    planes[c] = sourcePlanes[c].Crop(region.x, region.y, region.width, region.height);
 
   ModeSearchSettings settings;
   settings.threshold = ScanThreshold(o.threshold);
@@ -118,8 +126,6 @@ std::int32_t SearchWithModes(const imgseek_image& sourceImage, const imgseek_ima
       WriteInfo(info, BestPlacement{}, 0, 0, "", sizes);
       return Refuse(IMGSEEK_OUT_OF_MEMORY, "memory ran out during the search");
   }
-  for (Image& plane : source.owned) plane.reset();
-  source.gray.owned.reset();
   return HandOverMatches(
       survivors.size(),
       [&](std::size_t i) {

@@ -12,7 +12,8 @@
 #include "api/mode_search.h"
 #include "api/score_range.h"
 #include "api/search_info.h"
-#include "api/sized_struct.h"
+#include "api/search_options.h"
+#include "api/search_over_source.h"
 #include "imgseek.h"
 #include "match/kernels/match_kernels.h"
 #include "match/match_template.h"
@@ -22,61 +23,25 @@ namespace {
 
 using Options = imgseek_search_options;
 
-constexpr FieldSpan kOptionFields[] = {
-    IMGSEEK_FIELD(Options, threshold),     IMGSEEK_FIELD(Options, max_results),
-    IMGSEEK_FIELD(Options, max_overlap),   IMGSEEK_FIELD(Options, region_x),
-    IMGSEEK_FIELD(Options, region_y),      IMGSEEK_FIELD(Options, region_width),
-    IMGSEEK_FIELD(Options, region_height), IMGSEEK_FIELD(Options, threads),
-    IMGSEEK_FIELD(Options, max_pixels),    IMGSEEK_FIELD(Options, mode),
-    IMGSEEK_FIELD(Options, mask_kind),     IMGSEEK_FIELD(Options, mask),
-    IMGSEEK_FIELD(Options, scales),        IMGSEEK_FIELD(Options, scale_count),
-};
-
-Options Defaults() {
-  Options o{};
-  o.size = sizeof(Options);
-  o.threshold = 0.9;
-  o.max_results = 0;
-  o.max_overlap = 0.5;
-  o.region_x = o.region_y = o.region_width = o.region_height = 0;
-  o.threads = 0;
-  o.max_pixels = 0;
-  o.mode = IMGSEEK_GRAY;
-  o.mask_kind = IMGSEEK_MASK_NONE;
-  o.mask = nullptr;
-  o.scales = nullptr;
-  o.scale_count = 0;
-  return o;
-}
-
-// IMGSEEK_OK, or INVALID_ARGUMENT with the option and why.
-std::int32_t CheckOptions(const Options& o) {
-  constexpr std::int32_t bad = IMGSEEK_INVALID_ARGUMENT;
-  if (std::isnan(o.threshold)) return Refuse(bad, "threshold is NaN");
-  if (o.max_results < 0) return Refuse(bad, "max_results %d is negative (0 = all)", static_cast<int>(o.max_results));
-  if (o.threads < 0) return Refuse(bad, "threads %d is negative (0 = the default)", static_cast<int>(o.threads));
-  if (o.max_pixels < 0)
-    return Refuse(bad, "max_pixels %lld is negative (0 = the ceiling)", static_cast<long long>(o.max_pixels));
-  if (!(o.max_overlap >= 0.0 && o.max_overlap <= 1.0)) return Refuse(bad, "max_overlap %g is outside [0, 1]", o.max_overlap);
-  if (o.region_width < 0 || o.region_height < 0 || (o.region_width != 0 && o.region_height == 0))
-    return Refuse(bad, "region %d,%d %d x %d has a negative or zero size (width 0 = the whole source)",
-                  static_cast<int>(o.region_x), static_cast<int>(o.region_y), static_cast<int>(o.region_width),
-                  static_cast<int>(o.region_height));
-  return CheckModes(o);
-}
-
 std::int32_t Search(const imgseek_image& sourceImage, const imgseek_image& templImage,
                     const Options& o, imgseek_match** matches, std::int32_t* count,
                     imgseek_search_info* info) {
   if (!DefaultModes(o)) return SearchWithModes(sourceImage, templImage, o, matches, count, info);
-  BestPlacement best;
   GrayInput source = ReadGray(sourceImage, ImageRole::Source, o.max_pixels, false, o.threads);
   if (source.status != IMGSEEK_OK) {
-    WriteInfo(info, best, 0, 0, source.reason);
+    WriteInfo(info, BestPlacement{}, 0, 0, source.reason);
     return source.status;
   }
+  return SearchGrayOver(source.view, templImage, o, matches, count, info);
+}
+
+}  // namespace
+
+std::int32_t SearchGrayOver(const ImageView& source, const imgseek_image& templImage, const Options& o,
+                            imgseek_match** matches, std::int32_t* count, imgseek_search_info* info) {
+  BestPlacement best;
   Sizes sizes;
-  sizes.sourceWidth = source.view.width, sizes.sourceHeight = source.view.height;
+  sizes.sourceWidth = source.width, sizes.sourceHeight = source.height;
   GrayInput templ = ReadGray(templImage, ImageRole::Template, o.max_pixels, true, o.threads);
   if (templ.status != IMGSEEK_OK) {
     WriteInfo(info, best, 0, 0, templ.reason, sizes);
@@ -84,7 +49,7 @@ std::int32_t Search(const imgseek_image& sourceImage, const imgseek_image& templ
   }
   sizes.templateWidth = templ.view.width, sizes.templateHeight = templ.view.height;
   SearchRegion region;
-  if (!ClipRegion(o, source.view.width, source.view.height, sizes, info, region))
+  if (!ClipRegion(o, source.width, source.height, sizes, info, region))
     return IMGSEEK_INVALID_ARGUMENT;
   if (templ.view.width > region.width || templ.view.height > region.height) {
     WriteInfo(info, best, 0, 0, "", sizes);
@@ -103,10 +68,9 @@ std::int32_t Search(const imgseek_image& sourceImage, const imgseek_image& templ
   settings.threads = o.threads;
   settings.best = info != nullptr ? &best : nullptr;
   std::vector<MatchCandidate> survivors;
-  const ImageView covered = source.view.Crop(region.x, region.y, region.width, region.height);
+  const ImageView covered = source.Crop(region.x, region.y, region.width, region.height);
   if (!SearchPixels(covered, templ.view, settings, ActiveMatchKernels(), survivors))
     return Refuse(IMGSEEK_OUT_OF_MEMORY, "memory ran out during the search");
-  source.owned.reset();
   const std::int32_t w = templ.view.width, h = templ.view.height;
   return HandOverMatches(
       survivors.size(),
@@ -116,19 +80,17 @@ std::int32_t Search(const imgseek_image& sourceImage, const imgseek_image& templ
       region, o.max_results, best, sizes, matches, count, info);
 }
 
+namespace {
+
 std::int32_t CheckedSearch(const imgseek_image* source, const imgseek_image* templ, const Options* options,
-                          imgseek_match** matches, std::int32_t* count, imgseek_search_info* info) {
+                           imgseek_match** matches, std::int32_t* count, imgseek_search_info* info) {
   constexpr std::int32_t bad = IMGSEEK_INVALID_ARGUMENT;
   if (source == nullptr) return Refuse(bad, "source is a null pointer");
   if (templ == nullptr) return Refuse(bad, "template is a null pointer");
   if (matches == nullptr) return Refuse(bad, "matches is a null pointer");
   if (count == nullptr) return Refuse(bad, "count is a null pointer");
-  Options o = Defaults();
-  if (options != nullptr) {
-    if (options->size == 0) return Refuse(bad, "options.size is 0 (call imgseek_search_options_init)");
-    ReadSizedFields(options, options->size, &o, kOptionFields);
-  }
-  if (const std::int32_t checked = CheckOptions(o); checked != IMGSEEK_OK) return checked;
+  Options o;
+  if (const std::int32_t read = ReadSearchOptions(options, o); read != IMGSEEK_OK) return read;
   try {
     return Search(*source, *templ, o, matches, count, info);
   } catch (...) {
@@ -144,7 +106,7 @@ std::int32_t CheckedSearch(const imgseek_image* source, const imgseek_image* tem
 extern "C" {
 
 IMGSEEK_API void IMGSEEK_CALL imgseek_search_options_init(imgseek_search_options* options) {
-  if (options != nullptr) *options = imgseek::Defaults();
+  if (options != nullptr) *options = imgseek::DefaultSearchOptions();
 }
 
 IMGSEEK_API int32_t IMGSEEK_CALL imgseek_search(const imgseek_image* source, const imgseek_image* templ,

@@ -28,7 +28,9 @@ endfunction()
 
 foreach(entry "c-interface.md|Example: the 1.1 interface in C|c|search_pixels.c"
               "python.md|Example: the 1.1 interface through ctypes|python|search_pixels.py"
-              "csharp.md|Example: the 1.1 interface, a screen grab as pixels|csharp|SearchPixels.cs")
+              "csharp.md|Example: the 1.1 interface, a screen grab as pixels|csharp|SearchPixels.cs"
+              "c-interface.md|Example: many templates against one screen grab in C|c|search_many.c"
+              "csharp.md|Example: many templates against one screen grab|csharp|SearchMany.cs")
   string(REPLACE "|" ";" parts "${entry}")
   list(GET parts 0 page)
   list(GET parts 1 heading)
@@ -43,7 +45,7 @@ endforeach()
 
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR}/samples)
-file(COPY ${SAMPLES}/icon.png ${SAMPLES}/desktop.png DESTINATION ${WORK_DIR}/samples)
+file(COPY ${SAMPLES}/icon.png ${SAMPLES}/button.png ${SAMPLES}/desktop.png DESTINATION ${WORK_DIR}/samples)
 run(${GRAB_TOOL} samples/desktop.png samples/icon.png .)
 
 get_filename_component(library_dir ${LIBRARY} DIRECTORY)
@@ -51,6 +53,18 @@ run(${C_COMPILER} -std=c99 -Wall -Werror -I${INCLUDE_DIR} ${EXAMPLES}/search_pix
     -Wl,-rpath,${library_dir} -o search_pixels)
 run(${WORK_DIR}/search_pixels)
 expect_output("C")
+
+# A source opened once and two templates searched in one call: the icon's two hits, none for
+# the button.
+run(${C_COMPILER} -std=c99 -Wall -Werror -I${INCLUDE_DIR} ${EXAMPLES}/search_many.c -L${library_dir} -limgseek
+    -Wl,-rpath,${library_dir} -o search_many)
+run(${WORK_DIR}/search_many)
+string(REGEX MATCH "^status 0: [^\n]*\n" many_status "${run_output}")
+set(many_expected "${many_status}samples/icon.png: 20,100,1.0000|120,366,0.9365\nsamples/button.png:\n")
+if(NOT many_status OR NOT run_output STREQUAL many_expected)
+  message(FATAL_ERROR "the C example of search_many printed:\n${run_output}\nexpected:\n${many_expected}")
+endif()
+message(STATUS "C, search_many: ${run_output}")
 
 # The README's C example searches the two files as they are: the same lines.
 doc_block(${README} "C" c readme_c)
@@ -84,4 +98,10 @@ if(MCS AND MONO)
   run(${MCS} -out:SearchPixels.exe ${EXAMPLES}/SearchPixels.cs)
   run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${library_dir} LC_ALL=de_DE.UTF-8 ${MONO} SearchPixels.exe)
   expect_output("C#")
+  run(${MCS} -out:SearchMany.exe ${EXAMPLES}/SearchMany.cs)
+  run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${library_dir} LC_ALL=de_DE.UTF-8 ${MONO} SearchMany.exe)
+  if(NOT run_output STREQUAL many_expected)
+    message(FATAL_ERROR "the C# example of search_many printed:\n${run_output}\nexpected:\n${many_expected}")
+  endif()
+  message(STATUS "C#, search_many: ${run_output}")
 endif()

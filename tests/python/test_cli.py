@@ -94,6 +94,45 @@ class MatchTest(unittest.TestCase):
             self.assertEqual(text.count("|"), 1)
             self.assertTrue(text.startswith("17,9,1.0000|"))
 
+    def test_several_templates_name_each_before_its_hits(self):
+        with Files() as files:
+            files.write("c.png", fx.png(fx.crop(SOURCE_PIXELS, WIDTH, 40, 30, 8, 8), 8, 8))
+            code, out, err = run("match", "a.png", "b.png", "other.png", "c.png", "b.png")
+            self.assertEqual((code, out), (0, b"b.png: 17,9,1.0000\nother.png:\nc.png: 40,30,1.0000\n"
+                                              b"b.png: 17,9,1.0000\n"))
+            self.assertIn("no placement of 'other.png' in 'a.png'", err)
+            # Each template answers as it does alone, with every option.
+            for options in ([], ["--threshold", "-1", "--limit", "3"], ["--color", "--threshold", "0.5"],
+                            ["--region", "10,5,40,30"], ["--scales", "0.8,1,1.25", "--threshold", "0.6"]):
+                alone = [run("match", "a.png", name, *options)[1].decode().strip() for name in ("b.png", "c.png")]
+                code, out, _ = run("match", "a.png", "b.png", "c.png", *options)
+                lines = "".join("%s:%s\n" % (name, " " + a if a else "") for name, a in zip(("b.png", "c.png"), alone))
+                self.assertEqual(out.decode(), lines, options)
+            code, out, _ = run("match", "a.png", "b.png", "c.png", "--format", "json")
+            self.assertEqual(json.loads(out), [
+                {"template": "b.png", "x": 17, "y": 9, "width": 12, "height": 10, "score": 1.0},
+                {"template": "c.png", "x": 40, "y": 30, "width": 8, "height": 8, "score": 1.0}])
+            self.assertEqual(run("match", "a.png", "other.png", "other.png", "--threshold", "0.99")[:2],
+                             (1, b"other.png:\nother.png:\n"))
+            self.assertEqual(run("match", "a.png", "other.png", "other.png", "--format", "json")[:2], (1, b"[]\n"))
+            self.assertEqual(run("match", "-", "b.png", "c.png", stdin=files.read("a.png"))[:2],
+                             (0, b"b.png: 17,9,1.0000\nc.png: 40,30,1.0000\n"))
+            self.assertEqual(run("match", "a.png", "-", "c.png", stdin=files.read("b.png"))[:2],
+                             (0, b"-: 17,9,1.0000\nc.png: 40,30,1.0000\n"))
+
+    def test_a_template_that_fails_ends_a_run_of_several(self):
+        with Files():
+            for names, message in ((["b.png", "big.png"], "template 'big.png' (90 x 40) is larger than source"),
+                                   (["notimage.png", "b.png"], "'notimage.png' is not an image"),
+                                   (["b.png", "missing.png"], "cannot read 'missing.png'")):
+                code, out, err = run("match", "a.png", *names)
+                self.assertEqual((code, out), (2, b""), names)
+                self.assertIn(message, err)
+            code, out, err = run("match", "notimage.png", "b.png", "b.png")
+            self.assertEqual((code, out), (2, b""))
+            self.assertIn("'notimage.png' is not an image", err)
+            self.assertEqual(run("match", "a.png", "-", "-")[0], 2)
+
     def test_standard_input_for_either_file(self):
         with Files() as files:
             self.assertEqual(run("match", "-", "b.png", stdin=files.read("a.png"))[:2], (0, b"17,9,1.0000\n"))

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "failing_allocations.h"
 #include "imgseek.h"
@@ -111,6 +112,45 @@ Call ModesCall(Bytes source, Bytes templ) {
   };
 }
 
+// A source opened, searched for several templates in one call (`mode` grey: two of one size
+// share the direct scan's passes) and closed: the status, the counts, then the matches.
+Call SourceManyCall(Bytes source, std::vector<Bytes> templates, std::int32_t mode) {
+  return [=](std::int64_t failAt, Gated& gated) {
+    Answer a;
+    imgseek_image s{source.data(), static_cast<std::int64_t>(source.size()), IMGSEEK_ENCODED, 0, 0, 0};
+    std::vector<imgseek_image> t;
+    for (const Bytes& b : templates) t.push_back({b.data(), static_cast<std::int64_t>(b.size()), IMGSEEK_ENCODED, 0, 0, 0});
+    imgseek_search_options o;
+    imgseek_search_options_init(&o);
+    o.threshold = 0.3, o.mode = mode;
+    imgseek_match* matches = nullptr;
+    std::vector<std::int32_t> counts(t.size(), 0);
+    std::int32_t status = -1;
+    GatedExport(failAt, gated, [&] {
+      imgseek_source* opened = nullptr;
+      status = imgseek_source_open(&s, nullptr, &opened);
+      if (status == IMGSEEK_OK)
+        status = imgseek_source_search_many(opened, t.data(), static_cast<std::int32_t>(t.size()), &o, &matches,
+                                            counts.data());
+      imgseek_source_close(opened);
+      return matches;
+    });
+    std::size_t total = 0;
+    for (std::int32_t c : counts) total += static_cast<std::size_t>(c);
+    if (status != IMGSEEK_OUT_OF_MEMORY) {
+      a.null = false;
+      a.bytes.push_back(static_cast<unsigned char>(status));
+      for (std::int32_t c : counts) a.bytes.push_back(static_cast<unsigned char>(c));
+      const auto* raw = reinterpret_cast<const unsigned char*>(matches);
+      a.bytes.insert(a.bytes.end(), raw, raw + total * sizeof(imgseek_match));
+    } else if (matches != nullptr || total != 0) {
+      a.bytes = {0xEE};
+    }
+    FreeMemory(matches);
+    return a;
+  };
+}
+
 struct Case {
   const char* what;
   Call call;
@@ -144,6 +184,12 @@ std::vector<Case> Cases() {
       {"search that finds nothing above its threshold", MatchCall(source, templ, 1.5)},
       {"search whose template does not decode", MatchCall(source, truncated, 0.5)},
       {"colour search with an alpha mask at three scales", ModesCall(source, EncodePng(RgbaCrop(rgb, w, 9, 7, 10, 8), 10, 8, 4))},
+      {"a source searched for three templates in one call",
+       SourceManyCall(source, {templ, EncodePng(CropGray(gray, w, 20, 11, 10, 8), 10, 8, 1), EncodePng(rgb, w, h, 3)},
+                      IMGSEEK_GRAY)},
+      {"a source searched in colour for two templates in one call",
+       SourceManyCall(EncodePng(rgb, w, h, 3), {templ, EncodePng(CropGray(gray, w, 20, 11, 10, 8), 10, 8, 1)},
+                      IMGSEEK_COLOR)},
       {"edge map of a PNG", CannyCall(source, 20, 60)},
       {"edge map of a JPEG", CannyCall(jpeg, 60, 20)},
       {"edge map of a 16-bit PPM", CannyCall(EncodePnm16(std::vector<std::uint16_t>(w * h * 3, 4660), w, h, 3), 20, 60)},

@@ -16,11 +16,16 @@ struct Api {
   decltype(&imgseek_edge_options_init) edgeOptionsInit = nullptr;
   decltype(&imgseek_search) search = nullptr;
   decltype(&imgseek_edges) edges = nullptr;
+  decltype(&imgseek_source_open) sourceOpen = nullptr;
+  decltype(&imgseek_source_close) sourceClose = nullptr;
+  decltype(&imgseek_source_search) sourceSearch = nullptr;
+  decltype(&imgseek_source_search_many) sourceSearchMany = nullptr;
   decltype(&imgseek_last_reason) lastReason = nullptr;
 
   bool Complete() const {
     return match && canny && free && version && versionString && statusText && searchOptionsInit &&
-           edgeOptionsInit && search && edges && lastReason;
+           edgeOptionsInit && search && edges && sourceOpen && sourceClose && sourceSearch && sourceSearchMany &&
+           lastReason;
   }
 };
 
@@ -37,6 +42,10 @@ inline Api LinkedApi() {
   api.edgeOptionsInit = &imgseek_edge_options_init;
   api.search = &imgseek_search;
   api.edges = &imgseek_edges;
+  api.sourceOpen = &imgseek_source_open;
+  api.sourceClose = &imgseek_source_close;
+  api.sourceSearch = &imgseek_source_search;
+  api.sourceSearchMany = &imgseek_source_search_many;
   api.lastReason = &imgseek_last_reason;
   return api;
 }

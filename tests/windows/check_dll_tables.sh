@@ -32,7 +32,8 @@ check "the DLL is $format" grep -q "file format $format\$" <<<"$headers"
 exports="1:FreeMemory:4 2:GetCannyBmp:28 3:MatchTemplateBytes:24 4:imgseek_version:0
   5:imgseek_version_string:0 6:imgseek_status_text:4 7:imgseek_search_options_init:4
   8:imgseek_edge_options_init:4 9:imgseek_search:24 10:imgseek_edges:20
-  15:imgseek_last_reason:0"
+  11:imgseek_source_open:12 12:imgseek_source_close:4 13:imgseek_source_search:24
+  14:imgseek_source_search_many:24 15:imgseek_last_reason:0"
 # The name table is sorted by byte value (upper case before lower), as the loader's binary
 # search needs.
 expected_names=$(for entry in $exports; do cut -d: -f2 <<<"$entry"; done | LC_ALL=C sort | tr '\n' ' ')

@@ -28,6 +28,10 @@ constexpr DllExport kDllExports[] = {
     {"imgseek_edge_options_init", 8, 4},
     {"imgseek_search", 9, 24},
     {"imgseek_edges", 10, 20},
+    {"imgseek_source_open", 11, 12},
+    {"imgseek_source_close", 12, 4},
+    {"imgseek_source_search", 13, 24},
+    {"imgseek_source_search_many", 14, 24},
     {"imgseek_last_reason", 15, 0},
 };
 constexpr int kDllExportCount = static_cast<int>(sizeof kDllExports / sizeof kDllExports[0]);
@@ -53,6 +57,10 @@ inline Api ResolveByName(HMODULE dll) {
   Resolve(dll, "imgseek_edge_options_init", api.edgeOptionsInit);
   Resolve(dll, "imgseek_search", api.search);
   Resolve(dll, "imgseek_edges", api.edges);
+  Resolve(dll, "imgseek_source_open", api.sourceOpen);
+  Resolve(dll, "imgseek_source_close", api.sourceClose);
+  Resolve(dll, "imgseek_source_search", api.sourceSearch);
+  Resolve(dll, "imgseek_source_search_many", api.sourceSearchMany);
   Resolve(dll, "imgseek_last_reason", api.lastReason);
   return api;
 }

@@ -57,6 +57,25 @@ int main(void) {
     check(imgseek_edges(&gray, &edge_options, &pixels, &width, &height) == IMGSEEK_OK && width == 2 && height == 2,
           "the grey buffer's edge map is 2 x 2");
     FreeMemory(pixels);
+    {
+      /* A prepared source through the same import library: one search, then two templates at once. */
+      imgseek_source* source = NULL;
+      imgseek_image templates[2];
+      int32_t counts[2] = {9, 9};
+      check(imgseek_source_open(&gray, NULL, &source) == IMGSEEK_OK && source != NULL, "a source opens");
+      check(imgseek_source_search(source, &gray, &search_options, &matches, &count, NULL) == IMGSEEK_OK &&
+                count == 1 && matches[0].x == 0 && matches[0].y == 0,
+            "the source matches its own pixels at 0,0");
+      FreeMemory(matches);
+      templates[0] = gray;
+      templates[1] = gray;
+      check(imgseek_source_search_many(source, templates, 2, &search_options, &matches, counts) == IMGSEEK_OK &&
+                counts[0] == 1 && counts[1] == 1 && matches[1].x == 0,
+            "two templates answer one hit each");
+      FreeMemory(matches);
+      imgseek_source_close(source);
+      imgseek_source_close(NULL);
+    }
   }
   printf("%d passed, %d failed\n", passed, failed);
   return failed == 0 ? 0 : 1;

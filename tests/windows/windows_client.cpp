@@ -149,6 +149,35 @@ void CheckArgumentRules(Tally& t, const Api& api) {
           "edges without a height pointer is an invalid argument and leaves null and 0");
   t.Check(std::string(api.lastReason()) == "width or height is a null pointer",
           std::string("the thread's last reason names the argument, got: ") + api.lastReason());
+  // The prepared source through the DLL: the calling convention of all four, and its answers
+  // against imgseek_search's on the same pixels.
+  imgseek_source* source = reinterpret_cast<imgseek_source*>(8);
+  t.Check(api.sourceOpen(nullptr, nullptr, &source) == IMGSEEK_INVALID_ARGUMENT && source == nullptr,
+          "source_open without an image is an invalid argument and leaves null");
+  t.Check(api.sourceOpen(&image, nullptr, &source) == IMGSEEK_OK && source != nullptr, "a source opens");
+  imgseek_search_options all;
+  api.searchOptionsInit(&all);
+  all.threshold = -2;
+  imgseek_match* direct = nullptr;
+  std::int32_t directCount = 0;
+  const std::int32_t directStatus = api.search(&image, &image, &all, &direct, &directCount, nullptr);
+  t.Check(api.sourceSearch(source, &image, &all, &matches, &count, nullptr) == directStatus && count == directCount &&
+              (count == 0 || std::memcmp(matches, direct, sizeof *matches * count) == 0),
+          "source_search answers as search");
+  api.free(matches);
+  imgseek_image templates[2] = {image, image};
+  std::int32_t counts[2] = {5, 5};
+  t.Check(api.sourceSearchMany(source, templates, 2, &all, &matches, counts) == directStatus &&
+              counts[0] == directCount && counts[1] == directCount &&
+              (directCount == 0 || std::memcmp(matches + directCount, direct, sizeof *matches * directCount) == 0),
+          "source_search_many answers as two searches");
+  api.free(matches);
+  api.free(direct);
+  t.Check(api.sourceSearchMany(source, templates, -1, &all, &matches, counts) == IMGSEEK_INVALID_ARGUMENT &&
+              matches == nullptr,
+          "source_search_many with a negative count is an invalid argument");
+  api.sourceClose(source);
+  api.sourceClose(nullptr);
   api.searchOptionsInit(nullptr);
   api.edgeOptionsInit(nullptr);
   t.Check(true, "the init functions accept null");

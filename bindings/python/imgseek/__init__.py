@@ -18,6 +18,7 @@ from ._errors import (ImageError, ImageTooLargeError, LibraryNotFoundError, NotF
                       UndecodableImageError)
 from ._library import load_library
 from ._search import Match, best, edges, edges_array, locate, locate_all
+from ._source import Source
 from ._screen import (Monitor, ScreenUnavailableError, grab, locate_all_on_screen, locate_center_on_screen,
                       locate_on_screen, monitors, wait)
 
@@ -33,4 +34,4 @@ def __getattr__(name):
 __all__ = ["Match", "NotFoundError", "best", "ImageError", "ImageTooLargeError", "LibraryNotFoundError", "TemplateLargerError",
            "UndecodableImageError", "edges", "edges_array", "load_library", "locate", "locate_all",
            "Monitor", "ScreenUnavailableError", "grab", "locate_all_on_screen", "locate_center_on_screen",
-           "locate_on_screen", "monitors", "wait"]
+           "locate_on_screen", "monitors", "wait", "Source"]
