@@ -10,7 +10,12 @@
 namespace imgseek {
 
 // ScanCorrelation's result by the direct scan, for any template no larger than the source: each
-// thread's finds in increasing y then x. False when working storage ran out.
-bool ScanDirect(const ScanInput& input, std::vector<MatchCandidate>& candidates);
+// thread's finds in increasing y then x. False when working storage ran out. With pruneRows = k
+// in 1 .. h - 1, a positive finite threshold, no best placement asked for and a template within
+// the 32-bit lanes, the cross term over the template's first k rows comes first and blocks of
+// placements that cannot reach the threshold by the bound of kernels/partial_bound.h are
+// dropped: the same finds, bit for bit. Otherwise (and with pruneRows = 0) every placement is
+// scored.
+bool ScanDirect(const ScanInput& input, std::vector<MatchCandidate>& candidates, std::int32_t pruneRows = 0);
 
 }  // namespace imgseek
