@@ -1,10 +1,10 @@
-// The pruned direct scan (the cross term over the template's first k rows, a bound, the rest
-// only where the threshold may be reached) against the unpruned scan and the plain definition:
-// the same candidates with the same score bits through every kernel table, for k from 1 to
-// h - 1, at the thresholds users set and at thresholds equal to the best scores themselves (and
-// one step below them), on sources with near-copies of the template, flat stretches, bytes of
-// 0 and 255, smooth gradients where partial bounds come close, and templates within and beyond
-// the 32-bit lanes.
+// The pruned direct scan (the cross term over the template's first k rows, a bound over strips
+// of the rest, the rest only where the threshold may be reached) against the unpruned scan and the
+// plain definition: the same candidates with the same score bits through every kernel table, for k
+// from 1 to h - 1 and 1 to 8 strips, at the thresholds users set and at thresholds equal to the
+// best scores themselves (and one step below them), on sources with near-copies of the template,
+// flat stretches, bytes of 0 and 255, smooth gradients where partial bounds come close, and
+// templates within and beyond the 32-bit lanes.
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -34,11 +34,13 @@ std::vector<std::uint8_t> MakeSource(Scene scene, int W, int H, std::uint32_t se
     for (int x = 0; x < W; ++x) {
       std::uint8_t& p = pixels[static_cast<std::size_t>(y) * W + x];
       if (scene == Scene::Smooth) {
-        const double v = 128 + 60 * std::sin(x * 0.07) * std::cos(y * 0.05) + 30 * std::sin((x + 2 * y) * 0.013);
+        const double v =
+            128 + 60 * std::sin(x * 0.07) * std::cos(y * 0.05) + 30 * std::sin((x + 2 * y) * 0.013);
         p = static_cast<std::uint8_t>(std::clamp(static_cast<int>(v) + noise(random), 0, 255));
       }
       if (scene == Scene::FlatBands && (x / 40) % 2 == 0 && y % 17 != 3) p = 200;
-      if (scene == Scene::Extremes) p = (x * 7 + y * 13) % 97 == 0 ? 0 : (x / 9 + y / 5) % 3 == 0 ? 0 : 255;
+      if (scene == Scene::Extremes)
+        p = (x * 7 + y * 13) % 97 == 0 ? 0 : (x / 9 + y / 5) % 3 == 0 ? 0 : 255;
     }
   }
   return pixels;
@@ -47,8 +49,8 @@ std::vector<std::uint8_t> MakeSource(Scene scene, int W, int H, std::uint32_t se
 struct Case {
   Scene scene;
   int W, H, w, h;
-  int tx, ty;       // where the template is cut from the source
-  int copies;       // near-copies of the template pasted into the source, each noisier
+  int tx, ty;  // where the template is cut from the source
+  int copies;  // near-copies of the template pasted into the source, each noisier
 };
 
 // The source with `copies` near-copies of its template region pasted at other places, each
@@ -72,8 +74,13 @@ void CheckCase(const Case& c) {
   const auto plain = MakeSource(c.scene, c.W, c.H, static_cast<std::uint32_t>(c.w * 131 + c.h));
   const auto templ = test::CropGray(plain, c.W, c.tx, c.ty, c.w, c.h);
   const auto source = WithCopies(plain, c);
-  ScanInput in{ImageView{source.data(), c.W, c.H, c.W}, templ.data(), c.w, c.h,
-               ComputeTemplateStats(templ.data(), c.w, c.h), -1.0, &PortableMatchKernels()};
+  ScanInput in{ImageView{source.data(), c.W, c.H, c.W},
+               templ.data(),
+               c.w,
+               c.h,
+               ComputeTemplateStats(templ.data(), c.w, c.h),
+               -1.0,
+               &PortableMatchKernels()};
   // The thresholds users set, and the best scores themselves and one step below each.
   std::vector<double> thresholds = {-1.0, 0.0, 0.5, 0.8, 0.9, 0.95, 0.99, 1.0};
   std::vector<MatchCandidate> all;
@@ -86,7 +93,10 @@ void CheckCase(const Case& c) {
     thresholds.push_back(scores[i]);
     thresholds.push_back(std::nextafter(scores[i], 0.0));
   }
-  const std::vector<int> prunes = {1, std::max(1, c.h / 4), std::max(1, c.h / 2), c.h - 1};
+  // Rows of the partial cross term and strips of the rest.
+  const int quarter = std::max(1, c.h / 4), half = std::max(1, c.h / 2);
+  const std::vector<PruneShape> prunes = {{1, 1},    {quarter, 1}, {quarter, 4},
+                                          {half, 8}, {c.h - 1, 8}, {1, 3}};
   for (double threshold : thresholds) {
     in.threshold = threshold;
     std::vector<MatchCandidate> expected;
@@ -99,12 +109,14 @@ void CheckCase(const Case& c) {
         run.threads = threads;
         std::vector<MatchCandidate> unpruned;
         ASSERT_TRUE(ScanDirect(run, unpruned));
-        for (int k : prunes) {
-          SCOPED_TRACE(testing::Message() << "source " << c.W << "x" << c.H << ", template " << c.w << "x" << c.h
-                                          << ", threshold " << threshold << ", kernels " << kernels->name
-                                          << ", threads " << threads << ", k " << k);
+        for (const PruneShape& prune : prunes) {
+          SCOPED_TRACE(testing::Message()
+                       << "source " << c.W << "x" << c.H << ", template " << c.w << "x" << c.h
+                       << ", threshold " << threshold << ", kernels " << kernels->name
+                       << ", threads " << threads << ", rows " << prune.rows << ", strips "
+                       << prune.strips);
           std::vector<MatchCandidate> pruned;
-          ASSERT_TRUE(ScanDirect(run, pruned, k));
+          ASSERT_TRUE(ScanDirect(run, pruned, prune));
           auto byPlace = [](const MatchCandidate& a, const MatchCandidate& b) {
             return a.y != b.y ? a.y < b.y : a.x < b.x;
           };
@@ -152,13 +164,13 @@ TEST(PrunedScan, KeepsTheBestPlacementExact) {
   for (const MatchKernels* kernels : test::MatchKernelsHere()) {
     for (double threshold : {0.9, 1.0, 2.0}) {
       BestPlacement plainBest, prunedBest;
-      ScanInput in{ImageView{source.data(), c.W, c.H, c.W}, templ.data(), c.w, c.h,
-                   ComputeTemplateStats(templ.data(), c.w, c.h), threshold, kernels};
+      ScanInput in{ImageView{source.data(), c.W, c.H, c.W},      templ.data(), c.w,    c.h,
+                   ComputeTemplateStats(templ.data(), c.w, c.h), threshold,    kernels};
       std::vector<MatchCandidate> plain, pruned;
       in.best = &plainBest;
       ASSERT_TRUE(ScanDirect(in, plain));
       in.best = &prunedBest;
-      ASSERT_TRUE(ScanDirect(in, pruned, 6));
+      ASSERT_TRUE(ScanDirect(in, pruned, {6, 4}));
       EXPECT_EQ(plainBest.best.x, prunedBest.best.x);
       EXPECT_EQ(plainBest.best.y, prunedBest.best.y);
       EXPECT_TRUE(test::SameBits(plainBest.best.score, prunedBest.best.score));

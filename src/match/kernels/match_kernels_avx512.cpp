@@ -18,7 +18,6 @@ const MatchKernels& Avx512MatchKernels() {
     t.slideLanes = SlideLaneSums<Avx512>;
     t.laneRow = LaneWindowRow<Avx512Windows>;
     t.mayReach = MayReachRow<Avx512>;
-    t.partialBound = PartialBoundRow<Avx512>;
     return t;
   }();
   return table;

@@ -26,7 +26,7 @@ const MatchKernels& PortableMatchKernels() {
   static const MatchKernels table = {"portable", 4, DotProductWith<Portable>, CorrelateBlocksWith<Portable>,
                                      ScoreRowPortable, PairRowPortable, ModeScoreRowPortable, SlideLaneSums<Portable>,
                                      LaneWindowRow<Portable>, MayReachRow<Portable>, nullptr, nullptr,
-                                     PartialBoundRow<Portable>};
+                                     PartialBoundRow<Portable, false>};
   return table;
 }
 

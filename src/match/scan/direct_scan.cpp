@@ -40,9 +40,10 @@ struct ScanPlan {
   std::ptrdiff_t pairStride;
   std::vector<std::int32_t> taps;  // h rows of tapsPerRow taps; a row's last ends in 0 past w
   std::int32_t pruneRows = 0;      // k > 0: the cross term over k rows first, then a bound
+  PartialBound bound;
 };
 
-ScanPlan MakePlan(const ScanInput& in, int team, std::int32_t pruneRows) {
+ScanPlan MakePlan(const ScanInput& in, int team, PruneShape prune) {
   ScanPlan plan;
   plan.W = in.source.width, plan.H = in.source.height;
   plan.w = in.templateWidth, plan.h = in.templateHeight;
@@ -57,9 +58,12 @@ ScanPlan MakePlan(const ScanInput& in, int team, std::int32_t pruneRows) {
   plan.pairCount = tileBlocks * kBlockOutputs + tapColumns * plan.tapsPerRow - 1;
   plan.pairStride = (plan.pairCount + 7) / 8 * 8;
   // Pruning drops placements below the threshold unscored, so not where the best is asked for.
-  if (plan.lanes && in.best == nullptr && pruneRows > 0 && pruneRows < plan.h && in.threshold > 0 &&
-      std::isfinite(in.threshold))
-    plan.pruneRows = pruneRows;
+  if (plan.lanes && in.best == nullptr && prune.rows > 0 && prune.rows < plan.h && in.threshold > 0 &&
+      std::isfinite(in.threshold)) {
+    plan.bound = PartialBound(in.templatePixels, plan.w, plan.h, in.stats, in.threshold, prune.rows,
+                              plan.bytes ? 128 : 0, prune.strips);
+    if (plan.bound.on) plan.pruneRows = prune.rows;
+  }
   if (plan.lanes) {
     plan.taps.resize(static_cast<std::size_t>(plan.h) * plan.tapsPerRow);
     for (std::int32_t r = 0; r < plan.h; ++r) {
@@ -91,8 +95,12 @@ struct Workspace {
   std::vector<std::int32_t> dots;
   // Pruning: the window sums and cross terms of the first k rows, the cross terms of the others,
   // and zeros where the byte dot products read window sums for a partial one.
+  // The strips' ends: window sums over the first rows down to each strip's end but the last.
   LaneWindowSums partLane;
   std::vector<std::int32_t> partSums, partSquares, partDots, restDots, zeros;
+  std::vector<LaneWindowSums> endLanes;
+  std::vector<std::vector<std::int32_t>> endSums;
+  std::vector<std::int32_t> endSquares;
   std::vector<std::uint8_t> active;  // per block of each row: some placement is not flat
   std::vector<std::uint8_t> eitherActive;  // per block: active in one of the two rows
   std::ptrdiff_t rowStride;
@@ -127,6 +135,11 @@ struct Workspace {
       partDots.resize(placements);
       restDots.resize(placements);
       zeros.assign(placements, 0);
+      const std::size_t ends = static_cast<std::size_t>(plan.bound.strips - 1);
+      endLanes.resize(ends);
+      for (LaneWindowSums& lane : endLanes) lane.Resize(span);
+      endSums.assign(ends, std::vector<std::int32_t>(placements));
+      endSquares.resize(placements);
     }
     active.resize(static_cast<std::size_t>(2 * blocks));
     eitherActive.resize(static_cast<std::size_t>(blocks));
@@ -137,7 +150,7 @@ struct Workspace {
 // of ws.eitherActive, pruned: the first k template rows for every such block, the bound, and
 // the other rows only for blocks where a placement of either row may reach the threshold.
 // Clears the rows' flags (ws.active) of blocks the bound drops; false when none is left.
-bool PrunedDots(const ScanPlan& plan, const MatchKernels& kernels, const PartialBound& bound, std::int32_t yi,
+bool PrunedDots(const ScanPlan& plan, const MatchKernels& kernels, std::int32_t yi,
                 std::int32_t rows, std::int32_t blocks, std::int32_t tileColumns, Workspace& ws) {
   const std::int32_t k = plan.pruneRows, h = plan.h;
   const std::int32_t* pairs = ws.pairs.data() + yi * plan.pairStride;
@@ -155,8 +168,11 @@ bool PrunedDots(const ScanPlan& plan, const MatchKernels& kernels, const Partial
   bool any = false;
   for (std::int32_t i = 0; i < rows; ++i) {
     const std::ptrdiff_t o = i * ws.rowStride;
-    kernels.partialBound(bound, ws.laneSums.data() + o, ws.laneSquares.data() + o, ws.partSums.data() + o,
-                         ws.partSquares.data() + o, ws.partDots.data() + o, tileColumns, ws.active.data() + i * blocks);
+    const std::int32_t* ends[kMaxStrips];
+    for (std::size_t j = 0; j < ws.endSums.size(); ++j) ends[j] = ws.endSums[j].data() + o;
+    kernels.partialBound(plan.bound, ws.laneSums.data() + o, ws.laneSquares.data() + o, ws.partSums.data() + o,
+                         ws.partSquares.data() + o, ws.partDots.data() + o, ends, tileColumns,
+                         ws.active.data() + i * blocks);
   }
   for (std::int32_t b = 0; b < blocks; ++b) {
     ws.eitherActive[b] = ws.active[b] | (rows == 2 ? ws.active[blocks + b] : 0);
@@ -199,7 +215,9 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
   std::int64_t* colSq = ws.columnSquares.data();
 
   const std::int32_t k = plan.pruneRows;
+  const std::int32_t ends = k > 0 ? plan.bound.strips - 1 : 0;
   if (k > 0) ws.partLane.Start(top, stride, span, k);
+  for (std::int32_t j = 0; j < ends; ++j) ws.endLanes[j].Start(top, stride, span, plan.bound.stripEnds[j]);
   if (plan.lanes) ws.lane.Start(top, stride, span, h);
   else StartColumnSums(top, stride, span, h, colSum, colSq);
   if (plan.lanes) {
@@ -230,6 +248,12 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
         if (yi > 0) ws.partLane.Slide(kernels, top, stride, span, k, yi);
         ws.partLane.Row(kernels, w, tileColumns, w * k, ws.partSums.data() + slot * ws.rowStride,
                         ws.partSquares.data() + slot * ws.rowStride, nullptr);
+        for (std::int32_t j = 0; j < ends; ++j) {
+          const std::int32_t rowsJ = plan.bound.stripEnds[j];
+          if (yi > 0) ws.endLanes[j].Slide(kernels, top, stride, span, rowsJ, yi);
+          ws.endLanes[j].Row(kernels, w, tileColumns, w * rowsJ, ws.endSums[j].data() + slot * ws.rowStride,
+                             ws.endSquares.data() + slot * ws.rowStride, nullptr);
+        }
       }
       return;
     }
@@ -253,7 +277,6 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
   // Scores row slot `slot` (placement row y) from its dots and appends what qualifies.
   // Without a best placement to offer, only scores that may reach the threshold are computed.
   const ScoreFilter filter(in.stats, best == nullptr ? in.threshold : 0.0);
-  const PartialBound bound(in.templatePixels, w, h, in.stats, k > 0 ? in.threshold : 0.0, k, plan.bytes ? 128 : 0);
   auto collectRow = [&](std::int32_t y, std::int32_t slot) {
     const std::ptrdiff_t o = slot * ws.rowStride;
     // The flags are done with once the row's dots are in: they now keep the blocks to score.
@@ -305,7 +328,7 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
     }
     if (!any) continue;
     if (k > 0) {
-      if (!PrunedDots(plan, kernels, bound, yi, rows, blocks, tileColumns, ws)) continue;
+      if (!PrunedDots(plan, kernels, yi, rows, blocks, tileColumns, ws)) continue;
     } else if (plan.bytes)
       kernels.correlateBytes(ws.pairs.data() + yi * plan.pairStride, plan.pairStride, plan.taps.data(),
                              plan.tapsPerRow, h, ws.eitherActive.data(), blocks, rows, ws.laneSums.data(),
@@ -320,12 +343,12 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
 
 }  // namespace
 
-bool ScanDirect(const ScanInput& in, std::vector<MatchCandidate>& candidates, std::int32_t pruneRows) {
+bool ScanDirect(const ScanInput& in, std::vector<MatchCandidate>& candidates, PruneShape prune) {
   if (std::isnan(in.threshold) && in.best == nullptr) return true;
   const int team = TeamSize(in.threads);
   ScanPlan plan;
   try {
-    plan = MakePlan(in, team, pruneRows);
+    plan = MakePlan(in, team, prune);
   } catch (...) {
     return false;
   }
