@@ -346,7 +346,7 @@ namespace {
 // placement as kPruneMacsPerPlacement. Fitted to one thread at 1920 x 1080 and 3840 x 2160,
 // 8 x 8 to 128 x 128 templates at 0.8, 0.9 and 0.95: pruning loses to the direct scan up to
 // 24 x 24 and to the transforms at 0.8, and wins at 0.9 and 0.95 from 48 x 48 on.
-constexpr double kPruneSurvivors = 0.05;
+constexpr double kPruneSurvivors = 0.03;
 constexpr double kPruneMacsPerPlacement = 500.0;
 
 }  // namespace

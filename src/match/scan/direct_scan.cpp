@@ -94,8 +94,8 @@ struct Workspace {
   std::vector<std::int32_t> laneSums, laneSquares;      // the window sums within the lanes
   std::vector<std::int32_t> dots;
   // Pruning: the window sums and cross terms of the first k rows, the cross terms of the others,
-  // and zeros where the byte dot products read window sums for a partial one.
-  // The strips' ends: window sums over the first rows down to each strip's end but the last.
+  // and zeros where the byte dot products read window sums for a partial one; then the window
+  // sums down to each strip's end but the last (their squares unread).
   LaneWindowSums partLane;
   std::vector<std::int32_t> partSums, partSquares, partDots, restDots, zeros;
   std::vector<LaneWindowSums> endLanes;
