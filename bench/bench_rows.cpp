@@ -274,13 +274,22 @@ class Runner {
     PixelInterface(SceneKind::Screenshot);
     PixelInterface(SceneKind::Photo);
     const std::vector<int> all = {8, 16, 24, 48, 64, 128};
-    const std::vector<std::pair<bool, double>> photoCases =
-        options_.quick ? std::vector<std::pair<bool, double>>{{true, 0.8}, {false, 0.95}}
-                       : std::vector<std::pair<bool, double>>{{true, 0.8}, {false, 0.8}, {true, 0.95}, {false, 0.95}};
-    Search(k1080p, SceneKind::Photo, all, photoCases);
-    Search(k1080p, SceneKind::Screenshot, options_.quick ? std::vector<int>{16, 48} : all,
-           {{true, 0.95}, {false, 0.95}});
-    Search(k4K, SceneKind::Photo, options_.quick ? std::vector<int>{48} : all, {{true, 0.8}});
+    // Found at 0.8, 0.9 and 0.95 on both scenes and sizes (the thresholds users set, where the
+    // pruned scan drops what cannot reach them), beside the absent rows.
+    const std::vector<std::pair<bool, double>> photoFinds =
+        options_.quick ? std::vector<std::pair<bool, double>>{{true, 0.8}, {true, 0.9}, {false, 0.95}}
+                       : std::vector<std::pair<bool, double>>{{true, 0.8}, {false, 0.8}, {true, 0.9}, {true, 0.95},
+                                                              {false, 0.95}};
+    const std::vector<std::pair<bool, double>> screenFinds =
+        options_.quick ? std::vector<std::pair<bool, double>>{{true, 0.9}, {true, 0.95}, {false, 0.95}}
+                       : std::vector<std::pair<bool, double>>{{true, 0.8}, {true, 0.9}, {true, 0.95}, {false, 0.95}};
+    const std::vector<std::pair<bool, double>> finds = {{true, 0.8}, {true, 0.9}, {true, 0.95}};
+    Search(k1080p, SceneKind::Photo, all, photoFinds);
+    Search(k1080p, SceneKind::Screenshot, options_.quick ? std::vector<int>{16, 48} : all, screenFinds);
+    Search(k4K, SceneKind::Photo, options_.quick ? std::vector<int>{48} : all,
+           options_.quick ? std::vector<std::pair<bool, double>>{{true, 0.8}, {true, 0.9}} : finds);
+    Search(k4K, SceneKind::Screenshot, options_.quick ? std::vector<int>{48} : all,
+           options_.quick ? std::vector<std::pair<bool, double>>{{true, 0.9}} : finds);
     WorstCase();
     Throughput();
     if (!allThreadsOnly_) Suppression();

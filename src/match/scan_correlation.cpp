@@ -20,6 +20,7 @@ bool ScanCorrelation(const ScanInput& in, std::vector<MatchCandidate>& candidate
   switch (plan.strategy) {
     case ScanStrategy::kFftTiles: return ScanCorrelationFft(run, plan.tiles, candidates);
     case ScanStrategy::kFftSplit: return ScanCorrelationFftSplit(run, plan.split, candidates);
+    case ScanStrategy::kPruned: return ScanDirect(run, candidates, plan.prune);
     case ScanStrategy::kDirect: break;
   }
   return ScanDirect(run, candidates);

@@ -19,7 +19,8 @@ bool ScanModes(const ModeScanInput& in, std::vector<MatchCandidate>& candidates)
   switch (plan.strategy) {
     case ScanStrategy::kFftTiles: return ScanModesFft(run, plan.tiles, candidates);
     case ScanStrategy::kFftSplit: return ScanModesFftSplit(run, plan.split, candidates);
-    case ScanStrategy::kDirect: break;
+    case ScanStrategy::kDirect:
+    case ScanStrategy::kPruned: break;  // the mode plan never prunes
   }
   return ScanModesDirect(run, candidates);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "match/kernels/correlation_rows.h"
@@ -26,6 +27,7 @@ ScanPlan GreyPlan(int W, int H, int w, int h, int threads, const MatchKernels& k
   ScanInput in;
   in.source = ImageView{nullptr, W, H, W};
   in.templateWidth = w, in.templateHeight = h;
+  in.threshold = -1.0;
   in.kernels = &kernels;
   return PlanGreyScan(in, threads);
 }
@@ -159,6 +161,52 @@ TEST(ScanPlan, ColourAndMaskedTemplatesBeyondOneTransformTakeTheSplit) {
   }
   // Few placements: the integer scan still.
   EXPECT_EQ(ScanStrategy::kDirect, ModePlan(1001, 1001, 1000, 1000, 3, nullptr, 15, kernels).strategy);
+}
+
+// The pruned scan is weighed only at a positive finite threshold without a best placement: at
+// any other the plan is the one it was (threshold -1 takes the unpruned path), and where it is
+// taken it names rows within the template.
+TEST(ScanPlan, PrunesOnlyAtPositiveThresholdsWithoutABestPlacement) {
+  for (const MatchKernels& kernels : Tables()) {
+    for (int side : {8, 24, 48, 64, 128}) {
+      for (int threads : {1, 15}) {
+        SCOPED_TRACE(testing::Message() << "template " << side << ", threads " << threads << ", vector "
+                                        << kernels.vectorBytes);
+        const ScanPlan plain = GreyPlan(1920, 1080, side, side, threads, kernels);
+        ASSERT_NE(ScanStrategy::kPruned, plain.strategy);
+        ScanInput in;
+        in.source = ImageView{nullptr, 1920, 1080, 1920};
+        in.templateWidth = side, in.templateHeight = side;
+        in.kernels = &kernels;
+        BestPlacement best;
+        for (double threshold : {-1.0, 0.0, -0.5, std::numeric_limits<double>::quiet_NaN(),
+                                 std::numeric_limits<double>::infinity(), 0.9}) {
+          in.threshold = threshold;
+          in.best = threshold == 0.9 ? &best : nullptr;
+          const ScanPlan p = PlanGreyScan(in, threads);
+          EXPECT_EQ(plain.strategy, p.strategy) << threshold;
+          EXPECT_EQ(plain.threads, p.threads) << threshold;
+        }
+        in.best = nullptr;
+        for (double threshold : {0.5, 0.8, 0.9, 0.95, 1.0}) {
+          in.threshold = threshold;
+          const ScanPlan p = PlanGreyScan(in, threads);
+          if (p.strategy != ScanStrategy::kPruned) continue;
+          EXPECT_GE(p.prune.rows, 1);
+          EXPECT_LT(p.prune.rows, side);
+          EXPECT_GT(side, 24) << "pruning does not pay on small templates";
+        }
+      }
+    }
+  }
+  // Where it pays: a 48 x 48 template at 0.95 on one thread with 64-byte byte dot products.
+  ScanInput in;
+  in.source = ImageView{nullptr, 1920, 1080, 1920};
+  in.templateWidth = 48, in.templateHeight = 48;
+  const MatchKernels kernels = BytesKernels(64);
+  in.kernels = &kernels;
+  in.threshold = 0.95;
+  EXPECT_EQ(ScanStrategy::kPruned, PlanGreyScan(in, 1).strategy);
 }
 
 }  // namespace

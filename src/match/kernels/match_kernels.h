@@ -13,6 +13,7 @@
 #include "match/kernels/correlation_rows.h"
 #include "match/kernels/dot_product.h"
 #include "match/kernels/lane_window_rows.h"
+#include "match/kernels/partial_bound.h"
 #include "match/core/mode_stats.h"
 #include "match/kernels/score_filter.h"
 
@@ -33,6 +34,7 @@ struct MatchKernels {
   // its rows and taps for these instead of `pair` and `correlate`.
   QuadRowFn quad;
   CorrelateBytesFn correlateBytes;
+  PartialBoundFn partialBound;  // which blocks may reach a positive threshold from a partial cross term
 };
 
 // Plain C++ in 32-bit integers and doubles: the fallback, and built everywhere.

@@ -25,7 +25,8 @@ const MatchKernels& PortableMatchKernels() {
   // 4 bytes: the cost model's rate for one 32-bit lane at a time.
   static const MatchKernels table = {"portable", 4, DotProductWith<Portable>, CorrelateBlocksWith<Portable>,
                                      ScoreRowPortable, PairRowPortable, ModeScoreRowPortable, SlideLaneSums<Portable>,
-                                     LaneWindowRow<Portable>, MayReachRow<Portable>, nullptr, nullptr};
+                                     LaneWindowRow<Portable>, MayReachRow<Portable>, nullptr, nullptr,
+                                     PartialBoundRow<Portable, false>};
   return table;
 }
 

@@ -342,9 +342,66 @@ ScanPlan PlanOnFewestThreads(const Search& f, std::int32_t threads) {
 
 }  // namespace
 
+namespace {
+
+// The pruned scan's cost, as a part of the integer scan's: the rows of the partial cross term
+// for every placement and the others for the blocks that survive (kPruneSurvivors of them at
+// the rows ChoosePruneShape takes), and the window sums and bound, as many multiply-adds a
+// placement as kPruneMacsPerPlacement. Fitted to one thread at 1920 x 1080 and 3840 x 2160,
+// 8 x 8 to 128 x 128 templates at 0.8, 0.9 and 0.95: pruning loses to the direct scan up to
+// 24 x 24 and to the transforms at 0.8, and wins at 0.9 and 0.95 from 48 x 48 on.
+constexpr double kPruneSurvivors = 0.03;
+constexpr double kPruneMacsPerPlacement = 500.0;
+
+}  // namespace
+
+PruneShape ChoosePruneShape(std::int32_t w, std::int32_t h, double threshold) {
+  if (!(threshold > 0) || !std::isfinite(threshold) || h < 2 ||
+      static_cast<std::int64_t>(w) * h > kMaxLanePixels)
+    return {};
+  // The bound drops a placement whose first k rows correlate by rho when, roughly, k / h
+  // (1 - rho) > 1 - t: measured on 48 x 48 to 128 x 128 templates, k = h / 8 did best at
+  // 0.95 and h / 4 at 0.9, 2.5 (1 - t) h rows; one strip (more strips cost more window sums
+  // than they save).
+  const double rows = std::ceil(2.5 * (1.0 - std::min(threshold, 1.0)) * h);
+  const std::int32_t k = static_cast<std::int32_t>(std::max(1.0, std::min(rows, h / 2.0)));
+  return {std::min(k, h - 1), 1};
+}
+
+double EstimatePrunedScanNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, PruneShape shape,
+                            std::int32_t threads, const MatchKernels& kernels) {
+  const double n = static_cast<double>(w) * h;
+  const double part = (shape.rows + kPruneSurvivors * (h - shape.rows)) / h + kPruneMacsPerPlacement / n;
+  return part * EstimateIntegerScanNs(W, H, w, h, threads, kernels);
+}
+
+namespace {
+
+// The pruned scan where it promises a fifth less than `plan` (on `threads`).
+ScanPlan WithPruning(const ScanInput& in, ScanPlan plan, std::int32_t threads) {
+  if (in.best != nullptr) return plan;
+  const PruneShape shape = ChoosePruneShape(in.templateWidth, in.templateHeight, in.threshold);
+  if (shape.rows == 0) return plan;
+  const double pruned = EstimatePrunedScanNs(in.source.width, in.source.height, in.templateWidth,
+                                             in.templateHeight, shape, threads, *in.kernels);
+  if (!(pruned < kMargin * plan.estimatedNs)) return plan;
+  ScanPlan p;
+  p.strategy = ScanStrategy::kPruned;
+  p.prune = shape;
+  p.threads = threads;
+  p.estimatedNs = pruned;
+  return p;
+}
+
+}  // namespace
+
 ScanPlan PlanGreyScan(const ScanInput& in, std::int32_t threads) {
-  return PlanOnFewestThreads({in.source.width, in.source.height, in.templateWidth, in.templateHeight, 1, 0, in.kernels},
-                             threads);
+  // The estimate is the team's, also where fewer threads take the transforms.
+  return WithPruning(
+      in,
+      PlanOnFewestThreads({in.source.width, in.source.height, in.templateWidth, in.templateHeight, 1, 0, in.kernels},
+                          threads),
+      std::max(threads, 1));
 }
 
 ScanPlan PlanModeScan(const ModeScanInput& in, std::int32_t threads) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "match/core/prune_shape.h"
 #include "match/core/scan_input.h"
 #include "match/fft/fft_scan.h"
 #include "match/fft/fft_split_plan.h"
@@ -13,21 +14,26 @@
 
 namespace imgseek {
 
-enum class ScanStrategy { kDirect, kFftTiles, kFftSplit };
+enum class ScanStrategy { kDirect, kFftTiles, kFftSplit, kPruned };
 
-// What a scan runs: the strategy, with its tiles (kFftTiles) or its split (kFftSplit), and the
-// model's estimate of its time.
+// What a scan runs: the strategy, with its tiles (kFftTiles), its split (kFftSplit) or the
+// shape of its pruning (kPruned, the direct scan with a bound), and the model's estimate of its
+// time.
 struct ScanPlan {
   ScanStrategy strategy = ScanStrategy::kDirect;
   FftTiles tiles;
   FftSplit split;
+  PruneShape prune;
   std::int32_t threads = 1;  // the threads it runs on: no more than its items keep busy
   double estimatedNs = 0;
 };
 
 // The grey scan's plan for a team of `threads`: the cheapest of the integer scan, tiles and a
 // split, each more involved one taken only where it promises a fifth less than the plainer;
-// on the fewest threads whose estimate is within 5% of the team's.
+// on the fewest threads whose estimate is within 5% of the team's. At a positive finite
+// threshold without a best placement asked for, the pruned integer scan is weighed too (by
+// the threshold: the higher, the fewer rows its bound needs); at any other threshold the plan
+// is the one without it.
 ScanPlan PlanGreyScan(const ScanInput& in, std::int32_t threads);
 
 // The colour or masked scan's plan for a team of `threads`, likewise (tiles, or a split of
@@ -74,6 +80,12 @@ double EstimateFftTilesNs(std::int32_t W, std::int32_t H, std::int32_t w, std::i
 // EstimateSplitNs for the mode scan (ScanModesFftSplit) of `channels` planes, masked or not.
 double EstimateModeSplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, FftSplit split,
                            std::int32_t threads, std::int32_t channels, bool masked);
+
+// The pruned integer scan's shape for a w x h template at `threshold` (rows 0: none), and its
+// estimated time in nanoseconds for `threads` threads with `kernels`.
+PruneShape ChoosePruneShape(std::int32_t w, std::int32_t h, double threshold);
+double EstimatePrunedScanNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, PruneShape shape,
+                            std::int32_t threads, const MatchKernels& kernels);
 
 // The split with the least estimated time for `threads` threads, or none when the integer
 // scan with `kernels` is estimated faster, no split fits, or the template fits one transform

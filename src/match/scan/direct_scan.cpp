@@ -39,9 +39,11 @@ struct ScanPlan {
   std::int32_t pairCount;      // packed entries a kernel call reads per source row
   std::ptrdiff_t pairStride;
   std::vector<std::int32_t> taps;  // h rows of tapsPerRow taps; a row's last ends in 0 past w
+  std::int32_t pruneRows = 0;      // k > 0: the cross term over k rows first, then a bound
+  PartialBound bound;
 };
 
-ScanPlan MakePlan(const ScanInput& in, int team) {
+ScanPlan MakePlan(const ScanInput& in, int team, PruneShape prune) {
   ScanPlan plan;
   plan.W = in.source.width, plan.H = in.source.height;
   plan.w = in.templateWidth, plan.h = in.templateHeight;
@@ -55,6 +57,13 @@ ScanPlan MakePlan(const ScanInput& in, int team) {
       (std::min(kTileOutputs, plan.columns) + kBlockOutputs - 1) / kBlockOutputs;
   plan.pairCount = tileBlocks * kBlockOutputs + tapColumns * plan.tapsPerRow - 1;
   plan.pairStride = (plan.pairCount + 7) / 8 * 8;
+  // Pruning drops placements below the threshold unscored, so not where the best is asked for.
+  if (plan.lanes && in.best == nullptr && prune.rows > 0 && prune.rows < plan.h && in.threshold > 0 &&
+      std::isfinite(in.threshold)) {
+    plan.bound = PartialBound(in.templatePixels, plan.w, plan.h, in.stats, in.threshold, prune.rows,
+                              plan.bytes ? 128 : 0, prune.strips);
+    if (plan.bound.on) plan.pruneRows = prune.rows;
+  }
   if (plan.lanes) {
     plan.taps.resize(static_cast<std::size_t>(plan.h) * plan.tapsPerRow);
     for (std::int32_t r = 0; r < plan.h; ++r) {
@@ -84,6 +93,14 @@ struct Workspace {
   std::vector<double> sums, squareSums, scores;         // per placement of two tile rows
   std::vector<std::int32_t> laneSums, laneSquares;      // the window sums within the lanes
   std::vector<std::int32_t> dots;
+  // Pruning: the window sums and cross terms of the first k rows, the cross terms of the others,
+  // and zeros where the byte dot products read window sums for a partial one; then the window
+  // sums down to each strip's end but the last (their squares unread).
+  LaneWindowSums partLane;
+  std::vector<std::int32_t> partSums, partSquares, partDots, restDots, zeros;
+  std::vector<LaneWindowSums> endLanes;
+  std::vector<std::vector<std::int32_t>> endSums;
+  std::vector<std::int32_t> endSquares;
   std::vector<std::uint8_t> active;  // per block of each row: some placement is not flat
   std::vector<std::uint8_t> eitherActive;  // per block: active in one of the two rows
   std::ptrdiff_t rowStride;
@@ -111,10 +128,77 @@ struct Workspace {
     }
     scores.resize(placements);
     dots.resize(placements);
+    if (plan.pruneRows > 0) {
+      partLane.Resize(span);
+      partSums.resize(placements);
+      partSquares.resize(placements);
+      partDots.resize(placements);
+      restDots.resize(placements);
+      zeros.assign(placements, 0);
+      const std::size_t ends = static_cast<std::size_t>(plan.bound.strips - 1);
+      endLanes.resize(ends);
+      for (LaneWindowSums& lane : endLanes) lane.Resize(span);
+      endSums.assign(ends, std::vector<std::int32_t>(placements));
+      endSquares.resize(placements);
+    }
     active.resize(static_cast<std::size_t>(2 * blocks));
     eitherActive.resize(static_cast<std::size_t>(blocks));
   }
 };
+
+// The cross terms of placement rows yi (and yi + 1 when rows is 2) of the tile for the blocks
+// of ws.eitherActive, pruned: the first k template rows for every such block, the bound, and
+// the other rows only for blocks where a placement of either row may reach the threshold.
+// Clears the rows' flags (ws.active) of blocks the bound drops; false when none is left.
+bool PrunedDots(const ScanPlan& plan, const MatchKernels& kernels, std::int32_t yi,
+                std::int32_t rows, std::int32_t blocks, std::int32_t tileColumns, Workspace& ws) {
+  const std::int32_t k = plan.pruneRows, h = plan.h;
+  const std::int32_t* pairs = ws.pairs.data() + yi * plan.pairStride;
+  const std::int32_t* restPairs = pairs + k * plan.pairStride;
+  const std::int32_t* restTaps = plan.taps.data() + static_cast<std::ptrdiff_t>(k) * plan.tapsPerRow;
+  // The byte dot products put back 128 S from the sums they are given: none for the partial
+  // term (its taps keep t - 128, as the bound knows), the whole window's for the rest, so that
+  // the two add up to the unpruned dots.
+  if (plan.bytes)
+    kernels.correlateBytes(pairs, plan.pairStride, plan.taps.data(), plan.tapsPerRow, k, ws.eitherActive.data(),
+                           blocks, rows, ws.zeros.data(), ws.partDots.data(), ws.rowStride);
+  else
+    kernels.correlate(pairs, plan.pairStride, plan.taps.data(), plan.tapsPerRow, k, ws.eitherActive.data(), blocks,
+                      rows, ws.partDots.data(), ws.rowStride);
+  bool any = false;
+  for (std::int32_t i = 0; i < rows; ++i) {
+    const std::ptrdiff_t o = i * ws.rowStride;
+    const std::int32_t* ends[kMaxStrips];
+    for (std::size_t j = 0; j < ws.endSums.size(); ++j) ends[j] = ws.endSums[j].data() + o;
+    kernels.partialBound(plan.bound, ws.laneSums.data() + o, ws.laneSquares.data() + o, ws.partSums.data() + o,
+                         ws.partSquares.data() + o, ws.partDots.data() + o, ends, tileColumns,
+                         ws.active.data() + i * blocks);
+  }
+  for (std::int32_t b = 0; b < blocks; ++b) {
+    ws.eitherActive[b] = ws.active[b] | (rows == 2 ? ws.active[blocks + b] : 0);
+    any = any || ws.eitherActive[b];
+  }
+  if (!any) return false;
+  if (plan.bytes)
+    kernels.correlateBytes(restPairs, plan.pairStride, restTaps, plan.tapsPerRow, h - k, ws.eitherActive.data(),
+                           blocks, rows, ws.laneSums.data(), ws.restDots.data(), ws.rowStride);
+  else
+    kernels.correlate(restPairs, plan.pairStride, restTaps, plan.tapsPerRow, h - k, ws.eitherActive.data(), blocks,
+                      rows, ws.restDots.data(), ws.rowStride);
+  // The two parts of a lane's sum add up modulo 2^32 to the unpruned dot, which is below 2^31.
+  for (std::int32_t i = 0; i < rows; ++i) {
+    const std::uint8_t* active = ws.active.data() + i * blocks;
+    for (std::int32_t b = 0; b < blocks; ++b) {
+      if (!active[b]) continue;
+      const std::ptrdiff_t first = i * ws.rowStride + b * kBlockOutputs;
+      const std::int32_t count = std::min(kBlockOutputs, tileColumns - b * kBlockOutputs);
+      for (std::int32_t x = 0; x < count; ++x)
+        ws.dots[first + x] = static_cast<std::int32_t>(static_cast<std::uint32_t>(ws.partDots[first + x]) +
+                                                       static_cast<std::uint32_t>(ws.restDots[first + x]));
+    }
+  }
+  return true;
+}
 
 // Scores the placements of rows y0 .. y0 + bandRows - 1 in columns x0 .. x0 + tileColumns - 1
 // and appends those reaching the threshold, in increasing y then x.
@@ -130,6 +214,10 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
   std::int64_t* colSum = ws.columnSums.data();
   std::int64_t* colSq = ws.columnSquares.data();
 
+  const std::int32_t k = plan.pruneRows;
+  const std::int32_t ends = k > 0 ? plan.bound.strips - 1 : 0;
+  if (k > 0) ws.partLane.Start(top, stride, span, k);
+  for (std::int32_t j = 0; j < ends; ++j) ws.endLanes[j].Start(top, stride, span, plan.bound.stripEnds[j]);
   if (plan.lanes) ws.lane.Start(top, stride, span, h);
   else StartColumnSums(top, stride, span, h, colSum, colSq);
   if (plan.lanes) {
@@ -156,6 +244,17 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
       if (yi > 0) ws.lane.Slide(kernels, top, stride, span, h, yi);
       ws.lane.Row(kernels, w, tileColumns, static_cast<std::int32_t>(n), ws.laneSums.data() + slot * ws.rowStride,
                   ws.laneSquares.data() + slot * ws.rowStride, active);
+      if (k > 0) {
+        if (yi > 0) ws.partLane.Slide(kernels, top, stride, span, k, yi);
+        ws.partLane.Row(kernels, w, tileColumns, w * k, ws.partSums.data() + slot * ws.rowStride,
+                        ws.partSquares.data() + slot * ws.rowStride, nullptr);
+        for (std::int32_t j = 0; j < ends; ++j) {
+          const std::int32_t rowsJ = plan.bound.stripEnds[j];
+          if (yi > 0) ws.endLanes[j].Slide(kernels, top, stride, span, rowsJ, yi);
+          ws.endLanes[j].Row(kernels, w, tileColumns, w * rowsJ, ws.endSums[j].data() + slot * ws.rowStride,
+                             ws.endSquares.data() + slot * ws.rowStride, nullptr);
+        }
+      }
       return;
     }
     double* sums = ws.sums.data() + slot * ws.rowStride;
@@ -228,7 +327,9 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
       any = any || ws.eitherActive[b];
     }
     if (!any) continue;
-    if (plan.bytes)
+    if (k > 0) {
+      if (!PrunedDots(plan, kernels, yi, rows, blocks, tileColumns, ws)) continue;
+    } else if (plan.bytes)
       kernels.correlateBytes(ws.pairs.data() + yi * plan.pairStride, plan.pairStride, plan.taps.data(),
                              plan.tapsPerRow, h, ws.eitherActive.data(), blocks, rows, ws.laneSums.data(),
                              ws.dots.data(), ws.rowStride);
@@ -242,12 +343,12 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
 
 }  // namespace
 
-bool ScanDirect(const ScanInput& in, std::vector<MatchCandidate>& candidates) {
+bool ScanDirect(const ScanInput& in, std::vector<MatchCandidate>& candidates, PruneShape prune) {
   if (std::isnan(in.threshold) && in.best == nullptr) return true;
   const int team = TeamSize(in.threads);
   ScanPlan plan;
   try {
-    plan = MakePlan(in, team);
+    plan = MakePlan(in, team, prune);
   } catch (...) {
     return false;
   }

@@ -5,12 +5,19 @@
 #include <vector>
 
 #include "match/core/match_candidate.h"
+#include "match/core/prune_shape.h"
 #include "match/core/scan_input.h"
 
 namespace imgseek {
 
 // ScanCorrelation's result by the direct scan, for any template no larger than the source: each
-// thread's finds in increasing y then x. False when working storage ran out.
-bool ScanDirect(const ScanInput& input, std::vector<MatchCandidate>& candidates);
+// thread's finds in increasing y then x. False when working storage ran out. With prune.rows = k
+// in 1 .. h - 1, a positive finite threshold, no best placement asked for and a template within
+// the 32-bit lanes, the cross term over the template's first k rows comes first and blocks of
+// placements that cannot reach the threshold by the bound of kernels/partial_bound.h are
+// dropped: the same finds, bit for bit (prune.strips: how many strips of the other rows the
+// bound reads). Otherwise (and with k = 0) every placement is
+// scored.
+bool ScanDirect(const ScanInput& input, std::vector<MatchCandidate>& candidates, PruneShape prune = {});
 
 }  // namespace imgseek
