@@ -1,6 +1,7 @@
-// imgseek_bench [--quick] [--rounds N] [--only=TEXT] [--policy=both|passive|unset] [--busy] [--decode]
+// imgseek_bench [--quick] [--rounds N] [--only=TEXT] [--policy=both|passive|unset] [--busy] [--decode] [--pixels]
 //
 // --busy: the busy-machine rows alone (busy_rows.h), in this process, environment untouched.
+// --pixels: the pixel-format rows alone (pixel_rows.h), in this process.
 // --decode: the decoding rows alone (decode_rows.h), in this process; --only=TEXT picks formats.
 //
 // Times our template search and edge map against the peer on the same generated inputs and
@@ -20,6 +21,7 @@
 #include "bench_rows.h"
 #include "busy_rows.h"
 #include "decode_rows.h"
+#include "pixel_rows.h"
 #include "contenders.h"
 
 namespace {
@@ -52,7 +54,7 @@ int RunChild(char** argv, const char* policy) {
 int main(int argc, char** argv) {
   bench::Options options;
   std::string policy = "both", child;
-  bool busy = false, decode = false;
+  bool busy = false, decode = false, pixels = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--quick") {
@@ -67,10 +69,12 @@ int main(int argc, char** argv) {
       busy = true;
     } else if (arg == "--decode") {
       decode = true;
+    } else if (arg == "--pixels") {
+      pixels = true;
     } else if (arg.rfind("--child=", 0) == 0) {
       child = arg.substr(8);
     } else {
-      std::fprintf(stderr, "usage: imgseek_bench [--quick] [--rounds N] [--only=TEXT] [--policy=both|passive|unset] [--busy] [--decode]\n");
+      std::fprintf(stderr, "usage: imgseek_bench [--quick] [--rounds N] [--only=TEXT] [--policy=both|passive|unset] [--busy] [--decode] [--pixels]\n");
       return 2;
     }
   }
@@ -80,6 +84,10 @@ int main(int argc, char** argv) {
   }
   if (decode) {
     bench::RunDecodeRows(options);
+    return 0;
+  }
+  if (pixels) {
+    bench::RunPixelRows(options);
     return 0;
   }
   if (!child.empty()) {
