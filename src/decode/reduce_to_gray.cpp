@@ -1,6 +1,8 @@
 #include "decode/reduce_to_gray.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 #include "base/parallel_for.h"
 #include "base/thread_team.h"
@@ -21,7 +23,13 @@ constexpr std::int64_t kPixelsPerThread = 65536;
 
 Image ReduceToGray(const std::uint8_t* top, std::int32_t width, std::int32_t height, std::ptrdiff_t stride,
                    ColourLayout layout, std::int32_t threads) {
-  Image gray(width, height);
+  // Every byte is written below: no zeroing, which calloc does on one thread over a reused
+  // block (8 MB a 4K picture). One byte more, as Image keeps, so an empty image is no null.
+  const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  auto* block = static_cast<std::uint8_t*>(std::malloc(bytes + 1));
+  if (block == nullptr) throw std::bad_alloc();
+  block[bytes] = 0;
+  Image gray = Image::Adopt(block, width, height);
   const GrayWeights weights = WeightsOf(layout);
   const ReduceRowKernels& rows = ActiveReduceRows();
   const ReduceRow4Fn row = BytesPerPixel(layout) == 4 ? rows.row4 : rows.row3;
