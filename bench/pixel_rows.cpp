@@ -82,10 +82,10 @@ void RunPixelRows(const Options& options) {
   const int rounds = options.rounds > 0 ? options.rounds : options.quick ? 5 : 11;
   std::printf(
       "pixel formats: imgseek_search 24x24, default options, medians of %d rounds, milliseconds;\n"
-      "reduce: ReduceToGray alone\n\n",
+      "red.: ReduceToGray alone\n\n",
       rounds);
   std::printf("| %-9s | %-3s | %8s | %8s | %8s | %9s | %10s | %10s | %10s |\n", "size", "thr",
-              "gray8", "rgb24", "bgra32", "rgb/gray", "bgra/gray", "reduce rgb", "reduce bgr");
+              "gray8", "rgb24", "bgra32", "rgb/gray", "bgra/gray", "red. rgb24", "red. bgra");
   std::printf(
       "|-----------|-----|----------|----------|----------|-----------|------------|------------|--"
       "----------|\n");
