@@ -9,6 +9,7 @@
 
 #include "contenders.h"
 #include "decode/decode_gray.h"
+#include "jpeg_rows.h"
 #include "scenes.h"
 #include "scenes_encode.h"
 #include "timing.h"
@@ -194,6 +195,7 @@ void RunDecodeRows(const Options& options) {
       }
     }
   }
+  RunJpegRows(options);
 }
 
 }  // namespace bench

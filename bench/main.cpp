@@ -1,6 +1,8 @@
-// imgseek_bench [--quick] [--rounds N] [--only=TEXT] [--policy=both|passive|unset] [--busy] [--decode]
+// imgseek_bench [--quick] [--rounds N] [--only=TEXT] [--policy=both|passive|unset] [--busy] [--decode] [--pixels] [--files]
 //
 // --busy: the busy-machine rows alone (busy_rows.h), in this process, environment untouched.
+// --files: the file rows alone (file_rows.h), in this process.
+// --pixels: the pixel-format rows alone (pixel_rows.h), in this process.
 // --decode: the decoding rows alone (decode_rows.h), in this process; --only=TEXT picks formats.
 //
 // Times our template search and edge map against the peer on the same generated inputs and
@@ -21,6 +23,8 @@
 #include "busy_rows.h"
 #include "decode_rows.h"
 #include "source_rows.h"
+#include "file_rows.h"
+#include "pixel_rows.h"
 #include "contenders.h"
 
 namespace {
@@ -53,7 +57,7 @@ int RunChild(char** argv, const char* policy) {
 int main(int argc, char** argv) {
   bench::Options options;
   std::string policy = "both", child;
-  bool busy = false, decode = false;
+  bool busy = false, decode = false, pixels = false, files = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--quick") {
@@ -68,10 +72,14 @@ int main(int argc, char** argv) {
       busy = true;
     } else if (arg == "--decode") {
       decode = true;
+    } else if (arg == "--pixels") {
+      pixels = true;
+    } else if (arg == "--files") {
+      files = true;
     } else if (arg.rfind("--child=", 0) == 0) {
       child = arg.substr(8);
     } else {
-      std::fprintf(stderr, "usage: imgseek_bench [--quick] [--rounds N] [--only=TEXT] [--policy=both|passive|unset] [--busy] [--decode]\n");
+      std::fprintf(stderr, "usage: imgseek_bench [--quick] [--rounds N] [--only=TEXT] [--policy=both|passive|unset] [--busy] [--decode] [--pixels] [--files]\n");
       return 2;
     }
   }
@@ -81,6 +89,14 @@ int main(int argc, char** argv) {
   }
   if (decode) {
     bench::RunDecodeRows(options);
+    return 0;
+  }
+  if (pixels) {
+    bench::RunPixelRows(options);
+    return 0;
+  }
+  if (files) {
+    bench::RunFileRows(options);
     return 0;
   }
   if (!child.empty()) {

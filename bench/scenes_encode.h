@@ -15,6 +15,9 @@ int bench_encode_gray(int format, const unsigned char* gray, int w, int h, void*
 /* Encodes RGBA pixels as PNG, as a screenshot is saved. Non-zero on success. */
 int bench_encode_rgba_png(const unsigned char* rgba, int w, int h, void* context);
 
+/* RGB bytes as a colour (YCbCr) JPEG of the given quality. Non-zero on success. */
+int bench_encode_rgb_jpeg(const unsigned char* rgb, int w, int h, int quality, void* context);
+
 #ifdef __cplusplus
 }
 #endif

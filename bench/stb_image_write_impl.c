@@ -20,3 +20,7 @@ int bench_encode_gray(int format, const unsigned char* gray, int w, int h, void*
 int bench_encode_rgba_png(const unsigned char* rgba, int w, int h, void* context) {
   return stbi_write_png_to_func(Append, context, w, h, 4, rgba, 4 * w);
 }
+
+int bench_encode_rgb_jpeg(const unsigned char* rgb, int w, int h, int quality, void* context) {
+  return stbi_write_jpg_to_func(Append, context, w, h, 3, rgb, quality);
+}

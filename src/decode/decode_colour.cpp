@@ -8,6 +8,7 @@
 #include "decode/decode_guards.h"
 #include "decode/decoder_allocator.h"
 #include "decode/formats/fast_decode.h"
+#include "decode/split_channels.h"
 
 namespace imgseek {
 namespace {
@@ -86,7 +87,17 @@ ColourDecodeOutcome DecodeColourWithin(const unsigned char* data, std::int32_t l
     DecoderBuffer rgba(stbi_load_from_memory(file.data, file.length, &width, &height, &inFile, request),
                        imgseek_decoder_free);
     if (rgba) {
-      SplitSamples(static_cast<const stbi_uc*>(rgba.get()), width, height, request, 0, withAlpha, outcome);
+      if (request == 4) {
+        // Four bytes a pixel: split on the team in one pass rather than on this thread (a 4K
+        // JPEG's colour decode: 7.3 -> 3.6 ms over its grey decode). The bytes are stb_image's.
+        const int planes = withAlpha ? 4 : 3;
+        for (int p = 0; p < planes; ++p) outcome.planes[p] = Image(width, height);
+        static constexpr int kOffsets[4] = {0, 1, 2, 3};
+        SplitChannels(static_cast<const std::uint8_t*>(rgba.get()), width, height,
+                      static_cast<std::ptrdiff_t>(width) * 4, 4, kOffsets, planes, outcome.planes, threads);
+      } else {
+        SplitSamples(static_cast<const stbi_uc*>(rgba.get()), width, height, request, 0, withAlpha, outcome);
+      }
       outcome.hasAlpha = inFile == 2 || inFile == 4;
       if (withAlpha && !outcome.hasAlpha) std::fill_n(outcome.planes[3].data(), outcome.planes[3].size(), 255);
       return outcome;

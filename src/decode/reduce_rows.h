@@ -2,7 +2,9 @@
 // that add up to 256; the row forms of ReduceToGray.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "base/kernel_choice.h"
 
@@ -26,10 +28,34 @@ inline void ReduceRowFrom(const std::uint8_t* in, std::int32_t bytes, std::int32
 // Four-byte pixels (the fourth byte ignored) to grey, as ReduceRowFrom(in, 4, 0, width, w, out).
 using ReduceRow4Fn = void (*)(const std::uint8_t* in, std::int32_t width, GrayWeights w, std::uint8_t* out);
 
+// Three-byte pixels to grey, as ReduceRowFrom(in, 3, 0, width, w, out).
+using ReduceRow3Fn = ReduceRow4Fn;
+
 struct ReduceRowKernels {
   const char* name;  // "portable", "sse2", "avx2", "avx512", "neon"
   ReduceRow4Fn row4;
+  ReduceRow3Fn row3;
 };
+
+// The three-byte row of a vector table, through its four-byte row: each pixel's three bytes are
+// loaded as one 32-bit word (the fourth byte, the next pixel's first, is ignored by the kernel)
+// into a block on the stack, a chunk at a time. A load and a store a pixel, then 16 or more
+// pixels a vector step, where the plain loop takes a multiply-add chain a pixel: on 1080p rows
+// it is several times faster. The row's last pixel is read plainly, since its word would reach
+// a byte past the row, which may be the buffer's or the file's end.
+template <ReduceRow4Fn Row4>
+void ReduceRow3Through(const std::uint8_t* in, std::int32_t width, GrayWeights w, std::uint8_t* out) {
+  constexpr std::int32_t kChunk = 256;  // 1 KB of words
+  std::uint32_t words[kChunk];
+  std::int32_t x = 0;
+  while (width - 1 - x > 0) {
+    const std::int32_t n = std::min(kChunk, width - 1 - x);
+    for (std::int32_t i = 0; i < n; ++i) std::memcpy(&words[i], in + 3 * static_cast<std::ptrdiff_t>(x + i), 4);
+    Row4(reinterpret_cast<const std::uint8_t*>(words), n, w, out + x);
+    x += n;
+  }
+  ReduceRowFrom(in, 3, x, width, w, out);
+}
 
 // A pixel at a time in plain C++; built on every processor.
 const ReduceRowKernels& PortableReduceRows();

@@ -1,6 +1,8 @@
 #include "decode/reduce_to_gray.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 #include "base/parallel_for.h"
 #include "base/thread_team.h"
@@ -21,10 +23,16 @@ constexpr std::int64_t kPixelsPerThread = 65536;
 
 Image ReduceToGray(const std::uint8_t* top, std::int32_t width, std::int32_t height, std::ptrdiff_t stride,
                    ColourLayout layout, std::int32_t threads) {
-  Image gray(width, height);
+  // Every byte is written below: no zeroing, which calloc does on one thread over a reused
+  // block (8 MB a 4K picture). One byte more, as Image keeps, so an empty image is no null.
+  const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  auto* block = static_cast<std::uint8_t*>(std::malloc(bytes + 1));
+  if (block == nullptr) throw std::bad_alloc();
+  block[bytes] = 0;
+  Image gray = Image::Adopt(block, width, height);
   const GrayWeights weights = WeightsOf(layout);
   const ReduceRowKernels& rows = ActiveReduceRows();
-  const bool fourBytes = BytesPerPixel(layout) == 4;
+  const ReduceRow4Fn row = BytesPerPixel(layout) == 4 ? rows.row4 : rows.row3;
   const std::int64_t pixels = static_cast<std::int64_t>(width) * height;
   const int team = static_cast<int>(std::max<std::int64_t>(
       1, std::min<std::int64_t>({TeamSize(threads), pixels / kPixelsPerThread, height})));
@@ -36,12 +44,9 @@ Image ReduceToGray(const std::uint8_t* top, std::int32_t width, std::int32_t hei
     const std::int32_t first = static_cast<std::int32_t>(static_cast<std::int64_t>(height) * b / blocks);
     const std::int32_t end = static_cast<std::int32_t>(static_cast<std::int64_t>(height) * (b + 1) / blocks);
     for (std::int32_t y = first; y < end; ++y) {
-      const std::uint8_t* row = top + static_cast<std::ptrdiff_t>(y) * stride;
+      const std::uint8_t* source = top + static_cast<std::ptrdiff_t>(y) * stride;
       std::uint8_t* target = out + static_cast<std::ptrdiff_t>(y) * width;
-      if (fourBytes)
-        rows.row4(row, width, weights, target);
-      else
-        ReduceRowFrom(row, 3, 0, width, weights, target);
+      row(source, width, weights, target);
     }
   };
   ParallelFor(blocks, team, reduceBlock);

@@ -19,7 +19,8 @@ constexpr int BytesPerPixel(ColourLayout layout) {
 
 // The grey image of width x height pixels whose row y starts at top + y * stride; only the
 // pixels' bytes are read. One parallel pass over rows (threads 0: the team's default), 16 pixels
-// a vector step for 4-byte layouts. Throws std::bad_alloc when the image cannot be had.
+// or more a vector step (3-byte pixels through the 4-byte kernel, reduce_rows.h). Throws
+// std::bad_alloc when the image cannot be had.
 Image ReduceToGray(const std::uint8_t* top, std::int32_t width, std::int32_t height, std::ptrdiff_t stride,
                    ColourLayout layout, std::int32_t threads);
 

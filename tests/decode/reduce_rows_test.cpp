@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/kernel_tables.h"
+#include "support/pixel_buffers.h"
 
 namespace imgseek::test {
 namespace {
@@ -39,6 +40,37 @@ TEST(ReduceRow4, EveryTableEqualsThePlainRow) {
       }
     }
   }
+}
+
+}  // namespace
+}  // namespace imgseek::test
+
+// Both rows of every table on rows whose last byte is the last readable one of their page (the
+// three-byte row reads words of four bytes: its last pixel must not), across the vector steps
+// and the three-byte row's chunk of 256 pixels.
+namespace imgseek::test {
+namespace {
+
+TEST(ReduceRows, EveryTableEqualsThePlainRowAtAPageEdge) {
+  std::uint32_t seed = 11;
+  for (const ReduceRowKernels* rows : ReduceRowKernelsHere())
+    for (const int bytes : {3, 4})
+      for (const GrayWeights& w : {GrayWeights{77, 150, 29}, GrayWeights{29, 150, 77}})
+        for (const int width : {1, 2, 15, 16, 17, 33, 64, 65, 255, 256, 257, 258, 513, 1921}) {
+          PixelBuffer row;
+          row.bytes.resize(static_cast<std::size_t>(width) * bytes);
+          for (auto& b : row.bytes) b = static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+          row.image.data = row.bytes.data();
+          const GuardedBuffer guarded(row, false);
+          const auto* in = static_cast<const std::uint8_t*>(guarded.image().data);
+          std::vector<std::uint8_t> plain(static_cast<std::size_t>(width)), fast(plain.size() + 1, 0xCD);
+          ReduceRowFrom(in, bytes, 0, width, w, plain.data());
+          (bytes == 4 ? rows->row4 : rows->row3)(in, width, w, fast.data());
+          EXPECT_EQ(fast[width], 0xCD) << rows->name << ": a byte past the row written";
+          fast.pop_back();
+          EXPECT_EQ(fast, plain) << rows->name << ": " << bytes << "-byte pixels, weights " << w.first << ", width "
+                                 << width;
+        }
 }
 
 }  // namespace
