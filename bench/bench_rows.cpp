@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "contenders.h"
 #include "bound_rows.h"
-#include "mode_rows.h"
+#include "contenders.h"
 #include "imgseek.h"
 #include "match/suppress/suppress_overlaps.h"
+#include "mode_rows.h"
 #include "reference/match_reference.h"
 #include "scenes.h"
 #include "timing.h"
@@ -28,8 +28,8 @@ const Size k4K{"3840x2160", 3840, 2160};
 constexpr double kCannyLow = 50, kCannyHigh = 150;
 
 // imgseek_search on a BGRA source and a grey template, both packed: the matches found.
-std::size_t SearchBgra(const std::vector<std::uint8_t>& bgra, int width, int height, const Gray& templ,
-                       double threshold) {
+std::size_t SearchBgra(const std::vector<std::uint8_t>& bgra, int width, int height,
+                       const Gray& templ, double threshold) {
   imgseek_image source{bgra.data(), 0, IMGSEEK_BGRA32, width, height, 0};
   imgseek_image t{templ.pixels.data(), 0, IMGSEEK_GRAY8, templ.width, templ.height, 0};
   imgseek_search_options options;
@@ -67,7 +67,10 @@ class Runner {
  public:
   Runner(const Options& options, const char* policy, bool allThreadsOnly)
       : options_(options), policy_(policy), allThreadsOnly_(allThreadsOnly),
-        rounds_(options.rounds > 0 ? options.rounds : options.quick ? 3 : 7), peer_(Peer()) {}
+        rounds_(options.rounds > 0 ? options.rounds
+                : options.quick    ? 3
+                                   : 7),
+        peer_(Peer()) {}
 
   std::vector<int> Threads() const {
     if (allThreadsOnly_) return {0};
@@ -78,7 +81,8 @@ class Runner {
   void Time(const Row& row, const std::function<std::size_t()>& ours,
             const std::function<std::size_t()>& peer, bool ownPeer = false) {
     if (!options_.only.empty() && row.what.find(options_.only) == std::string::npos &&
-        row.image.find(options_.only) == std::string::npos && row.input.find(options_.only) == std::string::npos)
+        row.image.find(options_.only) == std::string::npos &&
+        row.input.find(options_.only) == std::string::npos)
       return;
     Ours().setThreads(row.threads);
     if (peer_) peer_->setThreads(row.threads);
@@ -96,14 +100,16 @@ class Runner {
       const Gray found = Crop(scene, x, y, t), missing = Crop(other, x, y, t);
       for (const auto& [present, minimum] : cases) {
         const Gray& templ = present ? found : missing;
-        const double threshold = minimum;  // a plain variable: lambdas cannot capture bindings in C++17
+        const double threshold =
+            minimum;  // a plain variable: lambdas cannot capture bindings in C++17
         for (int threads : Threads()) {
           char what[64];
           std::snprintf(what, sizeof what, "search %s %dx%d %s >= %.2f", Name(kind), t, t,
                         present ? "found" : "absent", threshold);
-          Time({policy_, threads, size.name, "pixels", what},
-               [&] { return Ours().searchPixels(scene, templ, threshold); },
-               [&] { return peer_->searchPixels(scene, templ, threshold); });
+          Time(
+              {policy_, threads, size.name, "pixels", what},
+              [&] { return Ours().searchPixels(scene, templ, threshold); },
+              [&] { return peer_->searchPixels(scene, templ, threshold); });
         }
       }
     }
@@ -113,17 +119,19 @@ class Runner {
     const Gray scene = MakeScene(SceneKind::Photo, size.width, size.height, 1);
     for (FileFormat format : {FileFormat::Bmp, FileFormat::Png, FileFormat::Jpeg}) {
       const Bytes file = Encode(scene, format);
-      Time({policy_, 0, size.name, Name(format), "decode only"},
-           [&] { return Ours().decode(file); }, [&] { return peer_->decode(file); });
+      Time(
+          {policy_, 0, size.name, Name(format), "decode only"}, [&] { return Ours().decode(file); },
+          [&] { return peer_->decode(file); });
       for (int t : templates) {
         int x, y;
         TemplateSpot(SceneKind::Photo, size.width, size.height, t, x, y);
         const Bytes templ = Encode(Crop(scene, x, y, t), format);
         char what[64];
         std::snprintf(what, sizeof what, "search photo %dx%d found >= 0.80", t, t);
-        Time({policy_, 0, size.name, Name(format), what},
-             [&] { return Ours().searchFiles(file, templ, 0.8); },
-             [&] { return peer_->searchFiles(file, templ, 0.8); });
+        Time(
+            {policy_, 0, size.name, Name(format), what},
+            [&] { return Ours().searchFiles(file, templ, 0.8); },
+            [&] { return peer_->searchFiles(file, templ, 0.8); });
       }
     }
   }
@@ -133,17 +141,23 @@ class Runner {
   // multiply-add peak.
   void Throughput() {
     if (allThreadsOnly_) return;
-    if (!options_.only.empty() && std::string("throughput").find(options_.only) == std::string::npos) return;
+    if (!options_.only.empty() &&
+        std::string("throughput").find(options_.only) == std::string::npos)
+      return;
     const Gray scene = MakeScene(SceneKind::Photo, k1080p.width, k1080p.height, 1);
     for (int t : {8, 16, 24}) {
       int x, y;
       TemplateSpot(SceneKind::Photo, k1080p.width, k1080p.height, t, x, y);
       const Gray templ = Crop(scene, x, y, t);
       Ours().setThreads(1);
-      const Timed timed = TimeRounds(rounds_, [&] { return Ours().searchPixels(scene, templ, 0.8); }, nullptr);
-      const double macs = static_cast<double>(k1080p.width - t + 1) * (k1080p.height - t + 1) * t * t;
-      std::printf("| %-7s | 1   | %-9s | pixels  | direct path %dx%d: %5.1f billion exact multiply-adds a second (%.2f ms) |\n",
-                  policy_, k1080p.name, t, t, macs / (timed.oursMs * 1e6), timed.oursMs);
+      const Timed timed = TimeRounds(
+          rounds_, [&] { return Ours().searchPixels(scene, templ, 0.8); }, nullptr);
+      const double macs =
+          static_cast<double>(k1080p.width - t + 1) * (k1080p.height - t + 1) * t * t;
+      std::printf(
+          "| %-7s | 1   | %-9s | pixels  | direct path %dx%d: %5.1f billion exact multiply-adds a "
+          "second (%.2f ms) |\n",
+          policy_, k1080p.name, t, t, macs / (timed.oursMs * 1e6), timed.oursMs);
     }
     Ours().setThreads(0);
   }
@@ -154,30 +168,34 @@ class Runner {
     TemplateSpot(SceneKind::Photo, k1080p.width, k1080p.height, 8, x, y);
     const Gray templ = Crop(scene, x, y, 8);
     for (int threads : Threads())
-      Time({policy_, threads, k1080p.name, "pixels", "worst case: 8x8 >= -1"},
-           [&] { return Ours().searchPixels(scene, templ, -1.0); },
-           [&] { return peer_->searchPixels(scene, templ, -1.0); });
+      Time(
+          {policy_, threads, k1080p.name, "pixels", "worst case: 8x8 >= -1"},
+          [&] { return Ours().searchPixels(scene, templ, -1.0); },
+          [&] { return peer_->searchPixels(scene, templ, -1.0); });
   }
 
   void Edges(const Size& size, bool files) {
     const Gray scene = MakeScene(SceneKind::Photo, size.width, size.height, 1);
     for (int threads : Threads())
-      Time({policy_, threads, size.name, "pixels", "edges photo 50/150"},
-           [&] { return Ours().edgesPixels(scene, kCannyLow, kCannyHigh); },
-           [&] { return peer_->edgesPixels(scene, kCannyLow, kCannyHigh); });
+      Time(
+          {policy_, threads, size.name, "pixels", "edges photo 50/150"},
+          [&] { return Ours().edgesPixels(scene, kCannyLow, kCannyHigh); },
+          [&] { return peer_->edgesPixels(scene, kCannyLow, kCannyHigh); });
     if (!files) return;
     for (FileFormat format : {FileFormat::Bmp, FileFormat::Png, FileFormat::Jpeg}) {
       const Bytes file = Encode(scene, format);
-      Time({policy_, 0, size.name, Name(format), "edges photo 50/150"},
-           [&] { return Ours().edgesFile(file, kCannyLow, kCannyHigh); },
-           [&] { return peer_->edgesFile(file, kCannyLow, kCannyHigh); });
+      Time(
+          {policy_, 0, size.name, Name(format), "edges photo 50/150"},
+          [&] { return Ours().edgesFile(file, kCannyLow, kCannyHigh); },
+          [&] { return peer_->edgesFile(file, kCannyLow, kCannyHigh); });
     }
   }
 
   // 10^5 candidates of an 8 x 8 template over a 1080p frame with scores in 1/1000 steps
   // (many ties): the grid walk against the pairwise walk over the same sorted list.
   void Suppression() {
-    if (!options_.only.empty() && std::string("suppress").find(options_.only) == std::string::npos) return;
+    if (!options_.only.empty() && std::string("suppress").find(options_.only) == std::string::npos)
+      return;
     std::mt19937 random(7);
     std::uniform_int_distribution<int> px(0, 1912), py(0, 1072), level(0, 999);
     std::vector<imgseek::MatchCandidate> candidates(100000);
@@ -185,11 +203,14 @@ class Runner {
     std::vector<imgseek::MatchCandidate> sorted = candidates;
     imgseek::SortByScore(sorted);
     std::size_t grid = 0;
-    const Timed t = TimeRounds(rounds_, [&] {
-      std::vector<imgseek::MatchCandidate> work = candidates;
-      grid = imgseek::SuppressOverlaps(work, 8, 8, 0.5).size();
-      return grid;
-    }, nullptr);
+    const Timed t = TimeRounds(
+        rounds_,
+        [&] {
+          std::vector<imgseek::MatchCandidate> work = candidates;
+          grid = imgseek::SuppressOverlaps(work, 8, 8, 0.5).size();
+          return grid;
+        },
+        nullptr);
     PrintRow({policy_, 1, k1080p.name, "list", "suppress 100,000 candidates 8x8"}, t, false);
     if (!options_.only.empty()) return;
     if (options_.quick) return;
@@ -202,8 +223,9 @@ class Runner {
     for (std::size_t i = 0; same && i < pairwise.size(); ++i)
       same = pairwise[i].x == viaGrid[i].x && pairwise[i].y == viaGrid[i].y;
     char what[96];
-    std::snprintf(what, sizeof what, "pairwise walk, same list: %.0f ms; grid keeps the same %zu: %s",
-                  ms, pairwise.size(), same ? "yes" : "NO");
+    std::snprintf(what, sizeof what,
+                  "pairwise walk, same list: %.0f ms; grid keeps the same %zu: %s", ms,
+                  pairwise.size(), same ? "yes" : "NO");
     std::printf("| %-7s | 1   | %-9s | list    | %s |\n", policy_, k1080p.name, what);
   }
 
@@ -222,10 +244,15 @@ class Runner {
     const Bytes sourcePng = EncodeRgbaPng(scene), templPng = EncodeRgbaPng(templ);
     auto pixelCall = [&] { return SearchBgra(bgra, scene.width, scene.height, templ, 0.95); };
     for (int threads : Threads()) {
-      Time({policy_, threads, k1080p.name, "bgra", std::string("1.1 ") + Name(kind) + " 24x24 vs grey pixels"},
-           pixelCall, [&] { return Ours().searchPixels(scene, templ, 0.95); }, /*ownPeer=*/true);
-      Time({policy_, threads, k1080p.name, "bgra", std::string("1.1 ") + Name(kind) + " 24x24 vs PNG file call"},
-           pixelCall, [&] { return Ours().searchFiles(sourcePng, templPng, 0.95); }, /*ownPeer=*/true);
+      Time(
+          {policy_, threads, k1080p.name, "bgra",
+           std::string("1.1 ") + Name(kind) + " 24x24 vs grey pixels"},
+          pixelCall, [&] { return Ours().searchPixels(scene, templ, 0.95); }, /*ownPeer=*/true);
+      Time(
+          {policy_, threads, k1080p.name, "bgra",
+           std::string("1.1 ") + Name(kind) + " 24x24 vs PNG file call"},
+          pixelCall, [&] { return Ours().searchFiles(sourcePng, templPng, 0.95); },
+          /*ownPeer=*/true);
     }
   }
 
@@ -233,7 +260,8 @@ class Runner {
   // takes seconds): the largest a 2^27-pixel source admits, and 1000 x 1000 crops. Run without
   // --quick, or with --only=large.
   void LargeTemplates() {
-    if (options_.only.empty() ? options_.quick : std::string("large").find(options_.only) == std::string::npos)
+    if (options_.only.empty() ? options_.quick
+                              : std::string("large").find(options_.only) == std::string::npos)
       return;
     struct Case {
       Size size;
@@ -254,7 +282,8 @@ class Runner {
       const auto start = std::chrono::steady_clock::now();
       Timed t;
       t.oursFigure = Ours().searchPixels(scene, templ, 0.95);
-      t.oursMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      t.oursMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                     .count();
       char what[64];
       std::snprintf(what, sizeof what, "large %dx%d found >= 0.95, once", c.w, c.h);
       PrintRow({policy_, 0, c.size.name, "pixels", what}, t, false);
@@ -277,15 +306,19 @@ class Runner {
     // Found at 0.8, 0.9 and 0.95 on both scenes and sizes (the thresholds users set, where the
     // pruned scan drops what cannot reach them), beside the absent rows.
     const std::vector<std::pair<bool, double>> photoFinds =
-        options_.quick ? std::vector<std::pair<bool, double>>{{true, 0.8}, {true, 0.9}, {false, 0.95}}
-                       : std::vector<std::pair<bool, double>>{{true, 0.8}, {false, 0.8}, {true, 0.9}, {true, 0.95},
-                                                              {false, 0.95}};
+        options_.quick
+            ? std::vector<std::pair<bool, double>>{{true, 0.8}, {true, 0.9}, {false, 0.95}}
+            : std::vector<std::pair<bool, double>>{
+                  {true, 0.8}, {false, 0.8}, {true, 0.9}, {true, 0.95}, {false, 0.95}};
     const std::vector<std::pair<bool, double>> screenFinds =
-        options_.quick ? std::vector<std::pair<bool, double>>{{true, 0.9}, {true, 0.95}, {false, 0.95}}
-                       : std::vector<std::pair<bool, double>>{{true, 0.8}, {true, 0.9}, {true, 0.95}, {false, 0.95}};
+        options_.quick
+            ? std::vector<std::pair<bool, double>>{{true, 0.9}, {true, 0.95}, {false, 0.95}}
+            : std::vector<std::pair<bool, double>>{
+                  {true, 0.8}, {true, 0.9}, {true, 0.95}, {false, 0.95}};
     const std::vector<std::pair<bool, double>> finds = {{true, 0.8}, {true, 0.9}, {true, 0.95}};
     Search(k1080p, SceneKind::Photo, all, photoFinds);
-    Search(k1080p, SceneKind::Screenshot, options_.quick ? std::vector<int>{16, 48} : all, screenFinds);
+    Search(k1080p, SceneKind::Screenshot, options_.quick ? std::vector<int>{16, 48} : all,
+           screenFinds);
     Search(k4K, SceneKind::Photo, options_.quick ? std::vector<int>{48} : all,
            options_.quick ? std::vector<std::pair<bool, double>>{{true, 0.8}, {true, 0.9}} : finds);
     Search(k4K, SceneKind::Screenshot, options_.quick ? std::vector<int>{48} : all,
@@ -310,9 +343,12 @@ class Runner {
 }  // namespace
 
 void PrintHeader() {
-  std::printf("| policy  | thr | image     | input   | %-34s | imgseek ms | %-9s | ratio  | %-15s |\n",
-              "task", Peer() ? "peer ms" : "-", Peer() ? "found/bytes o/p" : "found/bytes");
-  std::printf("|---------|-----|-----------|---------|------------------------------------|------------|-----------|--------|-----------------|\n");
+  std::printf(
+      "| policy  | thr | image     | input   | %-34s | imgseek ms | %-9s | ratio  | %-15s |\n",
+      "task", Peer() ? "peer ms" : "-", Peer() ? "found/bytes o/p" : "found/bytes");
+  std::printf(
+      "|---------|-----|-----------|---------|------------------------------------|------------|---"
+      "--------|--------|-----------------|\n");
   std::fflush(stdout);
 }
 

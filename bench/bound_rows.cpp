@@ -42,18 +42,21 @@ double SearchMs(const Rgb& source, const Rgb& templ, const Call& call, int round
     std::int32_t count = 0;
     const auto start = std::chrono::steady_clock::now();
     imgseek_search(&s, &t, &o, &matches, &count, nullptr);
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                     .count());
     FreeMemory(matches);
   }
   std::sort(ms.begin(), ms.end());
   return ms[ms.size() / 2];
 }
 
-void Print(const char* policy, int threads, int side, const std::string& what, double ms, double otherMs) {
+void Print(const char* policy, int threads, int side, const std::string& what, double ms,
+           double otherMs) {
   char image[16];
   std::snprintf(image, sizeof image, "%dx%d", side, side);
-  std::printf("| %-7s | %-3d | %-9s | %-7s | %-34s | %10.2f | %9.2f | %6.3f | %-15s |\n", policy, threads, image,
-              "rgb", what.c_str(), ms, otherMs, otherMs > 0 ? ms / otherMs : 0.0, "-");
+  std::printf("| %-7s | %-3d | %-9s | %-7s | %-34s | %10.2f | %9.2f | %6.3f | %-15s |\n", policy,
+              threads, image, "rgb", what.c_str(), ms, otherMs, otherMs > 0 ? ms / otherMs : 0.0,
+              "-");
   std::fflush(stdout);
 }
 
@@ -79,8 +82,10 @@ void RunBoundRows(const Options& options, const char* policy) {
     masked.mask = colourMasked.mask = &mask;
     const std::string t = std::to_string(size) + "x" + std::to_string(size);
     const double greyMs = SearchMs(scene, templ, grey, rounds);
-    Print(policy, 4, z.side, "bounds " + t + " colour vs grey", SearchMs(scene, templ, colour, rounds), greyMs);
-    Print(policy, 4, z.side, "bounds " + t + " masked vs grey", SearchMs(scene, templ, masked, rounds), greyMs);
+    Print(policy, 4, z.side, "bounds " + t + " colour vs grey",
+          SearchMs(scene, templ, colour, rounds), greyMs);
+    Print(policy, 4, z.side, "bounds " + t + " masked vs grey",
+          SearchMs(scene, templ, masked, rounds), greyMs);
     Print(policy, 4, z.side, "bounds " + t + " colour masked vs grey",
           SearchMs(scene, templ, colourMasked, rounds), greyMs);
   }
@@ -95,7 +100,8 @@ void RunBoundRows(const Options& options, const char* policy) {
       one.threads = 1, four.threads = 4;
       const double oneMs = SearchMs(scene, templ, one, rounds);
       const std::string t = std::to_string(size) + "x" + std::to_string(size);
-      Print(policy, 4, side, "bounds " + t + " grey 4 vs 1 thread", SearchMs(scene, templ, four, rounds), oneMs);
+      Print(policy, 4, side, "bounds " + t + " grey 4 vs 1 thread",
+            SearchMs(scene, templ, four, rounds), oneMs);
       Print(policy, omp_get_num_procs(), side, "bounds " + t + " grey all vs 1 thread",
             SearchMs(scene, templ, all, rounds), oneMs);
     }

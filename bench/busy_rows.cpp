@@ -76,15 +76,17 @@ void RunBusyRows(const Options& options) {
       TemplateSpot(SceneKind::Photo, size.width, size.height, t, x, y);
       templates.push_back(Crop(scene, x, y, t));
       const Gray& templ = templates.back();
-      tasks.push_back({std::string(size.name) + " search " + std::to_string(t) + "x" + std::to_string(t),
-                       [&scene, &templ, &ours] { return ours.searchPixels(scene, templ, 0.8); }});
+      tasks.push_back(
+          {std::string(size.name) + " search " + std::to_string(t) + "x" + std::to_string(t),
+           [&scene, &templ, &ours] { return ours.searchPixels(scene, templ, 0.8); }});
     }
     tasks.push_back({std::string(size.name) + " edges 50/150",
                      [&scene, &ours] { return ours.edgesPixels(scene, 50, 150); }});
   }
   std::vector<Task> selected;
   for (Task& task : tasks)
-    if (options.only.empty() || task.name.find(options.only) != std::string::npos) selected.push_back(task);
+    if (options.only.empty() || task.name.find(options.only) != std::string::npos)
+      selected.push_back(task);
 
   ours.setThreads(0);
   for (Task& task : selected) task.quiet = Median(rounds, task.call);
@@ -99,14 +101,20 @@ void RunBusyRows(const Options& options) {
     ours.setThreads(0);
   }
 
-  std::printf("busy machine: %d busy-looping processes beside the calls, OMP_WAIT_POLICY as found (%s); "
-              "medians of %d rounds, milliseconds\n\n",
-              processors, std::getenv("OMP_WAIT_POLICY") ? std::getenv("OMP_WAIT_POLICY") : "unset", rounds);
-  std::printf("| %-28s | quiet all | busy all | busy 1 thr | busy / quiet | all / 1 thr, busy |\n", "task");
-  std::printf("|------------------------------|-----------|----------|------------|--------------|-------------------|\n");
+  std::printf(
+      "busy machine: %d busy-looping processes beside the calls, OMP_WAIT_POLICY as found (%s); "
+      "medians of %d rounds, milliseconds\n\n",
+      processors, std::getenv("OMP_WAIT_POLICY") ? std::getenv("OMP_WAIT_POLICY") : "unset",
+      rounds);
+  std::printf("| %-28s | quiet all | busy all | busy 1 thr | busy / quiet | all / 1 thr, busy |\n",
+              "task");
+  std::printf(
+      "|------------------------------|-----------|----------|------------|--------------|---------"
+      "----------|\n");
   for (const Task& task : selected)
-    std::printf("| %-28s | %9.2f | %8.2f | %10.2f | %12.2f | %17.2f |\n", task.name.c_str(), task.quiet, task.busy,
-                task.busyOne, task.busy / task.quiet, task.busy / task.busyOne);
+    std::printf("| %-28s | %9.2f | %8.2f | %10.2f | %12.2f | %17.2f |\n", task.name.c_str(),
+                task.quiet, task.busy, task.busyOne, task.busy / task.quiet,
+                task.busy / task.busyOne);
 }
 
 }  // namespace bench

@@ -10,9 +10,9 @@
 #include "decode/decode_gray.h"
 #include "edges/canny_bmp.h"
 #include "imgseek.h"
-#include "match/output/format_match_list.h"
 #include "match/kernels/match_kernels.h"
 #include "match/match_template.h"
+#include "match/output/format_match_list.h"
 
 namespace bench {
 namespace {
@@ -67,15 +67,16 @@ std::size_t EdgesFile(const Bytes& image, double low, double high) {
 }
 
 std::size_t Decode(const Bytes& image) {
-  const imgseek::Image decoded = imgseek::DecodeGray(image.data(), static_cast<std::int32_t>(image.size()));
+  const imgseek::Image decoded =
+      imgseek::DecodeGray(image.data(), static_cast<std::int32_t>(image.size()));
   return decoded.size();
 }
 
 }  // namespace
 
 const Contender& Ours() {
-  static const Contender ours{"imgseek", SetThreads, SearchPixels, SearchFiles,
-                              EdgesPixels, EdgesFile, Decode};
+  static const Contender ours{"imgseek",   SetThreads, SearchPixels, SearchFiles,
+                              EdgesPixels, EdgesFile,  Decode};
   return ours;
 }
 

@@ -40,9 +40,9 @@ std::size_t SearchPixels(const Gray& source, const Gray& templ, double threshold
 }
 
 cv::Mat DecodeMat(const Bytes& bytes) {
-  return cv::imdecode(cv::Mat(1, static_cast<int>(bytes.size()), CV_8UC1,
-                              const_cast<unsigned char*>(bytes.data())),
-                      cv::IMREAD_GRAYSCALE);
+  return cv::imdecode(
+      cv::Mat(1, static_cast<int>(bytes.size()), CV_8UC1, const_cast<unsigned char*>(bytes.data())),
+      cv::IMREAD_GRAYSCALE);
 }
 
 std::size_t SearchFiles(const Bytes& source, const Bytes& templ, double threshold) {
@@ -80,7 +80,9 @@ std::size_t SearchScores(const cv::Mat& scores, int w, int h, double threshold) 
   return imgseek::SuppressOverlaps(candidates, w, h, 0.5).size();
 }
 
-cv::Mat RgbView(const Rgb& p) { return cv::Mat(p.height, p.width, CV_8UC3, const_cast<std::uint8_t*>(p.rgb.data())); }
+cv::Mat RgbView(const Rgb& p) {
+  return cv::Mat(p.height, p.width, CV_8UC3, const_cast<std::uint8_t*>(p.rgb.data()));
+}
 
 }  // namespace
 
@@ -92,8 +94,8 @@ std::size_t PeerSearchColour(const Rgb& source, const Rgb& templ, double thresho
   return SearchScores(scores, templ.width, templ.height, threshold);
 }
 
-std::size_t PeerSearchMasked(const Rgb& source, const Rgb& templ, const std::vector<std::uint8_t>& mask,
-                             double threshold) {
+std::size_t PeerSearchMasked(const Rgb& source, const Rgb& templ,
+                             const std::vector<std::uint8_t>& mask, double threshold) {
   cv::Mat scores;
   const cv::Mat m(templ.height, templ.width, CV_8UC1, const_cast<std::uint8_t*>(mask.data()));
   cv::matchTemplate(RgbView(source), RgbView(templ), scores, cv::TM_CCOEFF_NORMED, m);
@@ -102,7 +104,7 @@ std::size_t PeerSearchMasked(const Rgb& source, const Rgb& templ, const std::vec
 
 const Contender* Peer() {
   static const Contender peer{"OpenCV " CV_VERSION, SetThreads, SearchPixels, SearchFiles,
-                              EdgesPixels, EdgesFile, Decode};
+                              EdgesPixels,          EdgesFile,  Decode};
   return &peer;
 }
 
@@ -114,7 +116,9 @@ namespace bench {
 const Contender* Peer() { return nullptr; }
 bool PeerHasModes() { return false; }
 std::size_t PeerSearchColour(const Rgb&, const Rgb&, double) { return 0; }
-std::size_t PeerSearchMasked(const Rgb&, const Rgb&, const std::vector<std::uint8_t>&, double) { return 0; }
+std::size_t PeerSearchMasked(const Rgb&, const Rgb&, const std::vector<std::uint8_t>&, double) {
+  return 0;
+}
 }  // namespace bench
 
 #endif

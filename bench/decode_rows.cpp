@@ -72,14 +72,16 @@ Bytes EncodeBmp(const Rgb& image, int bits) {
 }
 
 Bytes EncodePpm(const Rgb& image) {
-  const std::string header = "P6\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n255\n";
+  const std::string header =
+      "P6\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n255\n";
   Bytes b(header.begin(), header.end());
   b.insert(b.end(), image.pixels.begin(), image.pixels.end());
   return b;
 }
 
 Bytes EncodePgm(const Rgb& image) {
-  const std::string header = "P5\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n255\n";
+  const std::string header =
+      "P5\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n255\n";
   Bytes b(header.begin(), header.end());
   for (std::size_t i = 0; i < image.pixels.size(); i += 3) b.push_back(image.pixels[i]);
   return b;
@@ -94,7 +96,8 @@ Bytes EncodeTga(const Rgb& image, bool runLength) {
   for (int y = image.height - 1; y >= 0; --y) {
     const std::uint8_t* row = image.pixels.data() + static_cast<std::size_t>(y) * image.width * 3;
     auto same = [&](int x1, int x2) {
-      return row[3 * x1] == row[3 * x2] && row[3 * x1 + 1] == row[3 * x2 + 1] && row[3 * x1 + 2] == row[3 * x2 + 2];
+      return row[3 * x1] == row[3 * x2] && row[3 * x1 + 1] == row[3 * x2 + 1] &&
+             row[3 * x1 + 2] == row[3 * x2 + 2];
     };
     auto bgr = [&](int x) { b.insert(b.end(), {row[3 * x + 2], row[3 * x + 1], row[3 * x]}); };
     if (!runLength) {
@@ -109,7 +112,8 @@ Bytes EncodeTga(const Rgb& image, bool runLength) {
         bgr(x);
       } else {
         int literal = 1;
-        while (x + literal < image.width && literal < 128 && !same(x + literal - 1, x + literal)) ++literal;
+        while (x + literal < image.width && literal < 128 && !same(x + literal - 1, x + literal))
+          ++literal;
         b.push_back(static_cast<unsigned char>(literal - 1));
         for (int k = 0; k < literal; ++k) bgr(x + k);
         run = literal;
@@ -123,7 +127,8 @@ Bytes EncodeTga(const Rgb& image, bool runLength) {
 Bytes EncodePng(const Rgb& image) {
   std::vector<std::uint8_t> rgba(image.pixels.size() / 3 * 4);
   for (std::size_t i = 0, j = 0; i < image.pixels.size(); i += 3, j += 4)
-    rgba[j] = image.pixels[i], rgba[j + 1] = image.pixels[i + 1], rgba[j + 2] = image.pixels[i + 2], rgba[j + 3] = 255;
+    rgba[j] = image.pixels[i], rgba[j + 1] = image.pixels[i + 1], rgba[j + 2] = image.pixels[i + 2],
+    rgba[j + 3] = 255;
   Bytes bytes;
   bench_encode_rgba_png(rgba.data(), image.width, image.height, &bytes);
   return bytes;
@@ -134,8 +139,8 @@ struct Encoded {
   Bytes file;
 };
 
-void Print(const char* threads, const std::string& image, const char* input, const char* what, const Timed& t,
-           bool withPeer) {
+void Print(const char* threads, const std::string& image, const char* input, const char* what,
+           const Timed& t, bool withPeer) {
   char ratio[16] = "-", peer[16] = "-", figures[48];
   if (withPeer && t.peerFigure != 0) {
     std::snprintf(peer, sizeof peer, "%.2f", t.peerMs);
@@ -144,8 +149,8 @@ void Print(const char* threads, const std::string& image, const char* input, con
   } else {
     std::snprintf(figures, sizeof figures, "%zu", t.oursFigure);
   }
-  std::printf("| %-7s | %-3s | %-9s | %-7s | %-34s | %10.2f | %9s | %6s | %-15s |\n", "unset", threads,
-              image.c_str(), input, what, t.oursMs, peer, ratio, figures);
+  std::printf("| %-7s | %-3s | %-9s | %-7s | %-34s | %10.2f | %9s | %6s | %-15s |\n", "unset",
+              threads, image.c_str(), input, what, t.oursMs, peer, ratio, figures);
   std::fflush(stdout);
 }
 
@@ -163,12 +168,13 @@ void RunDecodeRows(const Options& options) {
     const Rgb image = ColourScreenshot(size.width, size.height);
     // A photograph compresses far less than a screen: inflating takes a larger share.
     const Gray photo = MakeScene(SceneKind::Photo, size.width, size.height, 3);
-    const Encoded files[] = {{"BMP24", EncodeBmp(image, 24)}, {"BMP32", EncodeBmp(image, 32)},
-                             {"PPM", EncodePpm(image)},      {"PGM", EncodePgm(image)},
+    const Encoded files[] = {{"BMP24", EncodeBmp(image, 24)},  {"BMP32", EncodeBmp(image, 32)},
+                             {"PPM", EncodePpm(image)},        {"PGM", EncodePgm(image)},
                              {"TGA", EncodeTga(image, false)}, {"TGA RLE", EncodeTga(image, true)},
-                             {"PNG", EncodePng(image)},      {"PNG photo", EncodeRgbaPng(photo)}};
+                             {"PNG", EncodePng(image)},        {"PNG photo", EncodeRgbaPng(photo)}};
     for (const Encoded& e : files) {
-      if (!options.only.empty() && std::string(e.name).find(options.only) == std::string::npos) continue;
+      if (!options.only.empty() && std::string(e.name).find(options.only) == std::string::npos)
+        continue;
       const auto length = static_cast<std::int32_t>(e.file.size());
       for (const int threads : {1, 0}) {
         Ours().setThreads(threads);
@@ -176,7 +182,9 @@ void RunDecodeRows(const Options& options) {
         const char* thr = threads == 1 ? "1" : "all";
         const Timed fast = TimeRounds(
             rounds,
-            [&] { return imgseek::DecodeGrayWithin(e.file.data(), length, 0, threads).image.size(); },
+            [&] {
+              return imgseek::DecodeGrayWithin(e.file.data(), length, 0, threads).image.size();
+            },
             peer ? std::function<std::size_t()>([&] { return peer->decode(e.file); }) : nullptr);
         Print(thr, size.name, e.name, "decode to grey", fast, peer != nullptr);
         // stb_image's one-channel decode alone (no guards), serial: the road every format took.

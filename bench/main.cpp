@@ -1,4 +1,5 @@
-// imgseek_bench [--quick] [--rounds N] [--only=TEXT] [--policy=both|passive|unset] [--busy] [--decode] [--pixels] [--files]
+// imgseek_bench [--quick] [--rounds N] [--only=TEXT] [--policy=both|passive|unset] [--busy]
+// [--decode] [--pixels] [--files]
 //
 // --busy: the busy-machine rows alone (busy_rows.h), in this process, environment untouched.
 // --files: the file rows alone (file_rows.h), in this process.
@@ -21,11 +22,11 @@
 
 #include "bench_rows.h"
 #include "busy_rows.h"
+#include "contenders.h"
 #include "decode_rows.h"
-#include "source_rows.h"
 #include "file_rows.h"
 #include "pixel_rows.h"
-#include "contenders.h"
+#include "source_rows.h"
 
 namespace {
 
@@ -33,10 +34,8 @@ int RunChild(char** argv, const char* policy) {
   const pid_t pid = fork();
   if (pid < 0) return 1;
   if (pid == 0) {
-    if (std::strcmp(policy, "passive") == 0)
-      setenv("OMP_WAIT_POLICY", "passive", 1);
-    else
-      unsetenv("OMP_WAIT_POLICY");
+    if (std::strcmp(policy, "passive") == 0) setenv("OMP_WAIT_POLICY", "passive", 1);
+    else unsetenv("OMP_WAIT_POLICY");
     std::vector<char*> args;
     for (char** a = argv; *a != nullptr; ++a)
       if (std::strncmp(*a, "--policy", 8) != 0) args.push_back(*a);
@@ -79,7 +78,9 @@ int main(int argc, char** argv) {
     } else if (arg.rfind("--child=", 0) == 0) {
       child = arg.substr(8);
     } else {
-      std::fprintf(stderr, "usage: imgseek_bench [--quick] [--rounds N] [--only=TEXT] [--policy=both|passive|unset] [--busy] [--decode] [--pixels] [--files]\n");
+      std::fprintf(stderr,
+                   "usage: imgseek_bench [--quick] [--rounds N] [--only=TEXT] "
+                   "[--policy=both|passive|unset] [--busy] [--decode] [--pixels] [--files]\n");
       return 2;
     }
   }
@@ -109,8 +110,11 @@ int main(int argc, char** argv) {
   std::printf("imgseek benchmark: %d processors, OpenMP default %d threads; peer: %s\n",
               omp_get_num_procs(), omp_get_max_threads(),
               peer ? peer->name : "none (built without OpenCV: our figures alone)");
-  std::printf("medians of %d alternating rounds, milliseconds; ratio = imgseek / peer; thr: threads\n\n",
-              options.rounds > 0 ? options.rounds : options.quick ? 3 : 7);
+  std::printf(
+      "medians of %d alternating rounds, milliseconds; ratio = imgseek / peer; thr: threads\n\n",
+      options.rounds > 0 ? options.rounds
+      : options.quick    ? 3
+                         : 7);
   bench::PrintHeader();
   int status = 0;
   if (policy == "both" || policy == "passive") status |= RunChild(argv, "passive");

@@ -18,7 +18,8 @@ Rgb MakeRgb(SceneKind kind, int width, int height) {
              b = MakeScene(kind, width, height, 9);
   Rgb out{width, height, std::vector<std::uint8_t>(r.pixels.size() * 3)};
   for (std::size_t i = 0; i < r.pixels.size(); ++i)
-    out.rgb[3 * i] = r.pixels[i], out.rgb[3 * i + 1] = g.pixels[i], out.rgb[3 * i + 2] = b.pixels[i];
+    out.rgb[3 * i] = r.pixels[i], out.rgb[3 * i + 1] = g.pixels[i],
+                out.rgb[3 * i + 2] = b.pixels[i];
   return out;
 }
 
@@ -26,7 +27,8 @@ Rgb CropRgb(const Rgb& p, int x, int y, int size) {
   Rgb out{size, size, std::vector<std::uint8_t>(static_cast<std::size_t>(size) * size * 3)};
   for (int r = 0; r < size; ++r)
     for (int k = 0; k < size * 3; ++k)
-      out.rgb[(static_cast<std::size_t>(r) * size) * 3 + k] = p.rgb[(static_cast<std::size_t>(y + r) * p.width + x) * 3 + k];
+      out.rgb[(static_cast<std::size_t>(r) * size) * 3 + k] =
+          p.rgb[(static_cast<std::size_t>(y + r) * p.width + x) * 3 + k];
   return out;
 }
 
@@ -62,7 +64,8 @@ std::size_t Ours(const Rgb& source, const Rgb& templ, double threshold, const Ca
     m = {call.mask->data(), 0, IMGSEEK_GRAY8, templ.width, templ.height, 0};
     o.mask_kind = IMGSEEK_MASK_IMAGE, o.mask = &m;
   }
-  if (call.scales != nullptr) o.scales = call.scales->data(), o.scale_count = static_cast<std::int32_t>(call.scales->size());
+  if (call.scales != nullptr)
+    o.scales = call.scales->data(), o.scale_count = static_cast<std::int32_t>(call.scales->size());
   imgseek_match* matches = nullptr;
   std::int32_t count = 0;
   imgseek_search(&s, &t, &o, &matches, &count, nullptr);
@@ -102,11 +105,14 @@ void RunModeRows(const Options& options, const char* policy, bool allThreadsOnly
       };
       const std::string t = std::to_string(size) + "x" + std::to_string(size);
       Call grey, colour, masked, scaled, colourMasked;
-      grey.threads = colour.threads = masked.threads = scaled.threads = colourMasked.threads = threads;
+      grey.threads = colour.threads = masked.threads = scaled.threads = colourMasked.threads =
+          threads;
       colour.mode = colourMasked.mode = IMGSEEK_COLOR;
       masked.mask = colourMasked.mask = &mask;
       scaled.scales = &scales;
-      auto ours = [&](const Call& c) { return [&, c] { return Ours(scene, templ, threshold, c); }; };
+      auto ours = [&](const Call& c) {
+        return [&, c] { return Ours(scene, templ, threshold, c); };
+      };
       row("modes " + t + " colour vs our grey", ours(colour), ours(grey));
       row("modes " + t + " masked vs our grey", ours(masked), ours(grey));
       row("modes " + t + " 4 scales vs one (grey)", ours(scaled), ours(grey));

@@ -29,8 +29,8 @@ std::vector<std::uint8_t> Disc(int size);
 // Without OpenCV they answer 0 and PeerHasModes() is false.
 bool PeerHasModes();
 std::size_t PeerSearchColour(const Rgb& source, const Rgb& templ, double threshold);
-std::size_t PeerSearchMasked(const Rgb& source, const Rgb& templ, const std::vector<std::uint8_t>& mask,
-                             double threshold);
+std::size_t PeerSearchMasked(const Rgb& source, const Rgb& templ,
+                             const std::vector<std::uint8_t>& mask, double threshold);
 
 void RunModeRows(const Options& options, const char* policy, bool allThreadsOnly);
 

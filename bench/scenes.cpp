@@ -109,7 +109,8 @@ Gray Photo(int width, int height, std::uint32_t seed) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       double v = 125;
-      for (int k = 0; k < 4; ++k) v += 12 * std::sin(fx[k] * x * (k + 1) + fy[k] * y * (k + 2) + phase[k]);
+      for (int k = 0; k < 4; ++k)
+        v += 12 * std::sin(fx[k] * x * (k + 1) + fy[k] * y * (k + 2) + phase[k]);
       const std::size_t i = static_cast<std::size_t>(y) * width + x;
       v += 30 * coarse[i] + 25 * middle[i] + 35 * fine[i];
       v += static_cast<int>(random.Next() % 25) - 12;
@@ -153,7 +154,8 @@ void TemplateSpot(SceneKind kind, int width, int height, int size, int& x, int& 
 
 Bytes Encode(const Gray& image, FileFormat format) {
   Bytes bytes;
-  bench_encode_gray(static_cast<int>(format), image.pixels.data(), image.width, image.height, &bytes);
+  bench_encode_gray(static_cast<int>(format), image.pixels.data(), image.width, image.height,
+                    &bytes);
   return bytes;
 }
 

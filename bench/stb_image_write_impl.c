@@ -5,9 +5,7 @@
 
 #include "scenes_encode.h"
 
-static void Append(void* context, void* data, int size) {
-  bench_append_bytes(context, data, size);
-}
+static void Append(void* context, void* data, int size) { bench_append_bytes(context, data, size); }
 
 int bench_encode_gray(int format, const unsigned char* gray, int w, int h, void* context) {
   switch (format) {

@@ -16,7 +16,8 @@ double Median(std::vector<double> v) {
 double Milliseconds(const std::function<std::size_t()>& f, std::size_t& figure) {
   const auto start = std::chrono::steady_clock::now();
   figure = f();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
 }
 
 }  // namespace

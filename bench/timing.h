@@ -8,7 +8,7 @@
 namespace bench {
 
 struct Timed {
-  double oursMs = 0, peerMs = 0;       // medians
+  double oursMs = 0, peerMs = 0;               // medians
   std::size_t oursFigure = 0, peerFigure = 0;  // what the last call returned
 };
 

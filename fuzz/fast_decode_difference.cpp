@@ -26,17 +26,21 @@ const char* CompareGray(const GuardedFile& file, PixelSink& sink) {
     const Image reference = DecodePnm16Gray(file.data, file.length);
     if (!reference) return "grey: stb_image refuses a file the fast path decodes";
     if (reference.width() != w || reference.height() != h) return "grey: another size";
-    return std::memcmp(reference.data(), fast.data(), fast.size()) == 0 ? nullptr : "grey: other pixels";
+    return std::memcmp(reference.data(), fast.data(), fast.size()) == 0 ? nullptr
+                                                                        : "grey: other pixels";
   }
   int rw = 0, rh = 0, n = 0;
-  DecoderBuffer reference(stbi_load_from_memory(file.data, file.length, &rw, &rh, &n, 1), imgseek_decoder_free);
+  DecoderBuffer reference(stbi_load_from_memory(file.data, file.length, &rw, &rh, &n, 1),
+                          imgseek_decoder_free);
   if (!reference) return "grey: stb_image refuses a file the fast path decodes";
   if (rw != w || rh != h) return "grey: another size";
-  return std::memcmp(reference.get(), fast.data(), fast.size()) == 0 ? nullptr : "grey: other pixels";
+  return std::memcmp(reference.get(), fast.data(), fast.size()) == 0 ? nullptr
+                                                                     : "grey: other pixels";
 }
 
 const char* CompareColour(const GuardedFile& file, PixelSink& sink) {
-  const std::size_t pixels = static_cast<std::size_t>(sink.width()) * static_cast<std::size_t>(sink.height());
+  const std::size_t pixels =
+      static_cast<std::size_t>(sink.width()) * static_cast<std::size_t>(sink.height());
   Image planes[4];
   for (int k = 0; k < 4; ++k) planes[k] = sink.TakePlane(k);
   int rw = 0, rh = 0, inFile = 0;
@@ -56,20 +60,23 @@ const char* CompareColour(const GuardedFile& file, PixelSink& sink) {
     }
     return nullptr;
   }
-  DecoderBuffer rgba(stbi_load_from_memory(file.data, file.length, &rw, &rh, &inFile, 4), imgseek_decoder_free);
+  DecoderBuffer rgba(stbi_load_from_memory(file.data, file.length, &rw, &rh, &inFile, 4),
+                     imgseek_decoder_free);
   if (!rgba) return "colour: stb_image refuses a file the fast path decodes";
   if (rw != sink.width() || rh != sink.height()) return "colour: another size";
   if (inFile != sink.channelsInFile()) return "colour: another channel count";
   const auto* p = static_cast<const stbi_uc*>(rgba.get());
   for (std::size_t i = 0; i < pixels; ++i)
     for (int k = 0; k < 4; ++k)
-      if (planes[k].data()[i] != p[4 * i + k]) return k == 3 ? "colour: other alpha" : "colour: other pixels";
+      if (planes[k].data()[i] != p[4 * i + k])
+        return k == 3 ? "colour: other alpha" : "colour: other pixels";
   return nullptr;
 }
 
 }  // namespace
 
-FastDecodeCheck CompareFastWithStb(const unsigned char* data, std::int32_t length, std::int32_t threads) {
+FastDecodeCheck CompareFastWithStb(const unsigned char* data, std::int32_t length,
+                                   std::int32_t threads) {
   FastDecodeCheck check;
   DecoderAllocationScope scope;
   GuardedFile file = GuardBeforeDecoding(data, length, 0);
@@ -79,7 +86,8 @@ FastDecodeCheck CompareFastWithStb(const unsigned char* data, std::int32_t lengt
   const FastDecode grayResult = DecodeFast(file.format, file.data, file.length, gray);
   PixelSink colour(true, true, threads);
   const FastDecode colourResult = DecodeFast(file.format, file.data, file.length, colour);
-  if (grayResult == FastDecode::OutOfMemory || colourResult == FastDecode::OutOfMemory) return check;
+  if (grayResult == FastDecode::OutOfMemory || colourResult == FastDecode::OutOfMemory)
+    return check;
   if (grayResult != colourResult) {
     check.difference = "the grey and the colour entry take different roads";
     return check;

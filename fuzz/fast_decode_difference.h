@@ -14,6 +14,7 @@ struct FastDecodeCheck {
 
 // `threads` is handed to the fast decoders; the reference is stb_image on the bytes the guards
 // pass on (16-bit PNM through the library's own reduction of stb_image's native samples).
-FastDecodeCheck CompareFastWithStb(const unsigned char* data, std::int32_t length, std::int32_t threads);
+FastDecodeCheck CompareFastWithStb(const unsigned char* data, std::int32_t length,
+                                   std::int32_t threads);
 
 }  // namespace imgseek::fuzz

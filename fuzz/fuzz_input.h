@@ -32,7 +32,9 @@ inline double GradientThreshold(unsigned raw) {
 }
 
 // A correlation threshold from -1 to 127/128.
-inline double CorrelationThreshold(std::uint8_t raw) { return (static_cast<int>(raw) - 128) / 128.0; }
+inline double CorrelationThreshold(std::uint8_t raw) {
+  return (static_cast<int>(raw) - 128) / 128.0;
+}
 
 // An answer that breaks the interface is a finding: abort so that the fuzzer keeps the input.
 inline void Require(bool condition) {

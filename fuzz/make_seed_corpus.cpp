@@ -30,13 +30,15 @@ std::vector<std::uint8_t> Rgb(int w, int h) {
   const auto g = t::TexturedGray(w, h, 3);
   std::vector<std::uint8_t> rgb;
   for (int i = 0; i < w * h; ++i)
-    rgb.insert(rgb.end(), {g[i], static_cast<std::uint8_t>(255 - g[i]), static_cast<std::uint8_t>(i * 7)});
+    rgb.insert(rgb.end(),
+               {g[i], static_cast<std::uint8_t>(255 - g[i]), static_cast<std::uint8_t>(i * 7)});
   return rgb;
 }
 
 std::vector<std::uint8_t> WithAlpha(const std::vector<std::uint8_t>& rgb) {
   std::vector<std::uint8_t> rgba;
-  for (std::size_t i = 0; i < rgb.size(); i += 3) rgba.insert(rgba.end(), {rgb[i], rgb[i + 1], rgb[i + 2], static_cast<std::uint8_t>(i)});
+  for (std::size_t i = 0; i < rgb.size(); i += 3)
+    rgba.insert(rgba.end(), {rgb[i], rgb[i + 1], rgb[i + 2], static_cast<std::uint8_t>(i)});
   return rgba;
 }
 
@@ -46,13 +48,17 @@ std::vector<Seed> ValidImages() {
   const auto rgb = Rgb(w, h);
   const auto rgba = WithAlpha(rgb);
   std::vector<std::uint16_t> gray16, rgb16;
-  for (std::size_t i = 0; i < gray.size(); ++i) gray16.push_back(static_cast<std::uint16_t>(gray[i] * 257 + i));
-  for (std::size_t i = 0; i < rgb.size(); ++i) rgb16.push_back(static_cast<std::uint16_t>(rgb[i] * 251 + i));
+  for (std::size_t i = 0; i < gray.size(); ++i)
+    gray16.push_back(static_cast<std::uint16_t>(gray[i] * 257 + i));
+  for (std::size_t i = 0; i < rgb.size(); ++i)
+    rgb16.push_back(static_cast<std::uint16_t>(rgb[i] * 251 + i));
   std::vector<std::uint8_t> rgbe;
-  for (std::size_t i = 0; i < rgb.size(); i += 3) rgbe.insert(rgbe.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 128});
+  for (std::size_t i = 0; i < rgb.size(); i += 3)
+    rgbe.insert(rgbe.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 128});
   const auto wideGray = t::TexturedGray(20, 3, 9);
   std::vector<std::uint8_t> wideRgbe;
-  for (std::uint8_t v : wideGray) wideRgbe.insert(wideRgbe.end(), {v, v, static_cast<std::uint8_t>(v / 2), 130});
+  for (std::uint8_t v : wideGray)
+    wideRgbe.insert(wideRgbe.end(), {v, v, static_cast<std::uint8_t>(v / 2), 130});
   return {
       {"png_gray", t::EncodePng(gray, w, h, 1)},
       {"png_rgb", t::EncodePng(rgb, w, h, 3)},
@@ -76,7 +82,8 @@ std::vector<Seed> ValidImages() {
       {"ppm", t::EncodePpm(rgb, w, h)},
       {"pgm16", t::EncodePnm16(gray16, w, h, 1)},
       {"ppm16", t::EncodePnm16(rgb16, w, h, 3)},
-      {"hdr_flat", t::EncodeHdr(std::vector<std::uint8_t>(rgbe.begin(), rgbe.begin() + 6 * 4 * 4), 6, 4)},
+      {"hdr_flat",
+       t::EncodeHdr(std::vector<std::uint8_t>(rgbe.begin(), rgbe.begin() + 6 * 4 * 4), 6, 4)},
       {"hdr_rle", t::EncodeHdr(wideRgbe, 20, 3)},
       {"tga_rle", t::EncodeTga(rgb, w, h, 3)},
       {"tga_raw_gray", t::EncodeTgaRaw(gray, w, h, 1)},
@@ -95,10 +102,10 @@ std::vector<Seed> HugeClaims(const std::vector<Seed>& valid) {
   for (const Seed& s : valid) {
     Bytes b = s.file;
     const std::string& n = s.name;
-    if (n.rfind("png", 0) == 0) Put(b, 16, {0, 0, 0x80, 0, 0, 0, 0x80, 0});               // 32768^2
-    else if (n.rfind("bmp", 0) == 0) Put(b, 18, {0, 0x80, 0, 0, 0, 0x80, 0, 0});          // 32768^2
-    else if (n.rfind("gif", 0) == 0) Put(b, 6, {0xFF, 0xFF, 0xFF, 0xFF});                 // 65535^2
-    else if (n.rfind("psd", 0) == 0) Put(b, 14, {0, 0, 0x80, 0, 0, 0, 0x80, 0});          // 32768^2
+    if (n.rfind("png", 0) == 0) Put(b, 16, {0, 0, 0x80, 0, 0, 0, 0x80, 0});       // 32768^2
+    else if (n.rfind("bmp", 0) == 0) Put(b, 18, {0, 0x80, 0, 0, 0, 0x80, 0, 0});  // 32768^2
+    else if (n.rfind("gif", 0) == 0) Put(b, 6, {0xFF, 0xFF, 0xFF, 0xFF});         // 65535^2
+    else if (n.rfind("psd", 0) == 0) Put(b, 14, {0, 0, 0x80, 0, 0, 0, 0x80, 0});  // 32768^2
     else if (n.rfind("pic", 0) == 0) Put(b, 92, {0x7F, 0xFF, 0x7F, 0xFF});
     else if (n.rfind("tga", 0) == 0) Put(b, 12, {0xFF, 0xFF, 0xFF, 0xFF});
     else if (n.rfind("jpeg", 0) == 0) {
@@ -115,7 +122,9 @@ std::vector<Seed> HugeClaims(const std::vector<Seed>& valid) {
   const auto text = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
   out.push_back({"pgm_huge", text("P5\n30000 30000\n255\n\x01\x02\x03")});
   out.push_back({"ppm16_huge", text("P6\n20000 20000\n65535\n\x01\x02\x03\x04\x05\x06")});
-  out.push_back({"hdr_huge", text("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 30000 +X 30000\n\x02\x02\x75\x30\x85\x01")});
+  out.push_back(
+      {"hdr_huge",
+       text("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 30000 +X 30000\n\x02\x02\x75\x30\x85\x01")});
   return out;
 }
 
@@ -150,13 +159,16 @@ std::vector<Seed> SizeClaims(const std::vector<Seed>& valid) {
   out.push_back({"pgm_zero_width", text("P5 0 100 255\n")});
   out.push_back({"ppm_zero_height", text("P6\n4 0\n255\n")});
   out.push_back({"pgm_large", text("P5\n11585 11585\n255\n\x01\x02\x03")});
-  out.push_back({"hdr_large", text("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 11585 +X 11585\n\x02\x02\x2d\x41\x85\x01")});
+  out.push_back(
+      {"hdr_large",
+       text("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 11585 +X 11585\n\x02\x02\x2d\x41\x85\x01")});
   return out;
 }
 
 void Write(const fs::path& dir, const std::string& name, const Bytes& bytes) {
-  std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(dir / name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 Bytes Prefixed(Bytes prefix, const Bytes& rest) {
@@ -172,7 +184,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path root(argv[1]);
-  const fs::path decode = root / "decode_gray", canny = root / "canny_bmp", match = root / "match_template";
+  const fs::path decode = root / "decode_gray", canny = root / "canny_bmp",
+                 match = root / "match_template";
   const fs::path fast = root / "fast_decode";
   for (const auto& d : {decode, canny, match, fast}) fs::create_directories(d);
 
@@ -187,7 +200,8 @@ int main(int argc, char** argv) {
     for (std::size_t n = 1; n < s.file.size(); ++n) {
       const Bytes cut(s.file.begin(), s.file.begin() + static_cast<std::ptrdiff_t>(n));
       Write(decode, s.name + "_cut" + std::to_string(n), cut);
-      if (n % 7 == 0) Write(canny, s.name + "_cut" + std::to_string(n), Prefixed({0x40, 1, 0xC0, 3}, cut));
+      if (n % 7 == 0)
+        Write(canny, s.name + "_cut" + std::to_string(n), Prefixed({0x40, 1, 0xC0, 3}, cut));
       files += n % 7 == 0 ? 2 : 1;
     }
   for (const Seed& s : all) {
@@ -207,7 +221,8 @@ int main(int argc, char** argv) {
     input.insert(input.end(), templ.begin(), templ.end());
     Write(match, s.name, input);
     const Bytes source = t::EncodePng(gray, 24, 18, 1);
-    Bytes reverse = {0x90, static_cast<unsigned char>(source.size()), static_cast<unsigned char>(source.size() >> 8)};
+    Bytes reverse = {0x90, static_cast<unsigned char>(source.size()),
+                     static_cast<unsigned char>(source.size() >> 8)};
     reverse.insert(reverse.end(), source.begin(), source.end());
     reverse.insert(reverse.end(), s.file.begin(), s.file.end());
     Write(match, s.name + "_as_template", reverse);
@@ -218,13 +233,17 @@ int main(int argc, char** argv) {
     for (const int bits : {1, 4, 8, 16, 24, 32})
       for (const std::int32_t compression : {0, 3}) {
         t::BmpLayout l;
-        l.headerSize = headerSize, l.bits = bits, l.compression = compression, l.width = 5, l.height = 3;
-        const std::uint32_t masks[4] = {bits == 16 ? 0xF800u : 0xFF0000u, bits == 16 ? 0x07E0u : 0xFF00u,
-                                        bits == 16 ? 0x1Fu : 0xFFu, bits == 16 ? 0u : 0xFF000000u};
+        l.headerSize = headerSize, l.bits = bits, l.compression = compression, l.width = 5,
+        l.height = 3;
+        const std::uint32_t masks[4] = {bits == 16 ? 0xF800u : 0xFF0000u,
+                                        bits == 16 ? 0x07E0u : 0xFF00u, bits == 16 ? 0x1Fu : 0xFFu,
+                                        bits == 16 ? 0u : 0xFF000000u};
         for (int k = 0; k < 4; ++k) l.masks[k] = masks[k];
         if (headerSize == 12 && bits <= 8) l.gap = 12;
-        Write(fast, "bmp_" + std::to_string(headerSize) + "_" + std::to_string(bits) + "_" +
-                        std::to_string(compression), t::MakeBmp(l, 1));
+        Write(fast,
+              "bmp_" + std::to_string(headerSize) + "_" + std::to_string(bits) + "_" +
+                  std::to_string(compression),
+              t::MakeBmp(l, 1));
         ++files;
       }
   for (const char kind : {'5', '6'})

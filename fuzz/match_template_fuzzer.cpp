@@ -12,14 +12,15 @@ namespace {
 // a second) the fuzzer would report slowness that is the algorithm's, not a fault.
 constexpr double kMaxScanWork = 268435456.0;
 
-bool AffordableScan(const unsigned char* source, std::int32_t sourceLength, const unsigned char* templ,
-                    std::int32_t templateLength) {
+bool AffordableScan(const unsigned char* source, std::int32_t sourceLength,
+                    const unsigned char* templ, std::int32_t templateLength) {
   const imgseek::Image s = imgseek::DecodeGray(source, sourceLength);
   const imgseek::Image t = imgseek::DecodeGray(templ, templateLength);
   if (!s || !t) return true;  // fails fast in the export too
   if (t.width() > s.width() || t.height() > s.height()) return true;
   const double placements = (s.width() - t.width() + 1.0) * (s.height() - t.height() + 1.0);
-  return placements * t.width() * t.height() <= kMaxScanWork && 17.0 * s.width() * s.height() <= 1e9;
+  return placements * t.width() * t.height() <= kMaxScanWork &&
+         17.0 * s.width() * s.height() <= 1e9;
 }
 
 bool IsMatchListCharacter(char c) {
@@ -38,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const unsigned char* templ = in.data + sourceLength;
   const auto sourceBytes = static_cast<std::int32_t>(sourceLength);
   const auto templateBytes = static_cast<std::int32_t>(in.size - sourceLength);
-  if (sourceBytes > 0 && templateBytes > 0 && !AffordableScan(source, sourceBytes, templ, templateBytes))
+  if (sourceBytes > 0 && templateBytes > 0 &&
+      !AffordableScan(source, sourceBytes, templ, templateBytes))
     return 0;
 
   char* text = MatchTemplateBytes(source, sourceBytes, templ, templateBytes, threshold);

@@ -26,7 +26,9 @@ struct Described {
   std::vector<unsigned char> bytes;
 };
 
-int BytesPerPixel(std::int32_t format) { return format == IMGSEEK_GRAY8 ? 1 : format <= IMGSEEK_BGR24 ? 3 : 4; }
+int BytesPerPixel(std::int32_t format) {
+  return format == IMGSEEK_GRAY8 ? 1 : format <= IMGSEEK_BGR24 ? 3 : 4;
+}
 
 Described Read(FuzzInput& in, bool pixels, std::int32_t format) {
   Described d;
@@ -62,15 +64,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   o.max_results = in.Byte() % 8;
   o.threads = 1 + in.Byte() % 4;
   o.max_pixels = 4096;  // every image small, whatever its header claims
-  const auto regionValue = [&] { return static_cast<std::int32_t>(static_cast<std::int16_t>(in.Uint16())); };
+  const auto regionValue = [&] {
+    return static_cast<std::int32_t>(static_cast<std::int16_t>(in.Uint16()));
+  };
   const std::int32_t rx = regionValue(), ry = regionValue(), rw = regionValue(), rh = regionValue();
-  if (modes & 16) o.region_x = rx, o.region_y = ry, o.region_width = rw % 80, o.region_height = rh % 80;
+  if (modes & 16)
+    o.region_x = rx, o.region_y = ry, o.region_width = rw % 80, o.region_height = rh % 80;
   o.mode = (modes & 1) ? IMGSEEK_COLOR : IMGSEEK_GRAY;
   o.mask_kind = (modes >> 1) & 3;  // 3 is not a kind: INVALID_ARGUMENT
   const double scales[2] = {0.1 + in.Byte() / 40.0, 0.1 + in.Byte() / 40.0};
   if (modes & 8) o.scales = scales, o.scale_count = 2;
 
-  const std::int32_t sourceFormat = 1 + ((flags >> 2) & 7) % 5, templateFormat = 1 + ((flags >> 5) & 7) % 5;
+  const std::int32_t sourceFormat = 1 + ((flags >> 2) & 7) % 5,
+                     templateFormat = 1 + ((flags >> 5) & 7) % 5;
   const Described source = Read(in, flags & 1, sourceFormat);
   if (modes & 32) {
     imgseek_edge_options e;
@@ -86,8 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       return 0;
     }
     // A file whose header gives it no pixels (a PNM of width 0) is undecodable, never an empty map.
-    REQUIRE(pixels != nullptr && width > 0 && height > 0 && static_cast<std::int64_t>(width) * height <= 4096);
-    for (std::int64_t i = 0; i < static_cast<std::int64_t>(width) * height; ++i) REQUIRE(pixels[i] == 0 || pixels[i] == 255);
+    REQUIRE(pixels != nullptr && width > 0 && height > 0 &&
+            static_cast<std::int64_t>(width) * height <= 4096);
+    for (std::int64_t i = 0; i < static_cast<std::int64_t>(width) * height; ++i)
+      REQUIRE(pixels[i] == 0 || pixels[i] == 255);
     FreeMemory(pixels);
     return 0;
   }
@@ -106,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::int32_t count = -1;
   imgseek_search_info info{};
   info.size = sizeof info;
-  const std::int32_t status = imgseek_search(&source.image, &templ.image, &o, &matches, &count, &info);
+  const std::int32_t status =
+      imgseek_search(&source.image, &templ.image, &o, &matches, &count, &info);
   REQUIRE(status >= IMGSEEK_OK && status <= IMGSEEK_OUT_OF_MEMORY);
   REQUIRE(std::memchr(info.reason, '\0', sizeof info.reason) != nullptr);
   if (status != IMGSEEK_OK) {
@@ -119,7 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const imgseek_match& m = matches[i];
     REQUIRE(m.x >= 0 && m.y >= 0 && m.width > 0 && m.height > 0);
     REQUIRE(m.x + m.width <= info.source_width && m.y + m.height <= info.source_height);
-    REQUIRE(std::isfinite(m.score) && m.score >= -1.0 - 1e-9 && m.score <= 1.0 + 1e-9 && m.score >= o.threshold);
+    REQUIRE(std::isfinite(m.score) && m.score >= -1.0 - 1e-9 && m.score <= 1.0 + 1e-9 &&
+            m.score >= o.threshold);
     REQUIRE(o.scales == nullptr ? m.scale == 1.0 : (m.scale == scales[0] || m.scale == scales[1]));
     if (i > 0) REQUIRE(matches[i - 1].score >= m.score);
   }

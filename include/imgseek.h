@@ -46,23 +46,23 @@
 /* Calling convention: stdcall on 32-bit Windows (the callee removes its arguments), the
  * platform's own elsewhere. */
 #if defined(_WIN32) && !defined(_WIN64)
-#  define IMGSEEK_CALL __stdcall
+#define IMGSEEK_CALL __stdcall
 #else
-#  define IMGSEEK_CALL
+#define IMGSEEK_CALL
 #endif
 
 /* Export when building, import when consuming. On Windows the module-definition file names
  * the exports (undecorated, with fixed ordinals), so the build itself adds no attribute. */
 #if defined(_WIN32)
-#  if defined(IMGSEEK_BUILDING)
-#    define IMGSEEK_API
-#  else
-#    define IMGSEEK_API __declspec(dllimport)
-#  endif
-#elif defined(__GNUC__) || defined(__clang__)
-#  define IMGSEEK_API __attribute__((visibility("default")))
+#if defined(IMGSEEK_BUILDING)
+#define IMGSEEK_API
 #else
-#  define IMGSEEK_API
+#define IMGSEEK_API __declspec(dllimport)
+#endif
+#elif defined(__GNUC__) || defined(__clang__)
+#define IMGSEEK_API __attribute__((visibility("default")))
+#else
+#define IMGSEEK_API
 #endif
 
 #ifdef __cplusplus
@@ -87,7 +87,8 @@ extern "C" {
  *
  * Returns null on any failure and when nothing reaches the threshold. Release with FreeMemory.
  */
-IMGSEEK_API char* IMGSEEK_CALL MatchTemplateBytes(const unsigned char* sourceData, int32_t sourceLength,
+IMGSEEK_API char* IMGSEEK_CALL MatchTemplateBytes(const unsigned char* sourceData,
+                                                  int32_t sourceLength,
                                                   const unsigned char* templateData,
                                                   int32_t templateLength, double threshold);
 
@@ -102,9 +103,9 @@ IMGSEEK_API char* IMGSEEK_CALL MatchTemplateBytes(const unsigned char* sourceDat
  * If `outLength` is not null it receives the file's length in bytes, and 0 whenever the result
  * is null. Release the result with FreeMemory.
  */
-IMGSEEK_API unsigned char* IMGSEEK_CALL GetCannyBmp(const unsigned char* imageData, int32_t imageLength,
-                                                    double threshold1, double threshold2,
-                                                    int32_t* outLength);
+IMGSEEK_API unsigned char* IMGSEEK_CALL GetCannyBmp(const unsigned char* imageData,
+                                                    int32_t imageLength, double threshold1,
+                                                    double threshold2, int32_t* outLength);
 
 /* Releases a block returned by MatchTemplateBytes, GetCannyBmp, imgseek_search or
  * imgseek_edges. Does nothing for null. */
@@ -116,22 +117,28 @@ IMGSEEK_API void IMGSEEK_CALL FreeMemory(void* buffer);
  * ------------------------------------------------------------------------------------------- */
 
 typedef enum imgseek_status {
-  IMGSEEK_OK = 0,                   /* found / done */
-  IMGSEEK_NOT_FOUND = 1,            /* searched: nothing reached the threshold */
-  IMGSEEK_INVALID_ARGUMENT = 2,     /* null pointer, bad length, size, stride, format or option */
-  IMGSEEK_SOURCE_UNDECODABLE = 3,   /* for imgseek_edges: the image */
+  IMGSEEK_OK = 0,                 /* found / done */
+  IMGSEEK_NOT_FOUND = 1,          /* searched: nothing reached the threshold */
+  IMGSEEK_INVALID_ARGUMENT = 2,   /* null pointer, bad length, size, stride, format or option */
+  IMGSEEK_SOURCE_UNDECODABLE = 3, /* for imgseek_edges: the image */
   IMGSEEK_TEMPLATE_UNDECODABLE = 4,
-  IMGSEEK_SOURCE_TOO_LARGE = 5,     /* above the pixel ceiling (for imgseek_edges: the image) */
+  IMGSEEK_SOURCE_TOO_LARGE = 5, /* above the pixel ceiling (for imgseek_edges: the image) */
   IMGSEEK_TEMPLATE_TOO_LARGE = 6,
-  IMGSEEK_TEMPLATE_LARGER = 7,      /* wider or taller than the source, or than its region */
+  IMGSEEK_TEMPLATE_LARGER = 7, /* wider or taller than the source, or than its region */
   IMGSEEK_OUT_OF_MEMORY = 8,
-  IMGSEEK_SCREEN_UNAVAILABLE = 9    /* imgseek_screen.h: no display, a session that cannot be
-                                       captured, or the capture refused */
+  IMGSEEK_SCREEN_UNAVAILABLE = 9 /* imgseek_screen.h: no display, a session that cannot be
+                                    captured, or the capture refused */
 } imgseek_status;
 
 /* imgseek_image.format: an encoded file, or pixels of one byte per channel. */
-enum { IMGSEEK_ENCODED = 0, IMGSEEK_GRAY8 = 1, IMGSEEK_RGB24 = 2, IMGSEEK_BGR24 = 3,
-       IMGSEEK_RGBA32 = 4, IMGSEEK_BGRA32 = 5 };
+enum {
+  IMGSEEK_ENCODED = 0,
+  IMGSEEK_GRAY8 = 1,
+  IMGSEEK_RGB24 = 2,
+  IMGSEEK_BGR24 = 3,
+  IMGSEEK_RGBA32 = 4,
+  IMGSEEK_BGRA32 = 5
+};
 
 /* imgseek_search_options.mode: what is compared. */
 enum { IMGSEEK_GRAY = 0, IMGSEEK_COLOR = 1 };
@@ -148,34 +155,34 @@ enum { IMGSEEK_BORDER_ZERO = 0, IMGSEEK_BORDER_REPLICATE = 1 };
  * are BGRA). */
 typedef struct imgseek_image {
   const void* data;
-  int64_t length;     /* IMGSEEK_ENCODED: the file's byte count; pixel formats: ignored */
+  int64_t length; /* IMGSEEK_ENCODED: the file's byte count; pixel formats: ignored */
   int32_t format;
-  int32_t width, height;   /* pixel formats only */
-  int32_t stride;     /* bytes from a row to the next; 0 = packed; negative = bottom-up rows,
-                         data pointing at the top row */
+  int32_t width, height; /* pixel formats only */
+  int32_t stride;        /* bytes from a row to the next; 0 = packed; negative = bottom-up rows,
+                            data pointing at the top row */
 } imgseek_image;
 
 typedef struct imgseek_search_options {
-  uint32_t size;      /* sizeof(imgseek_search_options), set by imgseek_search_options_init,
-                         which fills the whole struct of this header (1.1: 96 bytes, 88 on 32-bit
-                         Windows); fields added later come with an init that takes the size */
-  double threshold;   /* 0.9: placements whose score, clamped to [-1, 1], is at least this are
-                         kept: -1 or less keeps every placement that has a score, above 1 none */
-  int32_t max_results;          /* 0 = all; N = the first N of the full list */
-  double max_overlap;           /* 0.5: a hit sharing more than this share of the template's area
-                                   with a better one is dropped (0 to 1) */
-  int32_t region_x, region_y, region_width, region_height;   /* width 0 = whole source */
-  int32_t threads;              /* 0 = the default (OMP_NUM_THREADS, else every processor);
-                                   above the processors: as many as the processors */
-  int64_t max_pixels;           /* 0 = the library's ceiling; a lower budget per image for hosts */
+  uint32_t size;       /* sizeof(imgseek_search_options), set by imgseek_search_options_init,
+                          which fills the whole struct of this header (1.1: 96 bytes, 88 on 32-bit
+                          Windows); fields added later come with an init that takes the size */
+  double threshold;    /* 0.9: placements whose score, clamped to [-1, 1], is at least this are
+                          kept: -1 or less keeps every placement that has a score, above 1 none */
+  int32_t max_results; /* 0 = all; N = the first N of the full list */
+  double max_overlap;  /* 0.5: a hit sharing more than this share of the template's area
+                          with a better one is dropped (0 to 1) */
+  int32_t region_x, region_y, region_width, region_height; /* width 0 = whole source */
+  int32_t threads;    /* 0 = the default (OMP_NUM_THREADS, else every processor);
+                         above the processors: as many as the processors */
+  int64_t max_pixels; /* 0 = the library's ceiling; a lower budget per image for hosts */
   /* Since 1.1: the search modes. A caller whose size ends before a field gets its default. */
-  int32_t mode;                 /* IMGSEEK_GRAY; IMGSEEK_COLOR: see below */
-  int32_t mask_kind;            /* IMGSEEK_MASK_NONE; ALPHA: the template's alpha (a template
-                                   without an alpha channel is INVALID_ARGUMENT); IMAGE: `mask` */
-  const imgseek_image* mask;    /* IMGSEEK_MASK_IMAGE: GRAY8 of the template's size, non-zero takes
-                                   part; otherwise ignored (NULL) */
-  const double* scales;         /* NULL: scale 1 alone; else scale_count factors, each in [0.1, 10] */
-  int32_t scale_count;          /* 0 */
+  int32_t mode;              /* IMGSEEK_GRAY; IMGSEEK_COLOR: see below */
+  int32_t mask_kind;         /* IMGSEEK_MASK_NONE; ALPHA: the template's alpha (a template
+                                without an alpha channel is INVALID_ARGUMENT); IMAGE: `mask` */
+  const imgseek_image* mask; /* IMGSEEK_MASK_IMAGE: GRAY8 of the template's size, non-zero takes
+                                part; otherwise ignored (NULL) */
+  const double* scales;      /* NULL: scale 1 alone; else scale_count factors, each in [0.1, 10] */
+  int32_t scale_count;       /* 0 */
 } imgseek_search_options;
 
 /*
@@ -207,21 +214,21 @@ typedef struct imgseek_search_options {
  */
 
 typedef struct imgseek_match {
-  int32_t x, y, width, height;  /* in the source's pixels, whatever the region */
-  double score;       /* full precision, clamped to [-1, 1]; equal scores that were apart
-                         before clamping (1 and 1.0000000000000002) keep the computed order */
-  double scale;       /* the scale factor of the hit: 1 unless scales were given */
+  int32_t x, y, width, height; /* in the source's pixels, whatever the region */
+  double score;                /* full precision, clamped to [-1, 1]; equal scores that were apart
+                                  before clamping (1 and 1.0000000000000002) keep the computed order */
+  double scale;                /* the scale factor of the hit: 1 unless scales were given */
 } imgseek_match;
 
 typedef struct imgseek_search_info {
-  uint32_t size;      /* set by the caller: sizeof(imgseek_search_info) */
-  double best_score;  /* over all placements, also on a miss, clamped to [-1, 1]; NaN when none
-                         could be scored */
+  uint32_t size;     /* set by the caller: sizeof(imgseek_search_info) */
+  double best_score; /* over all placements, also on a miss, clamped to [-1, 1]; NaN when none
+                        could be scored */
   int32_t best_x, best_y;
-  char reason[96];    /* for every failing status, which argument or image and why (the decoder's
-                         word for the UNDECODABLE statuses), NUL-terminated, cut to 95 bytes;
-                         empty after IMGSEEK_OK and NOT_FOUND. A copy: it outlives the call */
-  int32_t source_width, source_height;      /* the images' sizes in pixels once read, else 0 */
+  char reason[96]; /* for every failing status, which argument or image and why (the decoder's
+                      word for the UNDECODABLE statuses), NUL-terminated, cut to 95 bytes;
+                      empty after IMGSEEK_OK and NOT_FOUND. A copy: it outlives the call */
+  int32_t source_width, source_height; /* the images' sizes in pixels once read, else 0 */
   int32_t template_width, template_height;
 } imgseek_search_info;
 
@@ -244,8 +251,8 @@ IMGSEEK_API const char* IMGSEEK_CALL imgseek_status_text(int32_t status);
  * IMGSEEK_NOT_FOUND, which is an answer): which argument or image and why, e.g. "region 800,450
  * 40 x 200 is smaller than the template (48 x 48)"; "" after a success or a miss. Never null. The
  * text lies in a fixed buffer of the thread's own (nothing is allocated for it), valid and
- * unchanged until the same thread's next imgseek_search or imgseek_edges; copy it to keep it. It serves
- * imgseek_edges, which has no info, and callers that pass none. */
+ * unchanged until the same thread's next imgseek_search or imgseek_edges; copy it to keep it. It
+ * serves imgseek_edges, which has no info, and callers that pass none. */
 IMGSEEK_API const char* IMGSEEK_CALL imgseek_last_reason(void);
 
 /* Fill the options with their defaults, size included. */
@@ -259,7 +266,8 @@ IMGSEEK_API void IMGSEEK_CALL imgseek_edge_options_init(imgseek_edge_options* op
  * answer is exactly MatchTemplateBytes' on the same images. `info` (NULL = not wanted, else its
  * size set) receives the best placement, also on a miss, and the reason of every failing status.
  */
-IMGSEEK_API int32_t IMGSEEK_CALL imgseek_search(const imgseek_image* source, const imgseek_image* templ,
+IMGSEEK_API int32_t IMGSEEK_CALL imgseek_search(const imgseek_image* source,
+                                                const imgseek_image* templ,
                                                 const imgseek_search_options* options,
                                                 imgseek_match** matches, int32_t* count,
                                                 imgseek_search_info* info);
@@ -269,7 +277,8 @@ IMGSEEK_API int32_t IMGSEEK_CALL imgseek_search(const imgseek_image* source, con
  * 255, top row first (release it with FreeMemory); otherwise NULL and 0. With the zero border it
  * holds exactly the pixels of GetCannyBmp's file.
  */
-IMGSEEK_API int32_t IMGSEEK_CALL imgseek_edges(const imgseek_image* image, const imgseek_edge_options* options,
+IMGSEEK_API int32_t IMGSEEK_CALL imgseek_edges(const imgseek_image* image,
+                                               const imgseek_edge_options* options,
                                                uint8_t** pixels, int32_t* width, int32_t* height);
 
 /*
@@ -281,15 +290,16 @@ IMGSEEK_API int32_t IMGSEEK_CALL imgseek_edges(const imgseek_image* image, const
  * imgseek_search, the source. A source keeps the image as given (an encoded file's bytes, or
  * the pixels packed), its grey plane and, from the first colour search on, three colour planes.
  */
-typedef struct imgseek_source imgseek_source;   /* opaque */
+typedef struct imgseek_source imgseek_source; /* opaque */
 /* Decodes or reads the image once (max_pixels and threads of `options` apply; NULL = defaults) and
  * keeps what every later search of it can share. *source is released with imgseek_source_close. */
 IMGSEEK_API int32_t IMGSEEK_CALL imgseek_source_open(const imgseek_image* image,
                                                      const imgseek_search_options* options,
                                                      imgseek_source** source);
-IMGSEEK_API void IMGSEEK_CALL imgseek_source_close(imgseek_source* source);   /* NULL: nothing */
+IMGSEEK_API void IMGSEEK_CALL imgseek_source_close(imgseek_source* source); /* NULL: nothing */
 /* Exactly imgseek_search's answer for the image the source was opened with. */
-IMGSEEK_API int32_t IMGSEEK_CALL imgseek_source_search(imgseek_source* source, const imgseek_image* templ,
+IMGSEEK_API int32_t IMGSEEK_CALL imgseek_source_search(imgseek_source* source,
+                                                       const imgseek_image* templ,
                                                        const imgseek_search_options* options,
                                                        imgseek_match** matches, int32_t* count,
                                                        imgseek_search_info* info);
@@ -297,11 +307,9 @@ IMGSEEK_API int32_t IMGSEEK_CALL imgseek_source_search(imgseek_source* source, c
  * counts (template_count entries, the caller's array) receives how many each has. The answers are
  * those of template_count imgseek_source_search calls. IMGSEEK_OK when any template has a hit,
  * NOT_FOUND when none has; a template that cannot be read fails the whole call with its status. */
-IMGSEEK_API int32_t IMGSEEK_CALL imgseek_source_search_many(imgseek_source* source,
-                                                            const imgseek_image* templates,
-                                                            int32_t template_count,
-                                                            const imgseek_search_options* options,
-                                                            imgseek_match** matches, int32_t* counts);
+IMGSEEK_API int32_t IMGSEEK_CALL imgseek_source_search_many(
+    imgseek_source* source, const imgseek_image* templates, int32_t template_count,
+    const imgseek_search_options* options, imgseek_match** matches, int32_t* counts);
 
 #ifdef __cplusplus
 }

@@ -42,13 +42,13 @@
 extern "C" {
 #endif
 
-typedef struct imgseek_screen imgseek_screen;          /* a connection kept for repeated grabs */
+typedef struct imgseek_screen imgseek_screen; /* a connection kept for repeated grabs */
 
 typedef struct imgseek_monitor {
-  int32_t x, y, width, height;   /* in the virtual desktop's pixels; x, y may be negative */
-  int32_t primary;               /* 1 for the primary monitor */
-  double scale;                  /* the desktop's scale factor for it (1.0, 1.25, 2.0, ...) */
-  char name[64];                 /* UTF-8, NUL-terminated (X: the RandR name; Windows: \\.\DISPLAY1) */
+  int32_t x, y, width, height; /* in the virtual desktop's pixels; x, y may be negative */
+  int32_t primary;             /* 1 for the primary monitor */
+  double scale;                /* the desktop's scale factor for it (1.0, 1.25, 2.0, ...) */
+  char name[64]; /* UTF-8, NUL-terminated (X: the RandR name; Windows: \\.\DISPLAY1) */
 } imgseek_monitor;
 
 /*
@@ -58,10 +58,11 @@ typedef struct imgseek_monitor {
  * IMGSEEK_SCREEN_UNAVAILABLE when there is no display to capture, IMGSEEK_INVALID_ARGUMENT for a
  * null `screen`, IMGSEEK_OUT_OF_MEMORY.
  */
-IMGSEEK_API int32_t IMGSEEK_CALL imgseek_screen_open(const char* display,   /* NULL: the default */
+IMGSEEK_API int32_t IMGSEEK_CALL imgseek_screen_open(const char* display, /* NULL: the default */
                                                      imgseek_screen** screen);
 
-/* Closes the connection and releases its buffers (a grab's pixels become invalid). NULL: nothing. */
+/* Closes the connection and releases its buffers (a grab's pixels become invalid). NULL: nothing.
+ */
 IMGSEEK_API void IMGSEEK_CALL imgseek_screen_close(imgseek_screen* screen);
 
 /*
@@ -70,7 +71,8 @@ IMGSEEK_API void IMGSEEK_CALL imgseek_screen_close(imgseek_screen* screen);
  * core library's export). Otherwise NULL and 0.
  */
 IMGSEEK_API int32_t IMGSEEK_CALL imgseek_screen_monitors(imgseek_screen* screen,
-                                                         imgseek_monitor** monitors, int32_t* count);
+                                                         imgseek_monitor** monitors,
+                                                         int32_t* count);
 
 /* A BGRA32 image of the rectangle (width 0: the whole virtual desktop) into a buffer the screen
  * owns, valid until the next grab or the close. */
@@ -83,7 +85,8 @@ IMGSEEK_API int32_t IMGSEEK_CALL imgseek_screen_monitors(imgseek_screen* screen,
  * IMGSEEK_SCREEN_UNAVAILABLE. On failure *image is zeroed.
  */
 IMGSEEK_API int32_t IMGSEEK_CALL imgseek_screen_grab(imgseek_screen* screen, int32_t x, int32_t y,
-                                                     int32_t width, int32_t height, imgseek_image* image);
+                                                     int32_t width, int32_t height,
+                                                     imgseek_image* image);
 
 /* Why the calling thread's last failing screen call failed: an English sentence in a buffer of
  * that thread, valid until its next screen call; "" after a call that succeeded; never null. */

@@ -70,7 +70,8 @@ class Canvas {
 struct Box {
   int left, top, width, height;
   bool Overlaps(const Box& o) const {
-    return left < o.left + o.width && o.left < left + width && top < o.top + o.height && o.top < top + height;
+    return left < o.left + o.width && o.left < left + width && top < o.top + o.height &&
+           o.top < top + height;
   }
   // Whole rows of the label on the picture; a label wider than the picture is cut at its right.
   bool Inside(int canvasHeight) const { return top >= 0 && top + height <= canvasHeight; }
@@ -91,8 +92,8 @@ void DrawFrame(Canvas& canvas, const Hit& hit, const Colour& colour) {
 // Where the label of hits[i] goes: above its frame, below it, or inside the placement's top
 // left, the first place that stays on the picture and covers no other hit's frame nor a label
 // placed before (better hits choose first); when none is free, the first that fits.
-Box PlaceLabel(const std::vector<Hit>& hits, std::size_t i, const std::vector<Box>& labels, int labelWidth,
-               int labelHeight, int canvasWidth, int canvasHeight) {
+Box PlaceLabel(const std::vector<Hit>& hits, std::size_t i, const std::vector<Box>& labels,
+               int labelWidth, int labelHeight, int canvasWidth, int canvasHeight) {
   const Hit& hit = hits[i];
   const int h = hit.height;
   auto clampLeft = [&](int left) { return std::max(0, std::min(left, canvasWidth - labelWidth)); };
@@ -126,10 +127,11 @@ void DrawHits(Picture& picture, const std::vector<Hit>& hits) {
   std::vector<Box> labels;
   for (std::size_t i = 0; i < hits.size(); ++i) {
     const std::string text = std::to_string(i + 1) + " " + hits[i].score;
-    const int labelWidth =
-        static_cast<int>(text.size()) * (kGlyphWidth + 1) * kFontScale - kFontScale + 2 * kLabelPadding + 2;
+    const int labelWidth = static_cast<int>(text.size()) * (kGlyphWidth + 1) * kFontScale -
+                           kFontScale + 2 * kLabelPadding + 2;
     const int labelHeight = kGlyphHeight * kFontScale + 2 * kLabelPadding + 2;
-    const Box box = PlaceLabel(hits, i, labels, labelWidth, labelHeight, canvas.width(), canvas.height());
+    const Box box =
+        PlaceLabel(hits, i, labels, labelWidth, labelHeight, canvas.width(), canvas.height());
     labels.push_back(box);
     canvas.Fill(box.left, box.top, box.width, box.height, kBlack);
     canvas.Fill(box.left + 1, box.top + 1, box.width - 2, box.height - 2, colourOf(i));

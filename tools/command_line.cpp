@@ -1,8 +1,8 @@
 #include "command_line.h"
 
 #include <cerrno>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 #include "tool_error.h"
@@ -81,7 +81,8 @@ int ParsePositiveCount(const std::string& option, const std::string& text) {
   char* end = nullptr;
   errno = 0;
   const long value = std::strtol(begin, &end, 10);
-  if (text.empty() || end != begin + text.size() || errno == ERANGE || value < 1 || value > INT_MAX) {
+  if (text.empty() || end != begin + text.size() || errno == ERANGE || value < 1 ||
+      value > INT_MAX) {
     throw UsageError(option + " needs a whole number of at least 1, not '" + text + "'");
   }
   return static_cast<int>(value);
@@ -105,13 +106,15 @@ Region ParseRegion(const std::string& option, const std::string& text) {
     errno = 0;
     parts[i] = std::strtol(at, &end, 10);
     const char expected = i < 3 ? ',' : '\0';
-    if (end == at || *end != expected || errno == ERANGE || parts[i] < INT_MIN || parts[i] > INT_MAX)
+    if (end == at || *end != expected || errno == ERANGE || parts[i] < INT_MIN ||
+        parts[i] > INT_MAX)
       throw UsageError(option + " needs X,Y,W,H (four whole numbers), not '" + text + "'");
     at = end + 1;
   }
   if (parts[2] < 1 || parts[3] < 1)
     throw UsageError(option + " needs a width and a height of at least 1, not '" + text + "'");
-  return {static_cast<int>(parts[0]), static_cast<int>(parts[1]), static_cast<int>(parts[2]), static_cast<int>(parts[3])};
+  return {static_cast<int>(parts[0]), static_cast<int>(parts[1]), static_cast<int>(parts[2]),
+          static_cast<int>(parts[3])};
 }
 
 }  // namespace imgseek::tool

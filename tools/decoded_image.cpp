@@ -28,11 +28,13 @@ std::optional<Picture> Decode(const std::vector<unsigned char>& bytes, int reque
   if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
   Picture picture;
   int inFile = 0;
-  std::unique_ptr<unsigned char, StbFree> pixels(stbi_load_from_memory(
-      bytes.data(), static_cast<int>(bytes.size()), &picture.width, &picture.height, &inFile, requested));
+  std::unique_ptr<unsigned char, StbFree> pixels(
+      stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &picture.width,
+                            &picture.height, &inFile, requested));
   if (!pixels) return std::nullopt;
   picture.channels = requested != 0 ? requested : inFile;
-  const std::size_t count = static_cast<std::size_t>(picture.width) * picture.height * picture.channels;
+  const std::size_t count =
+      static_cast<std::size_t>(picture.width) * picture.height * picture.channels;
   picture.pixels.assign(pixels.get(), pixels.get() + count);
   return picture;
 }
@@ -70,7 +72,8 @@ std::optional<ImageSize> DecodedSize(const std::vector<unsigned char>& bytes) {
   if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) return std::nullopt;
   // Thresholds above any gradient: the cheapest edge map, whose header holds the decoded size.
   std::int32_t length = 0;
-  unsigned char* bmp = GetCannyBmp(bytes.data(), static_cast<std::int32_t>(bytes.size()), 1e9, 1e9, &length);
+  unsigned char* bmp =
+      GetCannyBmp(bytes.data(), static_cast<std::int32_t>(bytes.size()), 1e9, 1e9, &length);
   if (bmp == nullptr) return std::nullopt;
   std::int32_t width = 0, height = 0;
   std::memcpy(&width, bmp + 18, 4);
@@ -89,22 +92,27 @@ std::optional<Picture> DecodeForDrawing(const std::vector<unsigned char>& bytes)
   return ToRgb(std::move(*picture));
 }
 
-std::optional<Picture> DecodeEdgeMap(const std::vector<unsigned char>& bmp) { return Decode(bmp, 1); }
+std::optional<Picture> DecodeEdgeMap(const std::vector<unsigned char>& bmp) {
+  return Decode(bmp, 1);
+}
 
 std::vector<unsigned char> EncodePng(const Picture& picture) {
   std::vector<unsigned char> out;
   if (picture.width <= 0 || picture.height <= 0 || picture.pixels.empty()) return out;
-  const int ok = stbi_write_png_to_func(AppendBytes, &out, picture.width, picture.height, picture.channels,
-                                        picture.pixels.data(), picture.width * picture.channels);
+  const int ok =
+      stbi_write_png_to_func(AppendBytes, &out, picture.width, picture.height, picture.channels,
+                             picture.pixels.data(), picture.width * picture.channels);
   if (ok == 0) out.clear();
   return out;
 }
 
 std::vector<unsigned char> DecodeGrey(const std::vector<unsigned char>& bytes) {
   int width = 0, height = 0, channels = 0;
-  unsigned char* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 1);
+  unsigned char* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()),
+                                                &width, &height, &channels, 1);
   if (pixels == nullptr) return {};
-  std::vector<unsigned char> grey(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  std::vector<unsigned char> grey(
+      pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   stbi_image_free(pixels);
   return grey;
 }

@@ -15,7 +15,7 @@ struct ImageSize {
 struct Picture {
   int width = 0;
   int height = 0;
-  int channels = 0;                  // 1 grey or 3 RGB
+  int channels = 0;                   // 1 grey or 3 RGB
   std::vector<unsigned char> pixels;  // row-major, top row first
 };
 

@@ -4,10 +4,10 @@
 #include <optional>
 
 #include "command_line.h"
-#include "imgseek.h"
 #include "decoded_image.h"
 #include "explain.h"
 #include "file_io.h"
+#include "imgseek.h"
 #include "library_calls.h"
 #include "picture_files.h"
 #include "tool_error.h"
@@ -19,7 +19,8 @@ namespace {
 // A grey BMP whose header gives width or height 0 (width at byte 18, height at 22).
 bool EmptyBmp(const std::vector<unsigned char>& bmp) {
   auto field = [&](std::size_t at) {
-    return bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | static_cast<std::uint32_t>(bmp[at + 3]) << 24;
+    return bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 |
+           static_cast<std::uint32_t>(bmp[at + 3]) << 24;
   };
   return bmp.size() < 26 || field(18) == 0 || field(22) == 0;
 }
@@ -69,22 +70,28 @@ int RunEdges(const std::vector<std::string>& args) {
     return kFound;
   }
   if (parsed.positional.size() != 1) {
-    throw UsageError("edges needs one IMAGE, got " + std::to_string(parsed.positional.size()) + " file name(s)");
+    throw UsageError("edges needs one IMAGE, got " + std::to_string(parsed.positional.size()) +
+                     " file name(s)");
   }
-  const double low = parsed.Has("--low") ? ParseFiniteNumber("--low", parsed.values.at("--low")) : kDefaultLow;
-  const double high = parsed.Has("--high") ? ParseFiniteNumber("--high", parsed.values.at("--high")) : kDefaultHigh;
+  const double low =
+      parsed.Has("--low") ? ParseFiniteNumber("--low", parsed.values.at("--low")) : kDefaultLow;
+  const double high =
+      parsed.Has("--high") ? ParseFiniteNumber("--high", parsed.values.at("--high")) : kDefaultHigh;
   bool replicate = false;
   if (parsed.Has("--border")) {
     const std::string& border = parsed.values.at("--border");
-    if (border != "zero" && border != "replicate") throw UsageError("--border is zero or replicate, not '" + border + "'");
+    if (border != "zero" && border != "replicate")
+      throw UsageError("--border is zero or replicate, not '" + border + "'");
     replicate = border == "replicate";
   }
-  const int threads = parsed.Has("--threads") ? ParseThreadCount("--threads", parsed.values.at("--threads")) : 0;
+  const int threads =
+      parsed.Has("--threads") ? ParseThreadCount("--threads", parsed.values.at("--threads")) : 0;
   if (!parsed.Has("--output")) throw UsageError("edges needs -o OUT.bmp");
   const std::string outPath = parsed.values.at("--output");
   const bool pngFlag = parsed.Has("--png");
   // --png keeps its old meaning for standard output and for names without an extension.
-  const PictureFormat format = FormatForPath("--output", outPath, pngFlag ? PictureFormat::Png : PictureFormat::Bmp);
+  const PictureFormat format =
+      FormatForPath("--output", outPath, pngFlag ? PictureFormat::Png : PictureFormat::Bmp);
   if (pngFlag && format != PictureFormat::Png)
     throw UsageError("--png contradicts the extension of '" + outPath + "'");
   RefuseOverwritingInputs("--output", outPath, {parsed.positional[0]});
@@ -108,11 +115,13 @@ int RunEdges(const std::vector<std::string>& args) {
     throw InputError(image.label + " has more pixels than the library's ceiling of " +
                      std::to_string(sizeof(void*) >= 8 ? 134217728 : 33554432) + " pixels");
   if (edges.status != IMGSEEK_OK)
-    throw InputError(std::string("no edge map for ") + image.label + ": " + imgseek_status_text(edges.status));
+    throw InputError(std::string("no edge map for ") + image.label + ": " +
+                     imgseek_status_text(edges.status));
   Picture picture;
   picture.width = edges.width, picture.height = edges.height, picture.channels = 1;
   picture.pixels = edges.pixels;
-  std::vector<unsigned char> file = format == PictureFormat::Bmp ? GrayBmpFile(picture) : EncodePicture(picture, format);
+  std::vector<unsigned char> file =
+      format == PictureFormat::Bmp ? GrayBmpFile(picture) : EncodePicture(picture, format);
   if (file.empty()) throw InputError("cannot encode the edge map of " + image.label);
   WriteOutput(outPath, file);
   return kFound;

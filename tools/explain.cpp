@@ -39,8 +39,7 @@ void RequirePassable(const InputFile& input) {
 ImageSize RequireDecodable(const InputFile& input) {
   RequirePassable(input);
   const std::optional<ImageSize> size = DecodedSize(input.bytes);
-  if (!size)
-    throw InputError(NotDecodable(input.label, DecoderReason(input.bytes)));
+  if (!size) throw InputError(NotDecodable(input.label, DecoderReason(input.bytes)));
   return *size;
 }
 

@@ -13,11 +13,11 @@
 
 #include <fcntl.h>
 #if defined(_WIN32)
-#  include <io.h>
-#  include <process.h>
-#  include <sys/stat.h>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
 #else
-#  include <unistd.h>
+#include <unistd.h>
 #endif
 
 namespace imgseek::tool {
@@ -33,7 +33,9 @@ std::string Reason(int error) { return error != 0 ? std::strerror(error) : "inpu
 
 }  // namespace
 
-std::string Label(const std::string& path) { return path == "-" ? "standard input" : "'" + path + "'"; }
+std::string Label(const std::string& path) {
+  return path == "-" ? "standard input" : "'" + path + "'";
+}
 
 InputFile ReadInput(const std::string& path) {
   InputFile input{Label(path), {}};
@@ -82,7 +84,8 @@ TemporaryFile CreateBeside(const std::string& path, const std::string& label) {
     TemporaryFile temporary{path + ".imgseek-" + std::to_string(base + n) + ".tmp", nullptr};
     errno = 0;
 #if defined(_WIN32)
-    const int fd = _open(temporary.path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    const int fd = _open(temporary.path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                         _S_IREAD | _S_IWRITE);
 #else
     const int fd = open(temporary.path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
 #endif
@@ -105,7 +108,8 @@ TemporaryFile CreateBeside(const std::string& path, const std::string& label) {
 void WriteAll(std::FILE* file, const std::vector<unsigned char>& bytes, const std::string& label) {
   errno = 0;
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  if (!written || std::fflush(file) != 0) throw InputError("cannot write " + label + ": " + Reason(errno));
+  if (!written || std::fflush(file) != 0)
+    throw InputError("cannot write " + label + ": " + Reason(errno));
 }
 
 }  // namespace
@@ -125,7 +129,8 @@ void WriteOutput(const std::string& path, const std::vector<unsigned char>& byte
   try {
     WriteAll(temporary.file.get(), bytes, label);
     errno = 0;
-    if (std::fclose(temporary.file.release()) != 0) throw InputError("cannot write " + label + ": " + Reason(errno));
+    if (std::fclose(temporary.file.release()) != 0)
+      throw InputError("cannot write " + label + ": " + Reason(errno));
     std::error_code error;
     std::filesystem::rename(temporary.path, path, error);
     if (error) throw InputError("cannot write " + label + ": " + error.message());

@@ -17,7 +17,9 @@ struct LibraryFree {
 // The exports take 32-bit lengths; a longer input is handed over as length 0, which the
 // library refuses like any other bad input.
 std::int32_t Length(const std::vector<unsigned char>& bytes) {
-  return bytes.size() > static_cast<std::size_t>(INT32_MAX) ? 0 : static_cast<std::int32_t>(bytes.size());
+  return bytes.size() > static_cast<std::size_t>(INT32_MAX)
+             ? 0
+             : static_cast<std::int32_t>(bytes.size());
 }
 
 imgseek_search_options OptionsOf(const SearchRequest& request) {
@@ -32,7 +34,8 @@ imgseek_search_options OptionsOf(const SearchRequest& request) {
   }
   options.mode = request.colour ? IMGSEEK_COLOR : IMGSEEK_GRAY;
   if (request.alphaMask) options.mask_kind = IMGSEEK_MASK_ALPHA;
-  if (request.maskImage != nullptr) options.mask_kind = IMGSEEK_MASK_IMAGE, options.mask = request.maskImage;
+  if (request.maskImage != nullptr)
+    options.mask_kind = IMGSEEK_MASK_IMAGE, options.mask = request.maskImage;
   if (!request.scales.empty()) {
     options.scales = request.scales.data();
     options.scale_count = static_cast<std::int32_t>(request.scales.size());
@@ -55,8 +58,8 @@ SearchAnswer Answer(Call call) {
 
 }  // namespace
 
-SearchAnswer CallSearch(const std::vector<unsigned char>& source, const std::vector<unsigned char>& templ,
-                        const SearchRequest& request) {
+SearchAnswer CallSearch(const std::vector<unsigned char>& source,
+                        const std::vector<unsigned char>& templ, const SearchRequest& request) {
   const imgseek_image s{source.data(), Length(source), IMGSEEK_ENCODED, 0, 0, 0};
   const imgseek_image t{templ.data(), Length(templ), IMGSEEK_ENCODED, 0, 0, 0};
   const imgseek_search_options options = OptionsOf(request);
@@ -65,9 +68,9 @@ SearchAnswer CallSearch(const std::vector<unsigned char>& source, const std::vec
   });
 }
 
-std::vector<SearchAnswer> CallSourceSearches(const std::vector<unsigned char>& source,
-                                             const std::vector<const std::vector<unsigned char>*>& templates,
-                                             const SearchRequest& request) {
+std::vector<SearchAnswer> CallSourceSearches(
+    const std::vector<unsigned char>& source,
+    const std::vector<const std::vector<unsigned char>*>& templates, const SearchRequest& request) {
   const imgseek_image s{source.data(), Length(source), IMGSEEK_ENCODED, 0, 0, 0};
   imgseek_search_options options = OptionsOf(request);
   imgseek_source* opened = nullptr;
@@ -75,9 +78,8 @@ std::vector<SearchAnswer> CallSourceSearches(const std::vector<unsigned char>& s
     // The source's failure, with the decoder's reason, as a search of it says it.
     return {CallSearch(source, *templates.front(), request)};
   }
-  std::unique_ptr<imgseek_source, void (*)(imgseek_source*)> closing(opened, [](imgseek_source* o) {
-    imgseek_source_close(o);
-  });
+  std::unique_ptr<imgseek_source, void (*)(imgseek_source*)> closing(
+      opened, [](imgseek_source* o) { imgseek_source_close(o); });
   std::vector<SearchAnswer> answers;
   for (const std::vector<unsigned char>* templ : templates) {
     const imgseek_image t{templ->data(), Length(*templ), IMGSEEK_ENCODED, 0, 0, 0};
@@ -90,7 +92,8 @@ std::vector<SearchAnswer> CallSourceSearches(const std::vector<unsigned char>& s
   return answers;
 }
 
-EdgeAnswer CallEdges(const std::vector<unsigned char>& image, double low, double high, bool replicate, int threads) {
+EdgeAnswer CallEdges(const std::vector<unsigned char>& image, double low, double high,
+                     bool replicate, int threads) {
   const imgseek_image i{image.data(), Length(image), IMGSEEK_ENCODED, 0, 0, 0};
   imgseek_edge_options options;
   imgseek_edge_options_init(&options);
@@ -103,7 +106,8 @@ EdgeAnswer CallEdges(const std::vector<unsigned char>& image, double low, double
   std::unique_ptr<std::uint8_t, LibraryFree> block(pixels);
   if (pixels != nullptr) {
     answer.width = width, answer.height = height;
-    answer.pixels.assign(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    answer.pixels.assign(
+        pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   }
   return answer;
 }
@@ -121,10 +125,11 @@ std::string DecoderReason(const std::vector<unsigned char>& image) {
   return status == IMGSEEK_SOURCE_UNDECODABLE ? info.reason : "";
 }
 
-std::optional<std::vector<unsigned char>> CallCannyBmp(const std::vector<unsigned char>& image, double low,
-                                                       double high) {
+std::optional<std::vector<unsigned char>> CallCannyBmp(const std::vector<unsigned char>& image,
+                                                       double low, double high) {
   std::int32_t length = 0;
-  std::unique_ptr<unsigned char, LibraryFree> bmp(GetCannyBmp(image.data(), Length(image), low, high, &length));
+  std::unique_ptr<unsigned char, LibraryFree> bmp(
+      GetCannyBmp(image.data(), Length(image), low, high, &length));
   if (!bmp) return std::nullopt;
   return std::vector<unsigned char>(bmp.get(), bmp.get() + length);
 }

@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
     return Run(command, std::vector<std::string>(words.begin() + 1, words.end()));
   } catch (const UsageError& error) {
     const bool known = command == "match" || command == "edges" || IsScreenCommand(command, {});
-    std::fprintf(stderr, "imgseek: %s\nTry 'imgseek %s--help'.\n", error.what(), known ? (command + " ").c_str() : "");
+    std::fprintf(stderr, "imgseek: %s\nTry 'imgseek %s--help'.\n", error.what(),
+                 known ? (command + " ").c_str() : "");
   } catch (const InputError& error) {
     std::fprintf(stderr, "imgseek: %s\n", error.what());
   } catch (const std::bad_alloc&) {

@@ -62,7 +62,8 @@ class Scene {
     out.height = h;
     out.channels = 3;
     for (int y = top; y < top + h; ++y) {
-      const unsigned char* row = &picture_.pixels[(static_cast<std::size_t>(y) * picture_.width + left) * 3];
+      const unsigned char* row =
+          &picture_.pixels[(static_cast<std::size_t>(y) * picture_.width + left) * 3];
       out.pixels.insert(out.pixels.end(), row, row + w * 3);
     }
     return out;
@@ -121,12 +122,13 @@ void GlobeIcon(Scene& scene, int left, int top) {
       const int dx = left + x - cx, dy = top + y - cy;
       const int d2 = dx * dx + dy * dy;
       if (d2 > 15 * 15) continue;
-      Rgb c{30 + 3 * (15 - dy), 90 + 4 * (15 - dy), 200 + 3 * dx};            // shaded sea
-      const bool land = ((dx + 4) * (dx + 4) + (dy + 5) * (dy + 5) < 40) ||   // continents
-                        ((dx - 5) * (dx - 5) + (dy - 4) * (dy - 4) < 30) || (dx > -9 && dx < -3 && dy > 3 && dy < 9);
+      Rgb c{30 + 3 * (15 - dy), 90 + 4 * (15 - dy), 200 + 3 * dx};           // shaded sea
+      const bool land = ((dx + 4) * (dx + 4) + (dy + 5) * (dy + 5) < 40) ||  // continents
+                        ((dx - 5) * (dx - 5) + (dy - 4) * (dy - 4) < 30) ||
+                        (dx > -9 && dx < -3 && dy > 3 && dy < 9);
       if (land) c = {40 + 2 * dy, 170 - 2 * dx, 60};
-      if (d2 > 13 * 13) c = {10, 30, 70};                                       // rim
-      if ((dx + 6) * (dx + 6) + (dy + 7) * (dy + 7) < 5) c = {235, 245, 255};   // highlight
+      if (d2 > 13 * 13) c = {10, 30, 70};                                      // rim
+      if ((dx + 6) * (dx + 6) + (dy + 7) * (dy + 7) < 5) c = {235, 245, 255};  // highlight
       scene.Set(left + x, top + y, c);
     }
   }
@@ -141,7 +143,8 @@ void FolderIcon(Scene& scene, int left, int top) {
 void DocumentIcon(Scene& scene, int left, int top) {
   scene.Fill(left + 6, top + 2, 20, 28, {90, 90, 90});
   scene.Fill(left + 7, top + 3, 18, 26, {250, 250, 245});
-  for (int line = 0; line < 6; ++line) scene.Fill(left + 9, top + 7 + line * 3, 8 + (line * 5) % 7, 1, {60, 60, 140});
+  for (int line = 0; line < 6; ++line)
+    scene.Fill(left + 9, top + 7 + line * 3, 8 + (line * 5) % 7, 1, {60, 60, 140});
 }
 
 void TrashIcon(Scene& scene, int left, int top) {
@@ -156,7 +159,9 @@ void Window(Scene& scene, Lcg& random, int left, int top, int w, int h, const ch
   scene.VerticalGradient(left, top, w, 22, blue ? Rgb{70, 120, 210} : Rgb{90, 170, 90},
                          blue ? Rgb{30, 70, 160} : Rgb{40, 110, 50});
   TextLines(scene, random, left + 8, top + 8, 90, 1, {235, 235, 245});  // the title
-  for (int b = 0; b < 3; ++b) scene.Fill(left + w - 18 - b * 18, top + 5, 12, 12, {220, 220 - 60 * (b == 0), 220 - 60 * (b == 0)});
+  for (int b = 0; b < 3; ++b)
+    scene.Fill(left + w - 18 - b * 18, top + 5, 12, 12,
+               {220, 220 - 60 * (b == 0), 220 - 60 * (b == 0)});
   scene.Fill(left, top + 22, w, 40, {225, 225, 230});  // toolbar
   scene.Fill(left, top + 62, w, h - 62, {252, 252, 252});
   TextLines(scene, random, left + 12, top + 72, w - 24, (h - 80) / 12, {50, 50, 60});
@@ -181,7 +186,8 @@ Picture Enlarged(const Picture& in, int num, int den) {
   out.pixels.resize(static_cast<std::size_t>(out.width) * out.height * 3);
   for (int y = 0; y < out.height; ++y)
     for (int x = 0; x < out.width; ++x) {
-      const unsigned char* p = &in.pixels[(static_cast<std::size_t>(y * den / num) * in.width + x * den / num) * 3];
+      const unsigned char* p =
+          &in.pixels[(static_cast<std::size_t>(y * den / num) * in.width + x * den / num) * 3];
       std::copy(p, p + 3, &out.pixels[(static_cast<std::size_t>(y) * out.width + x) * 3]);
     }
   return out;
@@ -233,7 +239,8 @@ int main(int argc, char** argv) {
   GlobeIcon(scene, kIconLeft, kIconTop);
   DocumentIcon(scene, 20, 180);
   TrashIcon(scene, 20, 260);
-  for (int label = 0; label < 4; ++label) TextLines(scene, random, 16, 56 + label * 80, 40, 1, {240, 240, 240});
+  for (int label = 0; label < 4; ++label)
+    TextLines(scene, random, 16, 56 + label * 80, 40, 1, {240, 240, 240});
 
   Window(scene, random, 300, 150, 300, 190, "green");
   Window(scene, random, 110, 40, 360, 230, "blue");
@@ -247,12 +254,15 @@ int main(int argc, char** argv) {
   GlobeIcon(scene, 120, kHeight - 34);
 
   try {
-    imgseek::tool::WriteOutput(dir + "/desktop-150.png", imgseek::tool::EncodePng(Enlarged(scene.picture(), 3, 2)));
+    imgseek::tool::WriteOutput(dir + "/desktop-150.png",
+                               imgseek::tool::EncodePng(Enlarged(scene.picture(), 3, 2)));
     const Scene buttons = Buttons();
     imgseek::tool::WriteOutput(dir + "/buttons.png", imgseek::tool::EncodePng(buttons.picture()));
-    imgseek::tool::WriteOutput(dir + "/button.png", imgseek::tool::EncodePng(buttons.Crop(8, 28, 64, 32)));
+    imgseek::tool::WriteOutput(dir + "/button.png",
+                               imgseek::tool::EncodePng(buttons.Crop(8, 28, 64, 32)));
     imgseek::tool::WriteOutput(dir + "/desktop.png", imgseek::tool::EncodePng(scene.picture()));
-    imgseek::tool::WriteOutput(dir + "/icon.png", imgseek::tool::EncodePng(scene.Crop(kIconLeft, kIconTop, 32, 32)));
+    imgseek::tool::WriteOutput(dir + "/icon.png",
+                               imgseek::tool::EncodePng(scene.Crop(kIconLeft, kIconTop, 32, 32)));
   } catch (const imgseek::tool::InputError& error) {
     std::fprintf(stderr, "imgseek_make_samples: %s\n", error.what());
     return 2;

@@ -43,7 +43,8 @@ constexpr const char* kHelp =
     "                      non-zero pixels of a grey image of the template's size\n"
     "  --scales LIST       also try the template resized by each factor, e.g. 0.8,1,1.25,1.5\n"
     "                      (0.1 to 10), for screens at another scale; JSON gives each hit's scale\n"
-    "  --format text|json  text (default) or [{\"x\":..,\"y\":..,\"width\":..,\"height\":..,\"score\":..}]\n"
+    "  --format text|json  text (default) or "
+    "[{\"x\":..,\"y\":..,\"width\":..,\"height\":..,\"score\":..}]\n"
     "  --annotate OUT      also write a copy of SOURCE with each match framed and labelled\n"
     "                      with its rank and score; .png, .bmp or .jpg by OUT's extension\n"
     "  -h, --help          show this help\n"
@@ -72,7 +73,8 @@ std::vector<double> ParseScales(const std::string& text) {
   for (;;) {
     const std::size_t comma = text.find(',', start);
     const double scale = ParseFiniteNumber("--scales", text.substr(start, comma - start));
-    if (scale < 0.1 || scale > 10) throw UsageError("--scales takes factors from 0.1 to 10, not '" + text + "'");
+    if (scale < 0.1 || scale > 10)
+      throw UsageError("--scales takes factors from 0.1 to 10, not '" + text + "'");
     scales.push_back(scale);
     if (comma == std::string::npos) return scales;
     start = comma + 1;
@@ -82,8 +84,8 @@ std::vector<double> ParseScales(const std::string& text) {
 MatchOptions ParseMatchOptions(const ParsedArgs& parsed) {
   MatchOptions options;
   if (parsed.positional.size() < 2) {
-    throw UsageError("match needs SOURCE and TEMPLATE, got " + std::to_string(parsed.positional.size()) +
-                     " file name(s)");
+    throw UsageError("match needs SOURCE and TEMPLATE, got " +
+                     std::to_string(parsed.positional.size()) + " file name(s)");
   }
   options.sourcePath = parsed.positional[0];
   options.templatePaths.assign(parsed.positional.begin() + 1, parsed.positional.end());
@@ -92,7 +94,8 @@ MatchOptions ParseMatchOptions(const ParsedArgs& parsed) {
   }
   if (parsed.Has("--threshold")) options.thresholdText = parsed.values.at("--threshold");
   options.threshold = ParseFiniteNumber("--threshold", options.thresholdText);
-  if (parsed.Has("--limit")) options.limit = ParsePositiveCount("--limit", parsed.values.at("--limit"));
+  if (parsed.Has("--limit"))
+    options.limit = ParsePositiveCount("--limit", parsed.values.at("--limit"));
   if (parsed.Has("--format")) {
     const std::string& format = parsed.values.at("--format");
     if (format != "text" && format != "json") {
@@ -100,8 +103,10 @@ MatchOptions ParseMatchOptions(const ParsedArgs& parsed) {
     }
     options.json = format == "json";
   }
-  if (parsed.Has("--region")) options.region = ParseRegion("--region", parsed.values.at("--region"));
-  if (parsed.Has("--threads")) options.threads = ParseThreadCount("--threads", parsed.values.at("--threads"));
+  if (parsed.Has("--region"))
+    options.region = ParseRegion("--region", parsed.values.at("--region"));
+  if (parsed.Has("--threads"))
+    options.threads = ParseThreadCount("--threads", parsed.values.at("--threads"));
   options.colour = parsed.Has("--color");
   options.mask = parsed.Has("--mask");
   if (options.mask) options.maskPath = parsed.values.at("--mask");
@@ -110,8 +115,9 @@ MatchOptions ParseMatchOptions(const ParsedArgs& parsed) {
     const std::string& path = parsed.values.at("--annotate");
     // The match list goes to standard output; the picture there too would corrupt both.
     if (path == "-")
-      throw UsageError("--annotate - would write the picture into standard output, where the match list goes; "
-                       "give it a file name");
+      throw UsageError(
+          "--annotate - would write the picture into standard output, where the match list goes; "
+          "give it a file name");
     FormatForPath("--annotate", path, PictureFormat::Png);
     std::vector<std::string> inputs = {options.sourcePath};
     inputs.insert(inputs.end(), options.templatePaths.begin(), options.templatePaths.end());
@@ -141,7 +147,8 @@ std::string JsonString(const std::string& text) {
 }
 
 // `templates` (several templates only): each hit's template name, first in its object.
-void PrintJson(const std::vector<Hit>& hits, bool withScale, const std::vector<std::string>* templates = nullptr) {
+void PrintJson(const std::vector<Hit>& hits, bool withScale,
+               const std::vector<std::string>* templates = nullptr) {
   std::string out = "[";
   for (std::size_t i = 0; i < hits.size(); ++i) {
     if (i > 0) out += ",";
@@ -149,8 +156,8 @@ void PrintJson(const std::vector<Hit>& hits, bool withScale, const std::vector<s
     if (templates != nullptr) out += "\"template\":" + JsonString((*templates)[i]) + ",";
     // The score keeps the library's four decimals, which is a valid JSON number.
     out += "\"x\":" + std::to_string(hits[i].x) + ",\"y\":" + std::to_string(hits[i].y) +
-           ",\"width\":" + std::to_string(hits[i].width) + ",\"height\":" + std::to_string(hits[i].height) +
-           ",\"score\":" + hits[i].score;
+           ",\"width\":" + std::to_string(hits[i].width) +
+           ",\"height\":" + std::to_string(hits[i].height) + ",\"score\":" + hits[i].score;
     if (withScale) {
       char scale[32];
       std::snprintf(scale, sizeof scale, "%g", hits[i].scale);
@@ -162,46 +169,55 @@ void PrintJson(const std::vector<Hit>& hits, bool withScale, const std::vector<s
   std::fputs(out.c_str(), stdout);
 }
 
-void WriteAnnotated(const std::string& path, const InputFile& source, const std::vector<Hit>& hits) {
+void WriteAnnotated(const std::string& path, const InputFile& source,
+                    const std::vector<Hit>& hits) {
   std::optional<Picture> picture = DecodeForDrawing(source.bytes);
   if (!picture) throw InputError(source.label + " is not an image this library can decode");
   DrawHits(*picture, hits);
-  const std::vector<unsigned char> file = EncodePicture(*picture, FormatForPath("--annotate", path, PictureFormat::Png));
+  const std::vector<unsigned char> file =
+      EncodePicture(*picture, FormatForPath("--annotate", path, PictureFormat::Png));
   if (file.empty()) throw InputError("cannot encode the annotated picture for '" + path + "'");
   WriteOutput(path, file);
 }
 
 // The message for a failing status, from what the library says: nothing is asked twice.
-void ExplainFailure(const SearchAnswer& answer, const InputFile& source, const InputFile& templ, bool masked) {
+void ExplainFailure(const SearchAnswer& answer, const InputFile& source, const InputFile& templ,
+                    bool masked) {
   const imgseek_search_info& info = answer.info;
   switch (answer.status) {
     case IMGSEEK_OK:
     case IMGSEEK_NOT_FOUND: return;
     case IMGSEEK_INVALID_ARGUMENT:
       if (masked)
-        throw InputError("the mask does not fit " + templ.label + " (" + info.reason + "): a mask file must be a " +
-                         "grey image of the template's size with some pixel above 0, and --mask alone needs a " +
-                         "template with alpha (some of it at 128 or more)");
-      throw InputError("the region lies outside " + source.label + " (" + std::to_string(info.source_width) + " x " +
+        throw InputError(
+            "the mask does not fit " + templ.label + " (" + info.reason +
+            "): a mask file must be a " +
+            "grey image of the template's size with some pixel above 0, and --mask alone needs a " +
+            "template with alpha (some of it at 128 or more)");
+      throw InputError("the region lies outside " + source.label + " (" +
+                       std::to_string(info.source_width) + " x " +
                        std::to_string(info.source_height) + ")");
     case IMGSEEK_TEMPLATE_LARGER:
       // The library's reason names the region when there is one, not the whole source.
       if (std::strncmp(info.reason, "region", 6) == 0)
         throw InputError("template " + templ.label + " does not fit the --region: " + info.reason);
-      throw InputError("template " + templ.label + " (" + std::to_string(info.template_width) + " x " +
-                       std::to_string(info.template_height) + ") is larger than source " + source.label + " (" +
-                       std::to_string(info.source_width) + " x " + std::to_string(info.source_height) + ")");
+      throw InputError("template " + templ.label + " (" + std::to_string(info.template_width) +
+                       " x " + std::to_string(info.template_height) + ") is larger than source " +
+                       source.label + " (" + std::to_string(info.source_width) + " x " +
+                       std::to_string(info.source_height) + ")");
     default: break;
   }
-  const InputFile& which = answer.status == IMGSEEK_TEMPLATE_UNDECODABLE || answer.status == IMGSEEK_TEMPLATE_TOO_LARGE
-                               ? templ
-                               : source;
+  const InputFile& which =
+      answer.status == IMGSEEK_TEMPLATE_UNDECODABLE || answer.status == IMGSEEK_TEMPLATE_TOO_LARGE
+          ? templ
+          : source;
   if (answer.status == IMGSEEK_SOURCE_UNDECODABLE || answer.status == IMGSEEK_TEMPLATE_UNDECODABLE)
     throw InputError(NotDecodable(which.label, info.reason));
   if (answer.status == IMGSEEK_SOURCE_TOO_LARGE || answer.status == IMGSEEK_TEMPLATE_TOO_LARGE)
     throw InputError(which.label + " has more pixels than the library's ceiling of " +
                      std::to_string(sizeof(void*) >= 8 ? 134217728 : 33554432) + " pixels");
-  throw InputError(std::string("the library refused the search: ") + imgseek_status_text(answer.status));
+  throw InputError(std::string("the library refused the search: ") +
+                   imgseek_status_text(answer.status));
 }
 
 // Why a template found nothing, on standard error.
@@ -210,14 +226,20 @@ void ExplainMiss(const SearchAnswer& answer, const InputFile& source, const Inpu
   if (answer.info.best_score == 0.0 && options.threshold > 0.0) {
     // A template whose pixels are all alike (every 1 x 1 template) correlates with nothing:
     // it scores 0 wherever the window varies.
-    std::fprintf(stderr, "imgseek: %s is flat (all its pixels alike): it scores 0 everywhere and cannot match "
-                         "at any threshold above 0\n", templ.label.c_str());
+    std::fprintf(
+        stderr,
+        "imgseek: %s is flat (all its pixels alike): it scores 0 everywhere and cannot match "
+        "at any threshold above 0\n",
+        templ.label.c_str());
   } else if (answer.info.best_score == answer.info.best_score) {
-    std::fprintf(stderr, "imgseek: no placement of %s in %s scores %s or more (best %.4f at %d,%d)\n",
-                 templ.label.c_str(), source.label.c_str(), options.thresholdText.c_str(), answer.info.best_score,
-                 answer.info.best_x, answer.info.best_y);
+    std::fprintf(stderr,
+                 "imgseek: no placement of %s in %s scores %s or more (best %.4f at %d,%d)\n",
+                 templ.label.c_str(), source.label.c_str(), options.thresholdText.c_str(),
+                 answer.info.best_score, answer.info.best_x, answer.info.best_y);
   } else {
-    std::fprintf(stderr, "imgseek: no placement of %s in %s scores %s or more (no placement could be scored: the source is flat)\n",
+    std::fprintf(stderr,
+                 "imgseek: no placement of %s in %s scores %s or more (no placement could be "
+                 "scored: the source is flat)\n",
                  templ.label.c_str(), source.label.c_str(), options.thresholdText.c_str());
   }
 }
@@ -230,13 +252,15 @@ int RunSeveral(const MatchOptions& options, const SearchRequest& request, const 
   std::vector<const std::vector<unsigned char>*> files;
   for (const InputFile& templ : templates) files.push_back(&templ.bytes);
   const std::vector<SearchAnswer> answers = CallSourceSearches(source.bytes, files, request);
-  for (std::size_t i = 0; i < answers.size(); ++i) ExplainFailure(answers[i], source, templates[i], options.mask);
+  for (std::size_t i = 0; i < answers.size(); ++i)
+    ExplainFailure(answers[i], source, templates[i], options.mask);
   std::vector<Hit> every;
   std::vector<std::string> names;
   std::string text;
   for (std::size_t i = 0; i < answers.size(); ++i) {
     const std::vector<Hit> hits = HitsOf(answers[i].matches);
-    if (answers[i].status == IMGSEEK_NOT_FOUND) ExplainMiss(answers[i], source, templates[i], options);
+    if (answers[i].status == IMGSEEK_NOT_FOUND)
+      ExplainMiss(answers[i], source, templates[i], options);
     text += options.templatePaths[i] + ":" + (hits.empty() ? "" : " " + MatchListText(hits)) + "\n";
     every.insert(every.end(), hits.begin(), hits.end());
     names.insert(names.end(), hits.size(), options.templatePaths[i]);
@@ -287,7 +311,8 @@ int RunMatch(const std::vector<std::string>& args) {
   if (options.mask && options.maskPath.empty()) request.alphaMask = true;
   if (options.mask && !options.maskPath.empty()) {
     const InputFile maskFile = ReadInput(options.maskPath);
-    const ImageSize size = RequireDecodable(maskFile);  // the library's decoder vouches for it first
+    const ImageSize size =
+        RequireDecodable(maskFile);  // the library's decoder vouches for it first
     maskPixels = DecodeGrey(maskFile.bytes);
     maskImage = {maskPixels.data(), 0, IMGSEEK_GRAY8, size.width, size.height, 0};
     request.maskImage = &maskImage;

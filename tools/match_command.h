@@ -1,4 +1,5 @@
-// imgseek match SOURCE TEMPLATE [--threshold T] [--limit N] [--format text|json] [--annotate OUT.png]
+// imgseek match SOURCE TEMPLATE [--threshold T] [--limit N] [--format text|json] [--annotate
+// OUT.png]
 #pragma once
 
 #include <string>

@@ -17,7 +17,9 @@ constexpr const char* kHelp =
     "Lists the monitors, numbered as --screen=N and --monitor N count them: 1 is the primary,\n"
     "the others follow in the system's order. Text: one line each,\n"
     "    N: X,Y WIDTHxHEIGHT scale S [primary] NAME\n"
-    "JSON: [{\"number\":1,\"x\":..,\"y\":..,\"width\":..,\"height\":..,\"primary\":true,\"scale\":1,\"name\":\"..\"}]\n"
+    "JSON: "
+    "[{\"number\":1,\"x\":..,\"y\":..,\"width\":..,\"height\":..,\"primary\":true,\"scale\":1,"
+    "\"name\":\"..\"}]\n"
     "Coordinates are the virtual desktop's pixels (negative left of or above the primary).\n"
     "\n"
     "Exit status: 0 listed, 2 error.\n";
@@ -51,7 +53,8 @@ int RunMonitors(const std::vector<std::string>& args) {
   bool json = false;
   if (parsed.Has("--format")) {
     const std::string& format = parsed.values.at("--format");
-    if (format != "text" && format != "json") throw UsageError("--format is text or json, not '" + format + "'");
+    if (format != "text" && format != "json")
+      throw UsageError("--format is text or json, not '" + format + "'");
     json = format == "json";
   }
   ScreenConnection screen;
@@ -62,9 +65,10 @@ int RunMonitors(const std::vector<std::string>& args) {
     char scale[32];
     std::snprintf(scale, sizeof scale, "%g", m.scale);
     if (json) {
-      out += (i > 0 ? "," : "") + std::string("{\"number\":") + std::to_string(i + 1) + ",\"x\":" + std::to_string(m.x) +
-             ",\"y\":" + std::to_string(m.y) + ",\"width\":" + std::to_string(m.width) + ",\"height\":" +
-             std::to_string(m.height) + ",\"primary\":" + (m.primary ? "true" : "false") + ",\"scale\":" + scale +
+      out += (i > 0 ? "," : "") + std::string("{\"number\":") + std::to_string(i + 1) +
+             ",\"x\":" + std::to_string(m.x) + ",\"y\":" + std::to_string(m.y) +
+             ",\"width\":" + std::to_string(m.width) + ",\"height\":" + std::to_string(m.height) +
+             ",\"primary\":" + (m.primary ? "true" : "false") + ",\"scale\":" + scale +
              ",\"name\":" + JsonString(m.name) + "}";
     } else {
       out += std::to_string(i + 1) + ": " + std::to_string(m.x) + "," + std::to_string(m.y) + " " +

@@ -3,8 +3,8 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
@@ -28,13 +28,15 @@ std::string LowerExtension(const std::string& path) {
 
 }  // namespace
 
-PictureFormat FormatForPath(const std::string& option, const std::string& path, PictureFormat fallback) {
+PictureFormat FormatForPath(const std::string& option, const std::string& path,
+                            PictureFormat fallback) {
   const std::string extension = LowerExtension(path);
   if (path == "-" || extension.empty()) return fallback;
   if (extension == ".png") return PictureFormat::Png;
   if (extension == ".bmp") return PictureFormat::Bmp;
   if (extension == ".jpg" || extension == ".jpeg") return PictureFormat::Jpeg;
-  throw UsageError(option + " writes .png, .bmp or .jpg files, not '" + extension + "' ('" + path + "')");
+  throw UsageError(option + " writes .png, .bmp or .jpg files, not '" + extension + "' ('" + path +
+                   "')");
 }
 
 std::vector<unsigned char> EncodePicture(const Picture& picture, PictureFormat format) {
@@ -44,16 +46,17 @@ std::vector<unsigned char> EncodePicture(const Picture& picture, PictureFormat f
   int ok = 0;
   switch (format) {
     case PictureFormat::Png:
-      ok = stbi_write_png_to_func(AppendBytes, &out, picture.width, picture.height, picture.channels,
-                                  picture.pixels.data(), picture.width * picture.channels);
+      ok =
+          stbi_write_png_to_func(AppendBytes, &out, picture.width, picture.height, picture.channels,
+                                 picture.pixels.data(), picture.width * picture.channels);
       break;
     case PictureFormat::Bmp:
-      ok = stbi_write_bmp_to_func(AppendBytes, &out, picture.width, picture.height, picture.channels,
-                                  picture.pixels.data());
+      ok = stbi_write_bmp_to_func(AppendBytes, &out, picture.width, picture.height,
+                                  picture.channels, picture.pixels.data());
       break;
     case PictureFormat::Jpeg:
-      ok = stbi_write_jpg_to_func(AppendBytes, &out, picture.width, picture.height, picture.channels,
-                                  picture.pixels.data(), 95);
+      ok = stbi_write_jpg_to_func(AppendBytes, &out, picture.width, picture.height,
+                                  picture.channels, picture.pixels.data(), 95);
       break;
   }
   if (ok == 0) out.clear();
@@ -61,7 +64,8 @@ std::vector<unsigned char> EncodePicture(const Picture& picture, PictureFormat f
 }
 
 std::vector<unsigned char> GrayBmpFile(const Picture& grey) {
-  const std::size_t width = static_cast<std::size_t>(grey.width), height = static_cast<std::size_t>(grey.height);
+  const std::size_t width = static_cast<std::size_t>(grey.width),
+                    height = static_cast<std::size_t>(grey.height);
   const std::size_t stride = (width + 3) & ~std::size_t{3}, offset = 14 + 40 + 1024;
   std::vector<unsigned char> file(offset + stride * height, 0);
   auto put = [&](std::size_t at, std::uint32_t v, int bytes) {
@@ -90,7 +94,8 @@ void RefuseOverwritingInputs(const std::string& option, const std::string& outpu
     if (input == "-") continue;
     std::error_code error;
     if (std::filesystem::equivalent(output, input, error))
-      throw UsageError(option + " '" + output + "' is the input '" + input + "'; write the picture elsewhere");
+      throw UsageError(option + " '" + output + "' is the input '" + input +
+                       "'; write the picture elsewhere");
   }
 }
 

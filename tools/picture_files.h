@@ -15,7 +15,8 @@ enum class PictureFormat { Png, Bmp, Jpeg };
 // The format for `path` by its extension (.png, .bmp, .jpg, .jpeg, any case); `fallback` for
 // standard output ("-") and names without an extension. Throws UsageError naming `option` for
 // any other extension.
-PictureFormat FormatForPath(const std::string& option, const std::string& path, PictureFormat fallback);
+PictureFormat FormatForPath(const std::string& option, const std::string& path,
+                            PictureFormat fallback);
 
 // The picture as a file of that format (JPEG at quality 95); empty if the writer fails.
 std::vector<unsigned char> EncodePicture(const Picture& picture, PictureFormat format);

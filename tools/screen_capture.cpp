@@ -26,7 +26,8 @@ void DesktopOrigin(const std::vector<imgseek_monitor>& monitors, int& x, int& y)
 
 ScreenConnection::ScreenConnection() {
   const std::int32_t status = imgseek_screen_open(nullptr, &screen_);
-  if (status != IMGSEEK_OK) throw InputError(std::string("cannot capture the screen: ") + imgseek_screen_last_reason());
+  if (status != IMGSEEK_OK)
+    throw InputError(std::string("cannot capture the screen: ") + imgseek_screen_last_reason());
 }
 
 ScreenConnection::~ScreenConnection() { imgseek_screen_close(screen_); }
@@ -36,7 +37,8 @@ std::vector<imgseek_monitor> ScreenConnection::Monitors() {
   imgseek_monitor* block = nullptr;
   std::int32_t count = 0;
   const std::int32_t status = imgseek_screen_monitors(screen_, &block, &count);
-  if (status != IMGSEEK_OK) throw InputError(std::string("cannot read the monitors: ") + imgseek_screen_last_reason());
+  if (status != IMGSEEK_OK)
+    throw InputError(std::string("cannot read the monitors: ") + imgseek_screen_last_reason());
   monitors_.assign(block, block + count);
   FreeMemory(block);
   return monitors_;
@@ -48,21 +50,25 @@ Grab ScreenConnection::Capture(const ScreenSource& source) {
   if (source.monitor > 0) {
     const std::vector<imgseek_monitor> monitors = Monitors();
     if (source.monitor > static_cast<int>(monitors.size()))
-      throw UsageError("there is no monitor " + std::to_string(source.monitor) + " (this desktop has " +
-                       std::to_string(monitors.size()) + "; see imgseek monitors)");
+      throw UsageError("there is no monitor " + std::to_string(source.monitor) +
+                       " (this desktop has " + std::to_string(monitors.size()) +
+                       "; see imgseek monitors)");
     const imgseek_monitor& m = monitors[static_cast<std::size_t>(source.monitor) - 1];
     x = m.x, y = m.y, width = m.width, height = m.height;
   }
   if (source.region) {
     const Region& r = *source.region;
-    if (width > 0 && (r.x < x || r.y < y || static_cast<long long>(r.x) + r.width > static_cast<long long>(x) + width ||
+    if (width > 0 && (r.x < x || r.y < y ||
+                      static_cast<long long>(r.x) + r.width > static_cast<long long>(x) + width ||
                       static_cast<long long>(r.y) + r.height > static_cast<long long>(y) + height))
       throw UsageError("the region lies outside monitor " + std::to_string(source.monitor));
     x = r.x, y = r.y, width = r.width, height = r.height;
   }
   const std::int32_t status = imgseek_screen_grab(screen_, x, y, width, height, &grab.image);
-  if (status == IMGSEEK_INVALID_ARGUMENT) throw UsageError(std::string("cannot grab that: ") + imgseek_screen_last_reason());
-  if (status != IMGSEEK_OK) throw InputError(std::string("cannot capture the screen: ") + imgseek_screen_last_reason());
+  if (status == IMGSEEK_INVALID_ARGUMENT)
+    throw UsageError(std::string("cannot grab that: ") + imgseek_screen_last_reason());
+  if (status != IMGSEEK_OK)
+    throw InputError(std::string("cannot capture the screen: ") + imgseek_screen_last_reason());
   if (width == 0) {
     DesktopOrigin(Monitors(), x, y);
   }
@@ -77,7 +83,9 @@ int ParseMonitorNumber(const std::string& option, const std::string& text) {
   errno = 0;
   const long value = std::strtol(begin, &end, 10);
   if (end != begin + text.size() || errno == ERANGE || value < 0 || value > INT_MAX)
-    throw UsageError(option + " takes a monitor number (1 = the first of imgseek monitors, 0 = the whole desktop), not '" +
+    throw UsageError(option +
+                     " takes a monitor number (1 = the first of imgseek monitors, 0 = the whole "
+                     "desktop), not '" +
                      text + "'");
   return static_cast<int>(value);
 }
@@ -88,7 +96,8 @@ Picture PictureOf(const imgseek_image& image) {
   picture.pixels.resize(static_cast<std::size_t>(image.width) * image.height * 3);
   std::size_t at = 0;
   for (int y = 0; y < image.height; ++y) {
-    const auto* row = static_cast<const unsigned char*>(image.data) + static_cast<std::ptrdiff_t>(y) * image.stride;
+    const auto* row = static_cast<const unsigned char*>(image.data) +
+                      static_cast<std::ptrdiff_t>(y) * image.stride;
     for (int x = 0; x < image.width; ++x) {
       picture.pixels[at++] = row[4 * x + 2];
       picture.pixels[at++] = row[4 * x + 1];

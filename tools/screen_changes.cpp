@@ -25,18 +25,20 @@ struct ScreenChanges::Damage {
   bool Open() {
     connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection)) return false;
-    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_damage_id);
+    const xcb_query_extension_reply_t* extension =
+        xcb_get_extension_data(connection, &xcb_damage_id);
     if (extension == nullptr || !extension->present) return false;
-    xcb_damage_query_version_reply_t* version =
-        xcb_damage_query_version_reply(connection, xcb_damage_query_version(connection, 1, 1), nullptr);
+    xcb_damage_query_version_reply_t* version = xcb_damage_query_version_reply(
+        connection, xcb_damage_query_version(connection, 1, 1), nullptr);
     if (version == nullptr) return false;
     std::free(version);
     notifyEvent = static_cast<std::uint8_t>(extension->first_event + XCB_DAMAGE_NOTIFY);
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     damage = xcb_generate_id(connection);
     // NON_EMPTY: one event when the damaged area stops being empty; subtracting empties it again.
-    xcb_generic_error_t* error = xcb_request_check(
-        connection, xcb_damage_create_checked(connection, damage, screen->root, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY));
+    xcb_generic_error_t* error =
+        xcb_request_check(connection, xcb_damage_create_checked(connection, damage, screen->root,
+                                                                XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY));
     if (error != nullptr) {
       std::free(error);
       return false;

@@ -23,19 +23,23 @@ constexpr const char* kHelp =
 }  // namespace
 
 int RunScreenGrab(const std::vector<std::string>& args) {
-  const ParsedArgs parsed =
-      ParseArgs(args, {{"--monitor", "", true}, {"--region", "", true}, {"--output", "-o", true}, {"--help", "-h", false}});
+  const ParsedArgs parsed = ParseArgs(args, {{"--monitor", "", true},
+                                             {"--region", "", true},
+                                             {"--output", "-o", true},
+                                             {"--help", "-h", false}});
   if (parsed.Has("--help")) {
     std::fputs(kHelp, stdout);
     return kFound;
   }
   if (!parsed.positional.empty()) throw UsageError("screen takes no file names but -o OUT");
   if (!parsed.Has("--output")) throw UsageError("screen needs -o OUT");
-  if (parsed.Has("--monitor") && parsed.Has("--region")) throw UsageError("give --monitor or --region, not both");
+  if (parsed.Has("--monitor") && parsed.Has("--region"))
+    throw UsageError("give --monitor or --region, not both");
   const std::string& path = parsed.values.at("--output");
   const PictureFormat format = FormatForPath("-o", path, PictureFormat::Png);
   ScreenSource source;
-  if (parsed.Has("--monitor")) source.monitor = ParsePositiveCount("--monitor", parsed.values.at("--monitor"));
+  if (parsed.Has("--monitor"))
+    source.monitor = ParsePositiveCount("--monitor", parsed.values.at("--monitor"));
   if (parsed.Has("--region")) source.region = ParseRegion("--region", parsed.values.at("--region"));
   ScreenConnection screen;
   const Grab grab = screen.Capture(source);

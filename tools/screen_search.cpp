@@ -19,7 +19,8 @@ std::vector<double> ParseScaleList(const std::string& text) {
   for (;;) {
     const std::size_t comma = text.find(',', start);
     const double scale = ParseFiniteNumber("--scales", text.substr(start, comma - start));
-    if (scale < 0.1 || scale > 10) throw UsageError("--scales takes factors from 0.1 to 10, not '" + text + "'");
+    if (scale < 0.1 || scale > 10)
+      throw UsageError("--scales takes factors from 0.1 to 10, not '" + text + "'");
     scales.push_back(scale);
     if (comma == std::string::npos) return scales;
     start = comma + 1;
@@ -30,9 +31,10 @@ struct LibraryFree {
   void operator()(void* block) const { FreeMemory(block); }
 };
 
-SearchAnswer SearchPixels(const imgseek_image& source, const InputFile& templ, const SearchRequest& request,
-                          const imgseek_image* mask) {
-  const imgseek_image t{templ.bytes.data(), static_cast<std::int64_t>(templ.bytes.size()), IMGSEEK_ENCODED, 0, 0, 0};
+SearchAnswer SearchPixels(const imgseek_image& source, const InputFile& templ,
+                          const SearchRequest& request, const imgseek_image* mask) {
+  const imgseek_image t{
+      templ.bytes.data(), static_cast<std::int64_t>(templ.bytes.size()), IMGSEEK_ENCODED, 0, 0, 0};
   imgseek_search_options options;
   imgseek_search_options_init(&options);
   options.threshold = request.threshold;
@@ -58,17 +60,11 @@ SearchAnswer SearchPixels(const imgseek_image& source, const InputFile& templ, c
 }  // namespace
 
 std::vector<OptionSpec> ScreenSearchSpecs(const std::vector<OptionSpec>& extra) {
-  std::vector<OptionSpec> specs = {{"--screen", "", false, true, 1},
-                                   {"--threshold", "", true},
-                                   {"--limit", "", true},
-                                   {"--format", "", true},
-                                   {"--annotate", "", true},
-                                   {"--region", "", true},
-                                   {"--threads", "", true},
-                                   {"--color", "", false},
-                                   {"--mask", "", false, true, 1},
-                                   {"--scales", "", true},
-                                   {"--help", "-h", false}};
+  std::vector<OptionSpec> specs = {
+      {"--screen", "", false, true, 1}, {"--threshold", "", true}, {"--limit", "", true},
+      {"--format", "", true},           {"--annotate", "", true},  {"--region", "", true},
+      {"--threads", "", true},          {"--color", "", false},    {"--mask", "", false, true, 1},
+      {"--scales", "", true},           {"--help", "-h", false}};
   specs.insert(specs.end(), extra.begin(), extra.end());
   return specs;
 }
@@ -76,18 +72,22 @@ std::vector<OptionSpec> ScreenSearchSpecs(const std::vector<OptionSpec>& extra) 
 ScreenSearchOptions ParseScreenSearch(const ParsedArgs& parsed, const std::string& command) {
   ScreenSearchOptions options;
   if (parsed.positional.size() != 1)
-    throw UsageError(command + " --screen needs one TEMPLATE, got " + std::to_string(parsed.positional.size()) +
-                     " file name(s)");
+    throw UsageError(command + " --screen needs one TEMPLATE, got " +
+                     std::to_string(parsed.positional.size()) + " file name(s)");
   options.templatePath = parsed.positional[0];
   options.source.monitor = ParseMonitorNumber("--screen", parsed.values.at("--screen"));
-  if (parsed.Has("--region")) options.source.region = ParseRegion("--region", parsed.values.at("--region"));
+  if (parsed.Has("--region"))
+    options.source.region = ParseRegion("--region", parsed.values.at("--region"));
   if (parsed.Has("--threshold")) options.thresholdText = parsed.values.at("--threshold");
   options.request.threshold = ParseFiniteNumber("--threshold", options.thresholdText);
-  if (parsed.Has("--limit")) options.request.limit = ParsePositiveCount("--limit", parsed.values.at("--limit"));
-  if (parsed.Has("--threads")) options.request.threads = ParseThreadCount("--threads", parsed.values.at("--threads"));
+  if (parsed.Has("--limit"))
+    options.request.limit = ParsePositiveCount("--limit", parsed.values.at("--limit"));
+  if (parsed.Has("--threads"))
+    options.request.threads = ParseThreadCount("--threads", parsed.values.at("--threads"));
   if (parsed.Has("--format")) {
     const std::string& format = parsed.values.at("--format");
-    if (format != "text" && format != "json") throw UsageError("--format is text or json, not '" + format + "'");
+    if (format != "text" && format != "json")
+      throw UsageError("--format is text or json, not '" + format + "'");
     options.json = format == "json";
   }
   options.request.colour = parsed.Has("--color");
@@ -97,7 +97,9 @@ ScreenSearchOptions ParseScreenSearch(const ParsedArgs& parsed, const std::strin
   if (parsed.Has("--scales")) options.request.scales = ParseScaleList(parsed.values.at("--scales"));
   if (parsed.Has("--annotate")) {
     const std::string& path = parsed.values.at("--annotate");
-    if (path == "-") throw UsageError("--annotate - would write the picture into standard output; give it a file name");
+    if (path == "-")
+      throw UsageError(
+          "--annotate - would write the picture into standard output; give it a file name");
     FormatForPath("--annotate", path, PictureFormat::Png);
     RefuseOverwritingInputs("--annotate", path, {options.templatePath});
     options.annotatePath = path;
@@ -125,17 +127,23 @@ SearchAnswer ScreenSearch::Run(ScreenConnection& screen, Grab& grab) const {
     case IMGSEEK_OK:
     case IMGSEEK_NOT_FOUND: break;
     case IMGSEEK_TEMPLATE_UNDECODABLE:
-      throw InputError(template_.label + " is not an image this library can decode: " + DescribeReason(info.reason));
+      throw InputError(template_.label +
+                       " is not an image this library can decode: " + DescribeReason(info.reason));
     case IMGSEEK_TEMPLATE_LARGER:
-      throw InputError("template " + template_.label + " (" + std::to_string(info.template_width) + " x " +
-                       std::to_string(info.template_height) + ") is larger than the screen grabbed (" +
-                       std::to_string(info.source_width) + " x " + std::to_string(info.source_height) + ")");
+      throw InputError("template " + template_.label + " (" + std::to_string(info.template_width) +
+                       " x " + std::to_string(info.template_height) +
+                       ") is larger than the screen grabbed (" + std::to_string(info.source_width) +
+                       " x " + std::to_string(info.source_height) + ")");
     case IMGSEEK_INVALID_ARGUMENT:
       if (options_.mask)
-        throw InputError("the mask does not fit " + template_.label + ": a mask file must be a grey image of the "
-                         "template's size with some pixel above 0, and --mask alone needs a template with alpha");
+        throw InputError("the mask does not fit " + template_.label +
+                         ": a mask file must be a grey image of the "
+                         "template's size with some pixel above 0, and --mask alone needs a "
+                         "template with alpha");
       [[fallthrough]];
-    default: throw InputError(std::string("the library refused the search: ") + imgseek_status_text(answer.status));
+    default:
+      throw InputError(std::string("the library refused the search: ") +
+                       imgseek_status_text(answer.status));
   }
   for (imgseek_match& m : answer.matches) m.x += grab.x, m.y += grab.y;
   answer.info.best_x += grab.x, answer.info.best_y += grab.y;
@@ -149,9 +157,10 @@ void ScreenSearch::Report(const SearchAnswer& answer, const Grab& grab) const {
     std::vector<Hit> local = hits;  // the picture's own coordinates
     for (Hit& hit : local) hit.x -= grab.x, hit.y -= grab.y;
     DrawHits(picture, local);
-    const std::vector<unsigned char> file =
-        EncodePicture(picture, FormatForPath("--annotate", *options_.annotatePath, PictureFormat::Png));
-    if (file.empty()) throw InputError("cannot encode the annotated picture for '" + *options_.annotatePath + "'");
+    const std::vector<unsigned char> file = EncodePicture(
+        picture, FormatForPath("--annotate", *options_.annotatePath, PictureFormat::Png));
+    if (file.empty())
+      throw InputError("cannot encode the annotated picture for '" + *options_.annotatePath + "'");
     WriteOutput(*options_.annotatePath, file);
   }
   if (!options_.json) {
@@ -162,8 +171,8 @@ void ScreenSearch::Report(const SearchAnswer& answer, const Grab& grab) const {
   for (std::size_t i = 0; i < hits.size(); ++i) {
     if (i > 0) out += ",";
     out += "{\"x\":" + std::to_string(hits[i].x) + ",\"y\":" + std::to_string(hits[i].y) +
-           ",\"width\":" + std::to_string(hits[i].width) + ",\"height\":" + std::to_string(hits[i].height) +
-           ",\"score\":" + hits[i].score;
+           ",\"width\":" + std::to_string(hits[i].width) +
+           ",\"height\":" + std::to_string(hits[i].height) + ",\"score\":" + hits[i].score;
     if (!options_.request.scales.empty()) {
       char scale[32];
       std::snprintf(scale, sizeof scale, "%g", hits[i].scale);
@@ -178,11 +187,16 @@ void ScreenSearch::Report(const SearchAnswer& answer, const Grab& grab) const {
 void ScreenSearch::ReportMiss(const SearchAnswer& answer) const {
   const double best = answer.info.best_score;
   if (best == best) {
-    std::fprintf(stderr, "imgseek: no placement of %s on the screen scores %s or more (best %.4f at %d,%d)\n",
-                 template_.label.c_str(), options_.thresholdText.c_str(), best, answer.info.best_x, answer.info.best_y);
+    std::fprintf(
+        stderr,
+        "imgseek: no placement of %s on the screen scores %s or more (best %.4f at %d,%d)\n",
+        template_.label.c_str(), options_.thresholdText.c_str(), best, answer.info.best_x,
+        answer.info.best_y);
   } else {
-    std::fprintf(stderr, "imgseek: no placement of %s on the screen could be scored (the screen is flat there)\n",
-                 template_.label.c_str());
+    std::fprintf(
+        stderr,
+        "imgseek: no placement of %s on the screen could be scored (the screen is flat there)\n",
+        template_.label.c_str());
   }
 }
 

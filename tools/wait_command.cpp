@@ -13,7 +13,8 @@ namespace imgseek::tool {
 namespace {
 
 constexpr const char* kHelp =
-    "Usage: imgseek wait --screen[=N] TEMPLATE [--timeout SECONDS] [--interval MS] [--gone] [options]\n"
+    "Usage: imgseek wait --screen[=N] TEMPLATE [--timeout SECONDS] [--interval MS] [--gone] "
+    "[options]\n"
     "\n"
     "Grabs and searches the desktop (or monitor N, as imgseek match --screen) every interval\n"
     "until TEMPLATE is there, then prints the matches as match does; with --gone, until it is\n"
@@ -30,8 +31,9 @@ constexpr const char* kHelp =
 }  // namespace
 
 int RunWait(const std::vector<std::string>& args) {
-  const ParsedArgs parsed =
-      ParseArgs(args, ScreenSearchSpecs({{"--timeout", "", true}, {"--interval", "", true}, {"--gone", "", false}}));
+  const ParsedArgs parsed = ParseArgs(
+      args, ScreenSearchSpecs(
+                {{"--timeout", "", true}, {"--interval", "", true}, {"--gone", "", false}}));
   if (parsed.Has("--help")) {
     std::fputs(kHelp, stdout);
     return kFound;
@@ -43,15 +45,17 @@ int RunWait(const std::vector<std::string>& args) {
     timeout = ParseFiniteNumber("--timeout", parsed.values.at("--timeout"));
     if (timeout < 0) throw UsageError("--timeout needs 0 or more seconds");
   }
-  const int interval = parsed.Has("--interval") ? ParsePositiveCount("--interval", parsed.values.at("--interval")) : 250;
+  const int interval = parsed.Has("--interval")
+                           ? ParsePositiveCount("--interval", parsed.values.at("--interval"))
+                           : 250;
   const bool gone = parsed.Has("--gone");
 
   const ScreenSearch search(options);
   ScreenConnection screen;
   ScreenChanges changes;
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline =
-      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
+  const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                        std::chrono::duration<double>(timeout));
   for (;;) {
     const Clock::time_point look = Clock::now();
     // An unchanged screen gives the answer of the last look, which was not the awaited one.
@@ -66,7 +70,8 @@ int RunWait(const std::vector<std::string>& args) {
     }
     const Clock::time_point next = look + std::chrono::milliseconds(interval);
     if (next > deadline) {
-      std::fprintf(stderr, "imgseek: %s after %g seconds\n", gone ? "still there" : "not found", timeout);
+      std::fprintf(stderr, "imgseek: %s after %g seconds\n", gone ? "still there" : "not found",
+                   timeout);
       return kNothingFound;
     }
     std::this_thread::sleep_until(next);

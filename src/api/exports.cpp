@@ -9,7 +9,8 @@
 
 extern "C" {
 
-IMGSEEK_API char* IMGSEEK_CALL MatchTemplateBytes(const unsigned char* sourceData, int32_t sourceLength,
+IMGSEEK_API char* IMGSEEK_CALL MatchTemplateBytes(const unsigned char* sourceData,
+                                                  int32_t sourceLength,
                                                   const unsigned char* templateData,
                                                   int32_t templateLength, double threshold) {
   try {
@@ -22,9 +23,9 @@ IMGSEEK_API char* IMGSEEK_CALL MatchTemplateBytes(const unsigned char* sourceDat
   }
 }
 
-IMGSEEK_API unsigned char* IMGSEEK_CALL GetCannyBmp(const unsigned char* imageData, int32_t imageLength,
-                                                    double threshold1, double threshold2,
-                                                    int32_t* outLength) {
+IMGSEEK_API unsigned char* IMGSEEK_CALL GetCannyBmp(const unsigned char* imageData,
+                                                    int32_t imageLength, double threshold1,
+                                                    double threshold2, int32_t* outLength) {
   try {
     // 0 goes out first, so that every null result leaves 0 there.
     if (outLength != nullptr) *outLength = 0;

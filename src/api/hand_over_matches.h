@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "api/search_info.h"
 #include "api/last_reason.h"
+#include "api/search_info.h"
 #include "imgseek.h"
 #include "match/core/best_placement.h"
 
@@ -30,8 +30,9 @@ std::int32_t HandOverMatches(std::size_t found, HitAt hitAt, const SearchRegion&
     found = static_cast<std::size_t>(maxResults);
   if (found == 0) return IMGSEEK_NOT_FOUND;
   imgseek_match* block = AllocateMatches(found);
-  if (block == nullptr) return Refuse(IMGSEEK_OUT_OF_MEMORY, "memory ran out for the %llu matches",
-                                      static_cast<unsigned long long>(found));
+  if (block == nullptr)
+    return Refuse(IMGSEEK_OUT_OF_MEMORY, "memory ran out for the %llu matches",
+                  static_cast<unsigned long long>(found));
   for (std::size_t i = 0; i < found; ++i) {
     block[i] = hitAt(i);
     block[i].x += region.x, block[i].y += region.y;

@@ -38,8 +38,7 @@ std::int64_t Budget(std::int64_t maxPixels) {
 void LimitText(std::int64_t maxPixels, char (&text)[64]) {
   if (maxPixels > 0 && maxPixels < MaxDecodePixels)
     std::snprintf(text, sizeof text, "the budget of %lld", static_cast<long long>(maxPixels));
-  else
-    std::snprintf(text, sizeof text, "the ceiling (2^27; 32-bit: 2^25)");
+  else std::snprintf(text, sizeof text, "the ceiling (2^27; 32-bit: 2^25)");
 }
 
 std::int32_t TooLargeFile(ImageRole role, std::int64_t maxPixels) {
@@ -52,12 +51,15 @@ std::int32_t OutOfMemory(ImageRole role) {
   return Refuse(IMGSEEK_OUT_OF_MEMORY, "memory ran out decoding the %s", RoleName(role));
 }
 
-GrayInput Decoded(const imgseek_image& image, ImageRole role, std::int64_t maxPixels, std::int32_t threads) {
+GrayInput Decoded(const imgseek_image& image, ImageRole role, std::int64_t maxPixels,
+                  std::int32_t threads) {
   if (image.length <= 0 || image.length > std::numeric_limits<std::int32_t>::max())
-    return Failed(Refuse(IMGSEEK_INVALID_ARGUMENT, "%s length %lld is outside 1 to 2147483647 bytes", RoleName(role),
+    return Failed(Refuse(IMGSEEK_INVALID_ARGUMENT,
+                         "%s length %lld is outside 1 to 2147483647 bytes", RoleName(role),
                          static_cast<long long>(image.length)));
-  DecodeOutcome outcome = DecodeGrayWithin(static_cast<const unsigned char*>(image.data),
-                                           static_cast<std::int32_t>(image.length), maxPixels, threads);
+  DecodeOutcome outcome =
+      DecodeGrayWithin(static_cast<const unsigned char*>(image.data),
+                       static_cast<std::int32_t>(image.length), maxPixels, threads);
   switch (outcome.failure) {
     case DecodeFailure::None: break;
     case DecodeFailure::TooLarge: return Failed(TooLargeFile(role, maxPixels));
@@ -85,21 +87,27 @@ const char* RoleName(ImageRole role) noexcept {
 
 std::int32_t RefuseDescription(const imgseek_image& image, ImageRole role, int bytesPerPixel) {
   const char* name = RoleName(role);
-  if (image.data == nullptr) return Refuse(IMGSEEK_INVALID_ARGUMENT, "%s data is a null pointer", name);
+  if (image.data == nullptr)
+    return Refuse(IMGSEEK_INVALID_ARGUMENT, "%s data is a null pointer", name);
   if (bytesPerPixel == 0)
-    return Refuse(IMGSEEK_INVALID_ARGUMENT, "%s format %d is not one of IMGSEEK_ENCODED (0) to IMGSEEK_BGRA32 (5)",
-                  name, static_cast<int>(image.format));
+    return Refuse(IMGSEEK_INVALID_ARGUMENT,
+                  "%s format %d is not one of IMGSEEK_ENCODED (0) to IMGSEEK_BGRA32 (5)", name,
+                  static_cast<int>(image.format));
   if (image.width <= 0 || image.height <= 0)
-    return Refuse(IMGSEEK_INVALID_ARGUMENT, "%s is %d x %d pixels; width and height must be at least 1", name,
+    return Refuse(IMGSEEK_INVALID_ARGUMENT,
+                  "%s is %d x %d pixels; width and height must be at least 1", name,
                   static_cast<int>(image.width), static_cast<int>(image.height));
   const std::int64_t rowBytes = static_cast<std::int64_t>(image.width) * bytesPerPixel;
-  const std::int64_t span = image.stride < 0 ? -static_cast<std::int64_t>(image.stride) : image.stride;
+  const std::int64_t span =
+      image.stride < 0 ? -static_cast<std::int64_t>(image.stride) : image.stride;
   static const char* const kPixels[] = {"", "grey", "", "RGB or BGR", "RGBA or BGRA"};
   if (image.stride != 0 && span < rowBytes)
-    return Refuse(IMGSEEK_INVALID_ARGUMENT, "%s stride %d is shorter than a row of %d %s pixels (%lld bytes)", name,
-                  static_cast<int>(image.stride), static_cast<int>(image.width), kPixels[bytesPerPixel],
-                  static_cast<long long>(rowBytes));
-  return Refuse(IMGSEEK_INVALID_ARGUMENT, "%s of %d rows %lld bytes apart does not fit the address space", name,
+    return Refuse(IMGSEEK_INVALID_ARGUMENT,
+                  "%s stride %d is shorter than a row of %d %s pixels (%lld bytes)", name,
+                  static_cast<int>(image.stride), static_cast<int>(image.width),
+                  kPixels[bytesPerPixel], static_cast<long long>(rowBytes));
+  return Refuse(IMGSEEK_INVALID_ARGUMENT,
+                "%s of %d rows %lld bytes apart does not fit the address space", name,
                 static_cast<int>(image.height), static_cast<long long>(span));
 }
 
@@ -117,11 +125,14 @@ int BytesPerPixel(std::int32_t format) noexcept {
 std::int32_t RefusePixelCount(const imgseek_image& image, ImageRole role, std::int64_t maxPixels) {
   char limit[64];
   LimitText(maxPixels, limit);
-  return Refuse(TooLarge(role), "%s is %d x %d = %lld pixels, above %s", RoleName(role), static_cast<int>(image.width),
-                static_cast<int>(image.height), static_cast<long long>(image.width) * image.height, limit);
+  return Refuse(TooLarge(role), "%s is %d x %d = %lld pixels, above %s", RoleName(role),
+                static_cast<int>(image.width), static_cast<int>(image.height),
+                static_cast<long long>(image.width) * image.height, limit);
 }
 
-std::int32_t RefuseTooLargeFile(ImageRole role, std::int64_t maxPixels) { return TooLargeFile(role, maxPixels); }
+std::int32_t RefuseTooLargeFile(ImageRole role, std::int64_t maxPixels) {
+  return TooLargeFile(role, maxPixels);
+}
 
 GrayInput ReadGray(const imgseek_image& image, ImageRole role, std::int64_t maxPixels, bool packed,
                    std::int32_t threads) {

@@ -13,14 +13,16 @@ namespace imgseek {
 // would, a mask as the template would.
 enum class ImageRole { Source, Template, Mask, EdgeImage };
 
-inline bool SourceStatuses(ImageRole role) { return role == ImageRole::Source || role == ImageRole::EdgeImage; }
+inline bool SourceStatuses(ImageRole role) {
+  return role == ImageRole::Source || role == ImageRole::EdgeImage;
+}
 
 // "source", "template", "mask" or "image", as reasons name them.
 const char* RoleName(ImageRole role) noexcept;
 
 struct GrayInput {
-  ImageView view;         // what the stages read
-  Image owned;            // the pixels behind the view, unless they are the caller's
+  ImageView view;  // what the stages read
+  Image owned;     // the pixels behind the view, unless they are the caller's
   std::int32_t status = IMGSEEK_OK;
   const char* reason = "";  // for every failing status (the thread's last reason)
 };
@@ -39,10 +41,11 @@ std::int32_t RefusePixelCount(const imgseek_image& image, ImageRole role, std::i
 // budget.
 std::int32_t RefuseTooLargeFile(ImageRole role, std::int64_t maxPixels);
 
-// The image's grey pixels, or a status with its reason set (api/last_reason.h): INVALID_ARGUMENT for a bad description, the role's
-// TOO_LARGE for more pixels than the budget (maxPixels 0: the library's ceiling) before any is
-// read, the role's UNDECODABLE, or OUT_OF_MEMORY. With `packed` the view's stride is its width
-// (a GRAY8 buffer with another stride is copied). Throws std::bad_alloc.
+// The image's grey pixels, or a status with its reason set (api/last_reason.h): INVALID_ARGUMENT
+// for a bad description, the role's TOO_LARGE for more pixels than the budget (maxPixels 0: the
+// library's ceiling) before any is read, the role's UNDECODABLE, or OUT_OF_MEMORY. With `packed`
+// the view's stride is its width (a GRAY8 buffer with another stride is copied). Throws
+// std::bad_alloc.
 GrayInput ReadGray(const imgseek_image& image, ImageRole role, std::int64_t maxPixels, bool packed,
                    std::int32_t threads);
 

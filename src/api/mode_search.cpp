@@ -7,8 +7,8 @@
 #include "api/last_reason.h"
 #include "api/plane_input.h"
 #include "api/score_range.h"
-#include "api/search_over_source.h"
 #include "api/search_info.h"
+#include "api/search_over_source.h"
 #include "match/kernels/match_kernels.h"
 #include "match/search_modes.h"
 
@@ -21,15 +21,21 @@ bool DefaultModes(const imgseek_search_options& o) {
 std::int32_t CheckModes(const imgseek_search_options& o) {
   constexpr std::int32_t bad = IMGSEEK_INVALID_ARGUMENT;
   if (o.mode != IMGSEEK_GRAY && o.mode != IMGSEEK_COLOR)
-    return Refuse(bad, "mode %d is neither IMGSEEK_GRAY (0) nor IMGSEEK_COLOR (1)", static_cast<int>(o.mode));
-  if (o.mask_kind != IMGSEEK_MASK_NONE && o.mask_kind != IMGSEEK_MASK_ALPHA && o.mask_kind != IMGSEEK_MASK_IMAGE)
-    return Refuse(bad, "mask_kind %d is not IMGSEEK_MASK_NONE (0), ALPHA (1) or IMAGE (2)", static_cast<int>(o.mask_kind));
+    return Refuse(bad, "mode %d is neither IMGSEEK_GRAY (0) nor IMGSEEK_COLOR (1)",
+                  static_cast<int>(o.mode));
+  if (o.mask_kind != IMGSEEK_MASK_NONE && o.mask_kind != IMGSEEK_MASK_ALPHA &&
+      o.mask_kind != IMGSEEK_MASK_IMAGE)
+    return Refuse(bad, "mask_kind %d is not IMGSEEK_MASK_NONE (0), ALPHA (1) or IMAGE (2)",
+                  static_cast<int>(o.mask_kind));
   if (o.mask_kind == IMGSEEK_MASK_IMAGE && o.mask == nullptr)
     return Refuse(bad, "mask is a null pointer under IMGSEEK_MASK_IMAGE");
-  if (o.scale_count < 0) return Refuse(bad, "scale_count %d is negative", static_cast<int>(o.scale_count));
+  if (o.scale_count < 0)
+    return Refuse(bad, "scale_count %d is negative", static_cast<int>(o.scale_count));
   if (o.scales == nullptr && o.scale_count != 0)
-    return Refuse(bad, "scales is a null pointer with scale_count %d", static_cast<int>(o.scale_count));
-  if (o.scales != nullptr && o.scale_count == 0) return Refuse(bad, "scales is given with scale_count 0");
+    return Refuse(bad, "scales is a null pointer with scale_count %d",
+                  static_cast<int>(o.scale_count));
+  if (o.scales != nullptr && o.scale_count == 0)
+    return Refuse(bad, "scales is given with scale_count 0");
   for (std::int32_t i = 0; i < o.scale_count; ++i)
     if (!(o.scales[i] >= 0.1 && o.scales[i] <= 10.0))  // NaN fails both
       return Refuse(bad, "scale %g is outside [0.1, 10]", o.scales[i]);
@@ -37,10 +43,11 @@ std::int32_t CheckModes(const imgseek_search_options& o) {
 }
 
 std::int32_t SearchWithModes(const imgseek_image& sourceImage, const imgseek_image& templImage,
-                             const imgseek_search_options& o, imgseek_match** matches, std::int32_t* count,
-                             imgseek_search_info* info) {
+                             const imgseek_search_options& o, imgseek_match** matches,
+                             std::int32_t* count, imgseek_search_info* info) {
   const bool colour = o.mode == IMGSEEK_COLOR;
-  PlaneInput source = ReadPlanes(sourceImage, ImageRole::Source, o.max_pixels, colour, false, o.threads);
+  PlaneInput source =
+      ReadPlanes(sourceImage, ImageRole::Source, o.max_pixels, colour, false, o.threads);
   if (source.status != IMGSEEK_OK) {
     WriteInfo(info, BestPlacement{}, 0, 0, source.reason);
     return source.status;
@@ -48,14 +55,16 @@ std::int32_t SearchWithModes(const imgseek_image& sourceImage, const imgseek_ima
   return SearchModesOver(source.planes, source.channels, templImage, o, matches, count, info);
 }
 
-std::int32_t SearchModesOver(const ImageView* sourcePlanes, std::int32_t channels, const imgseek_image& templImage,
-                             const imgseek_search_options& o, imgseek_match** matches, std::int32_t* count,
+std::int32_t SearchModesOver(const ImageView* sourcePlanes, std::int32_t channels,
+                             const imgseek_image& templImage, const imgseek_search_options& o,
+                             imgseek_match** matches, std::int32_t* count,
                              imgseek_search_info* info) {
   BestPlacement best;
   const bool colour = o.mode == IMGSEEK_COLOR, alphaMask = o.mask_kind == IMGSEEK_MASK_ALPHA;
   Sizes sizes;
   sizes.sourceWidth = sourcePlanes[0].width, sizes.sourceHeight = sourcePlanes[0].height;
-  PlaneInput templ = ReadPlanes(templImage, ImageRole::Template, o.max_pixels, colour, alphaMask, o.threads);
+  PlaneInput templ =
+      ReadPlanes(templImage, ImageRole::Template, o.max_pixels, colour, alphaMask, o.threads);
   if (templ.status != IMGSEEK_OK) {
     WriteInfo(info, best, 0, 0, templ.reason, sizes);
     return templ.status;
@@ -70,7 +79,8 @@ std::int32_t SearchModesOver(const ImageView* sourcePlanes, std::int32_t channel
   if (alphaMask) {
     if (templ.alpha.pixels == nullptr) {
       WriteInfo(info, best, 0, 0, "", sizes);
-      return Refuse(IMGSEEK_INVALID_ARGUMENT, "the template has no alpha channel for IMGSEEK_MASK_ALPHA");
+      return Refuse(IMGSEEK_INVALID_ARGUMENT,
+                    "the template has no alpha channel for IMGSEEK_MASK_ALPHA");
     }
     // Alpha takes part from 128 up: as a mask, 0 below and 1 from there.
     Image& alpha = templ.owned[3];
@@ -80,15 +90,18 @@ std::int32_t SearchModesOver(const ImageView* sourcePlanes, std::int32_t channel
     if (o.mask->format != IMGSEEK_GRAY8 || o.mask->width != w || o.mask->height != h) {
       WriteInfo(info, best, 0, 0, "", sizes);
       if (o.mask->format != IMGSEEK_GRAY8)
-        return Refuse(IMGSEEK_INVALID_ARGUMENT, "mask format %d is not IMGSEEK_GRAY8 (1)", static_cast<int>(o.mask->format));
-      return Refuse(IMGSEEK_INVALID_ARGUMENT, "mask is %d x %d, the template %d x %d", static_cast<int>(o.mask->width),
-                    static_cast<int>(o.mask->height), static_cast<int>(w), static_cast<int>(h));
+        return Refuse(IMGSEEK_INVALID_ARGUMENT, "mask format %d is not IMGSEEK_GRAY8 (1)",
+                      static_cast<int>(o.mask->format));
+      return Refuse(IMGSEEK_INVALID_ARGUMENT, "mask is %d x %d, the template %d x %d",
+                    static_cast<int>(o.mask->width), static_cast<int>(o.mask->height),
+                    static_cast<int>(w), static_cast<int>(h));
     }
     maskImage = ReadGray(*o.mask, ImageRole::Mask, 0, false, o.threads);
     if (maskImage.status != IMGSEEK_OK) {
       WriteInfo(info, best, 0, 0, "", sizes);
       // The reason is ReadGray's, which names the mask.
-      return maskImage.status == IMGSEEK_OUT_OF_MEMORY ? IMGSEEK_OUT_OF_MEMORY : IMGSEEK_INVALID_ARGUMENT;
+      return maskImage.status == IMGSEEK_OUT_OF_MEMORY ? IMGSEEK_OUT_OF_MEMORY
+                                                       : IMGSEEK_INVALID_ARGUMENT;
     }
     input.mask = maskImage.view;
   }
@@ -98,7 +111,8 @@ std::int32_t SearchModesOver(const ImageView* sourcePlanes, std::int32_t channel
       for (std::int32_t x = 0; x < w && !any; ++x) any = input.mask.Row(y)[x] != 0;
     if (!any) {
       WriteInfo(info, best, 0, 0, "", sizes);
-      return Refuse(IMGSEEK_INVALID_ARGUMENT, "no pixel of the %s takes part", alphaMask ? "alpha mask" : "mask");
+      return Refuse(IMGSEEK_INVALID_ARGUMENT, "no pixel of the %s takes part",
+                    alphaMask ? "alpha mask" : "mask");
     }
   }
 

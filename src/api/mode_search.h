@@ -17,7 +17,7 @@ std::int32_t CheckModes(const imgseek_search_options& o);
 
 // The search for validated options; out-parameters as imgseek_search's. Throws std::bad_alloc.
 std::int32_t SearchWithModes(const imgseek_image& source, const imgseek_image& templ,
-                             const imgseek_search_options& o, imgseek_match** matches, std::int32_t* count,
-                             imgseek_search_info* info);
+                             const imgseek_search_options& o, imgseek_match** matches,
+                             std::int32_t* count, imgseek_search_info* info);
 
 }  // namespace imgseek

@@ -23,23 +23,25 @@ std::int32_t StatusOf(const ColourDecodeOutcome& outcome, ImageRole role, std::i
   const bool source = SourceStatuses(role);
   switch (outcome.failure) {
     case DecodeFailure::None: return IMGSEEK_OK;
-    case DecodeFailure::TooLarge:
-      return RefuseTooLargeFile(role, maxPixels);
+    case DecodeFailure::TooLarge: return RefuseTooLargeFile(role, maxPixels);
     case DecodeFailure::OutOfMemory:
       return Refuse(IMGSEEK_OUT_OF_MEMORY, "memory ran out decoding the %s", RoleName(role));
     case DecodeFailure::Undecodable: break;
   }
-  return Refuse(source ? IMGSEEK_SOURCE_UNDECODABLE : IMGSEEK_TEMPLATE_UNDECODABLE, "%s", outcome.reason);
+  return Refuse(source ? IMGSEEK_SOURCE_UNDECODABLE : IMGSEEK_TEMPLATE_UNDECODABLE, "%s",
+                outcome.reason);
 }
 
 // The decoder's planes of an encoded file; `keep` of them (3 or 4) become views.
-PlaneInput Decoded(const imgseek_image& image, ImageRole role, std::int64_t maxPixels, bool withAlpha,
-                   std::int32_t threads) {
+PlaneInput Decoded(const imgseek_image& image, ImageRole role, std::int64_t maxPixels,
+                   bool withAlpha, std::int32_t threads) {
   if (image.length <= 0 || image.length > std::numeric_limits<std::int32_t>::max())
-    return Failed(Refuse(IMGSEEK_INVALID_ARGUMENT, "%s length %lld is outside 1 to 2147483647 bytes", RoleName(role),
+    return Failed(Refuse(IMGSEEK_INVALID_ARGUMENT,
+                         "%s length %lld is outside 1 to 2147483647 bytes", RoleName(role),
                          static_cast<long long>(image.length)));
-  ColourDecodeOutcome outcome = DecodeColourWithin(static_cast<const unsigned char*>(image.data),
-                                                   static_cast<std::int32_t>(image.length), maxPixels, withAlpha, threads);
+  ColourDecodeOutcome outcome =
+      DecodeColourWithin(static_cast<const unsigned char*>(image.data),
+                         static_cast<std::int32_t>(image.length), maxPixels, withAlpha, threads);
   if (outcome.failure != DecodeFailure::None) return Failed(StatusOf(outcome, role, maxPixels));
   PlaneInput input;
   for (int p = 0; p < 4; ++p) input.owned[p] = std::move(outcome.planes[p]);
@@ -72,8 +74,8 @@ int Describe(const imgseek_image& image, std::int64_t& stride) {
 
 }  // namespace
 
-PlaneInput ReadPlanes(const imgseek_image& image, ImageRole role, std::int64_t maxPixels, bool colour,
-                      bool withAlpha, std::int32_t threads) {
+PlaneInput ReadPlanes(const imgseek_image& image, ImageRole role, std::int64_t maxPixels,
+                      bool colour, bool withAlpha, std::int32_t threads) {
   if (image.data == nullptr) return Failed(RefuseDescription(image, role, 0));
   PlaneInput input;
   if (!colour) {
@@ -100,7 +102,8 @@ PlaneInput ReadPlanes(const imgseek_image& image, ImageRole role, std::int64_t m
   std::int64_t stride = 0;
   const int bpp = Describe(image, stride);
   if (bpp == 0) return Failed(RefuseDescription(image, role, BytesPerPixel(image.format)));
-  const std::int64_t budget = maxPixels > 0 && maxPixels < MaxDecodePixels ? maxPixels : MaxDecodePixels;
+  const std::int64_t budget =
+      maxPixels > 0 && maxPixels < MaxDecodePixels ? maxPixels : MaxDecodePixels;
   if (static_cast<std::int64_t>(image.width) * image.height > budget)
     return Failed(RefusePixelCount(image, role, maxPixels));
   const auto* top = static_cast<const std::uint8_t*>(image.data);
@@ -112,7 +115,8 @@ PlaneInput ReadPlanes(const imgseek_image& image, ImageRole role, std::int64_t m
     input.channels = 3;
     if (bpp == 1) {
       // R = G = B: the caller's bytes, three times.
-      for (int c = 0; c < 3; ++c) input.planes[c] = {top, w, h, static_cast<std::ptrdiff_t>(stride)};
+      for (int c = 0; c < 3; ++c)
+        input.planes[c] = {top, w, h, static_cast<std::ptrdiff_t>(stride)};
     } else {
       const bool bgr = image.format == IMGSEEK_BGR24 || image.format == IMGSEEK_BGRA32;
       for (int c = 0; c < 3; ++c) offsets[count++] = bgr ? 2 - c : c;
@@ -123,7 +127,8 @@ PlaneInput ReadPlanes(const imgseek_image& image, ImageRole role, std::int64_t m
   if (count == 0) return input;
   Image planes[4];
   for (int k = 0; k < count; ++k) planes[k] = Image(w, h);
-  SplitChannels(top, w, h, static_cast<std::ptrdiff_t>(stride), bpp, offsets, count, planes, threads);
+  SplitChannels(top, w, h, static_cast<std::ptrdiff_t>(stride), bpp, offsets, count, planes,
+                threads);
   const int colours = alpha ? count - 1 : count;
   for (int c = 0; c < colours; ++c) {
     input.owned[c] = std::move(planes[c]);

@@ -21,6 +21,8 @@ inline double ScanThreshold(double threshold) {
 }
 
 // A computed score as the 1.1 interface reports it; NaN stays NaN.
-inline double ReportedScore(double score) { return score > 1.0 ? 1.0 : score < -1.0 ? -1.0 : score; }
+inline double ReportedScore(double score) {
+  return score > 1.0 ? 1.0 : score < -1.0 ? -1.0 : score;
+}
 
 }  // namespace imgseek

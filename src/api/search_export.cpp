@@ -37,8 +37,9 @@ std::int32_t Search(const imgseek_image& sourceImage, const imgseek_image& templ
 
 }  // namespace
 
-std::int32_t SearchGrayOver(const ImageView& source, const imgseek_image& templImage, const Options& o,
-                            imgseek_match** matches, std::int32_t* count, imgseek_search_info* info) {
+std::int32_t SearchGrayOver(const ImageView& source, const imgseek_image& templImage,
+                            const Options& o, imgseek_match** matches, std::int32_t* count,
+                            imgseek_search_info* info) {
   BestPlacement best;
   Sizes sizes;
   sizes.sourceWidth = source.width, sizes.sourceHeight = source.height;
@@ -75,15 +76,17 @@ std::int32_t SearchGrayOver(const ImageView& source, const imgseek_image& templI
   return HandOverMatches(
       survivors.size(),
       [&](std::size_t i) {
-        return imgseek_match{survivors[i].x, survivors[i].y, w, h, ReportedScore(survivors[i].score), 1.0};
+        return imgseek_match{
+            survivors[i].x, survivors[i].y, w, h, ReportedScore(survivors[i].score), 1.0};
       },
       region, o.max_results, best, sizes, matches, count, info);
 }
 
 namespace {
 
-std::int32_t CheckedSearch(const imgseek_image* source, const imgseek_image* templ, const Options* options,
-                           imgseek_match** matches, std::int32_t* count, imgseek_search_info* info) {
+std::int32_t CheckedSearch(const imgseek_image* source, const imgseek_image* templ,
+                           const Options* options, imgseek_match** matches, std::int32_t* count,
+                           imgseek_search_info* info) {
   constexpr std::int32_t bad = IMGSEEK_INVALID_ARGUMENT;
   if (source == nullptr) return Refuse(bad, "source is a null pointer");
   if (templ == nullptr) return Refuse(bad, "template is a null pointer");
@@ -109,7 +112,8 @@ IMGSEEK_API void IMGSEEK_CALL imgseek_search_options_init(imgseek_search_options
   if (options != nullptr) *options = imgseek::DefaultSearchOptions();
 }
 
-IMGSEEK_API int32_t IMGSEEK_CALL imgseek_search(const imgseek_image* source, const imgseek_image* templ,
+IMGSEEK_API int32_t IMGSEEK_CALL imgseek_search(const imgseek_image* source,
+                                                const imgseek_image* templ,
                                                 const imgseek_search_options* options,
                                                 imgseek_match** matches, int32_t* count,
                                                 imgseek_search_info* info) {
@@ -117,7 +121,8 @@ IMGSEEK_API int32_t IMGSEEK_CALL imgseek_search(const imgseek_image* source, con
   if (count != nullptr) *count = 0;
   imgseek::ClearLastReason();
   if (info != nullptr && info->size == 0)
-    return imgseek::Refuse(IMGSEEK_INVALID_ARGUMENT, "info.size is 0 (set it to sizeof(imgseek_search_info))");
+    return imgseek::Refuse(IMGSEEK_INVALID_ARGUMENT,
+                           "info.size is 0 (set it to sizeof(imgseek_search_info))");
   // From here on every status leaves a defined info: no placement, no sizes, and the reason of
   // a failing status.
   const imgseek::BestPlacement none;

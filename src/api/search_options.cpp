@@ -25,15 +25,20 @@ constexpr FieldSpan kOptionFields[] = {
 std::int32_t CheckOptions(const Options& o) {
   constexpr std::int32_t bad = IMGSEEK_INVALID_ARGUMENT;
   if (std::isnan(o.threshold)) return Refuse(bad, "threshold is NaN");
-  if (o.max_results < 0) return Refuse(bad, "max_results %d is negative (0 = all)", static_cast<int>(o.max_results));
-  if (o.threads < 0) return Refuse(bad, "threads %d is negative (0 = the default)", static_cast<int>(o.threads));
+  if (o.max_results < 0)
+    return Refuse(bad, "max_results %d is negative (0 = all)", static_cast<int>(o.max_results));
+  if (o.threads < 0)
+    return Refuse(bad, "threads %d is negative (0 = the default)", static_cast<int>(o.threads));
   if (o.max_pixels < 0)
-    return Refuse(bad, "max_pixels %lld is negative (0 = the ceiling)", static_cast<long long>(o.max_pixels));
-  if (!(o.max_overlap >= 0.0 && o.max_overlap <= 1.0)) return Refuse(bad, "max_overlap %g is outside [0, 1]", o.max_overlap);
+    return Refuse(bad, "max_pixels %lld is negative (0 = the ceiling)",
+                  static_cast<long long>(o.max_pixels));
+  if (!(o.max_overlap >= 0.0 && o.max_overlap <= 1.0))
+    return Refuse(bad, "max_overlap %g is outside [0, 1]", o.max_overlap);
   if (o.region_width < 0 || o.region_height < 0 || (o.region_width != 0 && o.region_height == 0))
-    return Refuse(bad, "region %d,%d %d x %d has a negative or zero size (width 0 = the whole source)",
-                  static_cast<int>(o.region_x), static_cast<int>(o.region_y), static_cast<int>(o.region_width),
-                  static_cast<int>(o.region_height));
+    return Refuse(bad,
+                  "region %d,%d %d x %d has a negative or zero size (width 0 = the whole source)",
+                  static_cast<int>(o.region_x), static_cast<int>(o.region_y),
+                  static_cast<int>(o.region_width), static_cast<int>(o.region_height));
   return CheckModes(o);
 }
 
@@ -60,7 +65,8 @@ std::int32_t ReadSearchOptions(const imgseek_search_options* given, imgseek_sear
   out = DefaultSearchOptions();
   if (given != nullptr) {
     if (given->size == 0)
-      return Refuse(IMGSEEK_INVALID_ARGUMENT, "options.size is 0 (call imgseek_search_options_init)");
+      return Refuse(IMGSEEK_INVALID_ARGUMENT,
+                    "options.size is 0 (call imgseek_search_options_init)");
     ReadSizedFields(given, given->size, &out, kOptionFields);
   }
   return CheckOptions(out);

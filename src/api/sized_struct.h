@@ -20,10 +20,12 @@ struct FieldSpan {
 // Copies into `out` (which holds the defaults) each listed field of `given` that lies wholly
 // within `givenSize` bytes.
 template <std::size_t N>
-void ReadSizedFields(const void* given, std::uint32_t givenSize, void* out, const FieldSpan (&fields)[N]) {
+void ReadSizedFields(const void* given, std::uint32_t givenSize, void* out,
+                     const FieldSpan (&fields)[N]) {
   for (const FieldSpan& f : fields)
     if (f.offset + f.size <= givenSize)
-      std::memcpy(static_cast<unsigned char*>(out) + f.offset, static_cast<const unsigned char*>(given) + f.offset, f.size);
+      std::memcpy(static_cast<unsigned char*>(out) + f.offset,
+                  static_cast<const unsigned char*>(given) + f.offset, f.size);
 }
 
 }  // namespace imgseek

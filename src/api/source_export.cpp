@@ -19,9 +19,11 @@ IMGSEEK_API int32_t IMGSEEK_CALL imgseek_source_open(const imgseek_image* image,
   if (source != nullptr) *source = nullptr;
   imgseek::ClearLastReason();
   if (image == nullptr) return imgseek::Refuse(IMGSEEK_INVALID_ARGUMENT, "image is a null pointer");
-  if (source == nullptr) return imgseek::Refuse(IMGSEEK_INVALID_ARGUMENT, "source is a null pointer");
+  if (source == nullptr)
+    return imgseek::Refuse(IMGSEEK_INVALID_ARGUMENT, "source is a null pointer");
   imgseek_search_options o;
-  if (const std::int32_t read = imgseek::ReadSearchOptions(options, o); read != IMGSEEK_OK) return read;
+  if (const std::int32_t read = imgseek::ReadSearchOptions(options, o); read != IMGSEEK_OK)
+    return read;
   try {
     auto handle = std::make_unique<imgseek_source>();
     const std::int32_t status =
@@ -45,7 +47,8 @@ IMGSEEK_API int32_t IMGSEEK_CALL imgseek_source_search(imgseek_source* source,
   if (count != nullptr) *count = 0;
   imgseek::ClearLastReason();
   if (info != nullptr && info->size == 0)
-    return imgseek::Refuse(IMGSEEK_INVALID_ARGUMENT, "info.size is 0 (set it to sizeof(imgseek_search_info))");
+    return imgseek::Refuse(IMGSEEK_INVALID_ARGUMENT,
+                           "info.size is 0 (set it to sizeof(imgseek_search_info))");
   const imgseek::BestPlacement none;
   imgseek::WriteInfo(info, none, 0, 0, "");
   const std::int32_t status = [&]() -> std::int32_t {
@@ -55,7 +58,8 @@ IMGSEEK_API int32_t IMGSEEK_CALL imgseek_source_search(imgseek_source* source,
     if (matches == nullptr) return imgseek::Refuse(bad, "matches is a null pointer");
     if (count == nullptr) return imgseek::Refuse(bad, "count is a null pointer");
     imgseek_search_options o;
-    if (const std::int32_t read = imgseek::ReadSearchOptions(options, o); read != IMGSEEK_OK) return read;
+    if (const std::int32_t read = imgseek::ReadSearchOptions(options, o); read != IMGSEEK_OK)
+      return read;
     try {
       return imgseek::SearchPrepared(*source->prepared, *templ, o, matches, count, info);
     } catch (...) {
@@ -78,14 +82,19 @@ IMGSEEK_API int32_t IMGSEEK_CALL imgseek_source_search_many(
   constexpr std::int32_t bad = IMGSEEK_INVALID_ARGUMENT;
   if (source == nullptr) return imgseek::Refuse(bad, "source is a null pointer");
   if (matches == nullptr) return imgseek::Refuse(bad, "matches is a null pointer");
-  if (template_count < 0) return imgseek::Refuse(bad, "template_count %d is negative", static_cast<int>(template_count));
-  if (template_count > 0 && templates == nullptr) return imgseek::Refuse(bad, "templates is a null pointer");
-  if (template_count > 0 && counts == nullptr) return imgseek::Refuse(bad, "counts is a null pointer");
+  if (template_count < 0)
+    return imgseek::Refuse(bad, "template_count %d is negative", static_cast<int>(template_count));
+  if (template_count > 0 && templates == nullptr)
+    return imgseek::Refuse(bad, "templates is a null pointer");
+  if (template_count > 0 && counts == nullptr)
+    return imgseek::Refuse(bad, "counts is a null pointer");
   imgseek_search_options o;
-  if (const std::int32_t read = imgseek::ReadSearchOptions(options, o); read != IMGSEEK_OK) return read;
+  if (const std::int32_t read = imgseek::ReadSearchOptions(options, o); read != IMGSEEK_OK)
+    return read;
   std::int32_t status;
   try {
-    status = imgseek::SearchManyPrepared(*source->prepared, templates, template_count, o, matches, counts);
+    status = imgseek::SearchManyPrepared(*source->prepared, templates, template_count, o, matches,
+                                         counts);
   } catch (...) {
     return imgseek::Refuse(IMGSEEK_OUT_OF_MEMORY, "memory ran out during the search");
   }

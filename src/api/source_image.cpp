@@ -74,7 +74,8 @@ SourcePlanes PreparedSource::Planes(bool colour) {
 }
 
 std::int32_t PreparedSource::CheckBudget(std::int64_t maxPixels) const {
-  const std::int64_t budget = maxPixels > 0 && maxPixels < MaxDecodePixels ? maxPixels : MaxDecodePixels;
+  const std::int64_t budget =
+      maxPixels > 0 && maxPixels < MaxDecodePixels ? maxPixels : MaxDecodePixels;
   const ImageView& gray = gray_.view;
   if (static_cast<std::int64_t>(gray.width) * gray.height <= budget) return IMGSEEK_OK;
   if (copy_.format == IMGSEEK_ENCODED) return RefuseTooLargeFile(ImageRole::Source, maxPixels);

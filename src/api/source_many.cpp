@@ -6,9 +6,9 @@
 
 #include "api/hand_over_matches.h"
 #include "api/image_input.h"
+#include "api/last_reason.h"
 #include "api/mode_search.h"
 #include "api/score_range.h"
-#include "api/last_reason.h"
 #include "api/search_info.h"
 #include "api/source_search.h"
 #include "base/parallel_for.h"
@@ -80,7 +80,8 @@ std::int32_t SearchGrayMany(PreparedSource& source, const imgseek_image* templat
                             Answers& kept) {
   const ImageView& gray = source.Gray();
   if (templateCount > 0)
-    if (const std::int32_t budget = source.CheckBudget(o.max_pixels); budget != IMGSEEK_OK) return budget;
+    if (const std::int32_t budget = source.CheckBudget(o.max_pixels); budget != IMGSEEK_OK)
+      return budget;
   std::vector<GrayInput> read(static_cast<std::size_t>(templateCount));
   std::vector<ImageView> views;
   std::vector<std::size_t> searched;  // the templates that reach the scan

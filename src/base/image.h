@@ -18,7 +18,9 @@ struct ImageView {
   std::int32_t height = 0;
   std::ptrdiff_t stride = 0;
 
-  const std::uint8_t* Row(std::int32_t y) const { return pixels + static_cast<std::ptrdiff_t>(y) * stride; }
+  const std::uint8_t* Row(std::int32_t y) const {
+    return pixels + static_cast<std::ptrdiff_t>(y) * stride;
+  }
   // The rectangle of width w and height h whose top-left pixel is (x, y), inside this view.
   ImageView Crop(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) const {
     return {Row(y) + x, w, h, stride};

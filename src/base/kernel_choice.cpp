@@ -11,7 +11,9 @@ namespace {
 constexpr const char* kNames[] = {"portable", "sse2", "avx2", "avx512", "avx512vnni", "neon"};
 constexpr int kLevels = sizeof kNames / sizeof kNames[0];
 
-bool OnX86Climb(KernelLevel level) { return level >= KernelLevel::kSse2 && level <= KernelLevel::kAvx512Vnni; }
+bool OnX86Climb(KernelLevel level) {
+  return level >= KernelLevel::kSse2 && level <= KernelLevel::kAvx512Vnni;
+}
 
 }  // namespace
 
@@ -56,7 +58,8 @@ KernelLevel ChooseKernelLevel(KernelLevel best, const char* forced) {
 KernelLevel ActiveKernelLevel() {
   // A function-local static is initialised once, and concurrent first callers wait for it; the
   // environment is read there only, so a later change of it changes nothing.
-  static const KernelLevel active = ChooseKernelLevel(ProbedKernelLevel(), std::getenv("IMGSEEK_KERNELS"));
+  static const KernelLevel active =
+      ChooseKernelLevel(ProbedKernelLevel(), std::getenv("IMGSEEK_KERNELS"));
   return active;
 }
 

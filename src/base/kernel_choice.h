@@ -8,8 +8,9 @@ namespace imgseek {
 // The table levels. x86 builds climb portable < sse2 < avx2 < avx512 < avx512vnni, aarch64
 // builds portable < neon; a layer without a table at a level takes its highest one below it.
 enum class KernelLevel { kPortable, kSse2, kAvx2, kAvx512, kAvx512Vnni, kNeon };
-constexpr KernelLevel kKernelLevels[] = {KernelLevel::kPortable, KernelLevel::kSse2, KernelLevel::kAvx2,
-                                         KernelLevel::kAvx512, KernelLevel::kAvx512Vnni, KernelLevel::kNeon};
+constexpr KernelLevel kKernelLevels[] = {KernelLevel::kPortable,   KernelLevel::kSse2,
+                                         KernelLevel::kAvx2,       KernelLevel::kAvx512,
+                                         KernelLevel::kAvx512Vnni, KernelLevel::kNeon};
 
 // "portable", "sse2", "avx2", "avx512", "avx512vnni", "neon": the values IMGSEEK_KERNELS takes.
 const char* KernelLevelName(KernelLevel level);

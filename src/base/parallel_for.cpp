@@ -45,7 +45,7 @@ inline void CpuRelax() {
 // taken off its processor at the next call, holding that call for a time slice; a caller that
 // slept is run as soon as it is woken.
 struct Job {
-  const ItemBody* body = nullptr;      // the caller's; run only while items are left to claim
+  const ItemBody* body = nullptr;  // the caller's; run only while items are left to claim
   std::int32_t items = 0;
   std::int32_t threads = 0;
   std::atomic<std::int32_t> next{0};     // the next item to claim
@@ -56,7 +56,7 @@ struct Job {
   bool callerWorks = true;
   bool fromHeap = false;
   std::mutex finishMutex;
-  std::condition_variable finished;      // signalled when the last item is done
+  std::condition_variable finished;  // signalled when the last item is done
 
   void Start(const ItemBody* b, std::int32_t n, std::int32_t t) {
     body = b;
@@ -80,7 +80,8 @@ void RunItems(Job& job, std::int32_t slot) {
   for (;;) {
     // Only near the end: while many items are left, an item held by a preempted thread ends
     // before the others run out of work, and stepping aside would only give up processor time.
-    if (job.items - job.next.load(std::memory_order_relaxed) < 2 * job.threads) StepAsideNearSliceEnd();
+    if (job.items - job.next.load(std::memory_order_relaxed) < 2 * job.threads)
+      StepAsideNearSliceEnd();
     const std::int32_t item = job.next.fetch_add(1, std::memory_order_relaxed);
     if (item >= job.items) return;
     (*job.body)(item, slot);
@@ -165,7 +166,9 @@ class Pool {
   // so that the numbers stay those of the workers there are.
   void Grow(std::int32_t count) {
     while (workers_ < count) {
-      if (!StartWorkerThread(&Pool::RunWorker, reinterpret_cast<void*>(static_cast<std::intptr_t>(workers_)))) return;
+      if (!StartWorkerThread(&Pool::RunWorker,
+                             reinterpret_cast<void*>(static_cast<std::intptr_t>(workers_))))
+        return;
       ++workers_;
     }
   }
@@ -205,7 +208,8 @@ class Pool {
       const std::uint64_t seen = generation_;
       lock.unlock();
       const auto until = std::chrono::steady_clock::now() + kSpin;
-      while (generation_.load(std::memory_order_relaxed) == seen && std::chrono::steady_clock::now() < until)
+      while (generation_.load(std::memory_order_relaxed) == seen &&
+             std::chrono::steady_clock::now() < until)
         for (int i = 0; i < 16; ++i) CpuRelax();
       lock.lock();
       if (SleepOrLeave(lock, seen, number)) return;
@@ -242,7 +246,8 @@ class Pool {
   std::atomic<std::uint64_t> generation_{0};
   Job kept_[32];  // reused by the calls; more at once allocate theirs
   const ProcessorSet& processors_ = TeamProcessors();
-  const std::int32_t firstProcessor_ = ProcessorPosition(processors_);  // the first caller's, for worker 0
+  const std::int32_t firstProcessor_ =
+      ProcessorPosition(processors_);               // the first caller's, for worker 0
   const std::int32_t staying_ = DefaultTeamSize();  // the workers that stay however long they sleep
 };
 
@@ -254,7 +259,8 @@ void Join(Job& job, std::chrono::microseconds spin) {
   while (job.done.load(std::memory_order_acquire) < job.items) {
     if (std::chrono::steady_clock::now() >= until) {
       std::unique_lock<std::mutex> lock(job.finishMutex);
-      job.finished.wait(lock, [&] { return job.done.load(std::memory_order_acquire) >= job.items; });
+      job.finished.wait(lock,
+                        [&] { return job.done.load(std::memory_order_acquire) >= job.items; });
       return;
     }
     for (int i = 0; i < 16; ++i) CpuRelax();

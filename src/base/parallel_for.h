@@ -22,9 +22,10 @@ namespace imgseek {
 class ItemBody {
  public:
   template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, ItemBody>>>
-  ItemBody(F& f) : object_(&f), call_([](void* o, std::int32_t item, std::int32_t slot) {
-                                     (*static_cast<F*>(o))(item, slot);
-                                   }) {}
+  ItemBody(F& f)
+      : object_(&f), call_([](void* o, std::int32_t item, std::int32_t slot) {
+          (*static_cast<F*>(o))(item, slot);
+        }) {}
   void operator()(std::int32_t item, std::int32_t slot) const { call_(object_, item, slot); }
 
  private:

@@ -43,7 +43,8 @@ int DefaultTeamSize() {
 int TeamSize(int wanted) {
   const long self = static_cast<long>(IMGSEEK_PROCESS_ID());
   long owner = poolOwner.load(std::memory_order_acquire);
-  if (owner == 0 && poolOwner.compare_exchange_strong(owner, self, std::memory_order_acq_rel)) owner = self;
+  if (owner == 0 && poolOwner.compare_exchange_strong(owner, self, std::memory_order_acq_rel))
+    owner = self;
   if (owner != self) return 1;
   return wanted > 0 ? std::min(wanted, ThreadCap()) : DefaultTeamSize();
 }

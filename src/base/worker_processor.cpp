@@ -30,7 +30,8 @@ ProcessorSet ReadTeamProcessors() {
       if (CPU_ISSET(cpu, &all)) set.cpus[set.count++] = static_cast<std::int16_t>(cpu);
   set.numbered = set.count > 0;
   // Unreadable (more processors than a cpu_set_t holds): the machine's count, workers left free.
-  if (set.count == 0) set.count = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  if (set.count == 0)
+    set.count = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
   return set;
 }
 

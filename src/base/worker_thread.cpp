@@ -34,8 +34,9 @@ bool StartWorkerThread(void (*entry)(void*), void* argument) {
   if (start == nullptr) return false;
   // The size is the reservation, not the first commit: without the flag Windows would reserve
   // the executable's default and commit this much at once.
-  const std::uintptr_t thread = _beginthreadex(nullptr, static_cast<unsigned>(kWorkerStackReserve), RunStart, start,
-                                               STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  const std::uintptr_t thread =
+      _beginthreadex(nullptr, static_cast<unsigned>(kWorkerStackReserve), RunStart, start,
+                     STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
   if (thread == 0) {
     delete start;
     return false;

@@ -17,13 +17,16 @@ void Put32Le(std::vector<unsigned char>& out, std::size_t at, std::uint32_t v) {
 // header (it counts that header as 24 bytes). It reads the entries right after the header, then
 // skips offset - 14 - header - entries x size bytes to the pixels. An offset inside the header
 // gives a negative count: no entry is read at all.
-void BmpWithFullPalette(const unsigned char* data, std::int32_t length, std::vector<unsigned char>& copy) {
+void BmpWithFullPalette(const unsigned char* data, std::int32_t length,
+                        std::vector<unsigned char>& copy) {
   EncodedBytes in(data, length);
   in.Skip(10);
   const auto offset = static_cast<std::int32_t>(in.Get32Le());
   const auto headerSize = static_cast<std::int32_t>(in.Get32Le());
   if (offset < 0) return;  // refused by the decoder
-  if (headerSize != 12 && headerSize != 40 && headerSize != 56 && headerSize != 108 && headerSize != 124) return;
+  if (headerSize != 12 && headerSize != 40 && headerSize != 56 && headerSize != 108 &&
+      headerSize != 124)
+    return;
   const bool core = headerSize == 12;
   in.Skip(core ? 6 : 10);  // width, height, planes
   const unsigned bits = in.Get16Le();
@@ -32,7 +35,8 @@ void BmpWithFullPalette(const unsigned char* data, std::int32_t length, std::vec
   const std::int64_t start = 14 + headerSize;
   const int entryBytes = core ? 3 : 4;
   // C division truncates: for the 12-byte header the decoder's count rounds toward zero.
-  const std::int64_t entries = core ? (std::int64_t{offset} - 38) / 3 : FloorDiv4(std::int64_t{offset} - start);
+  const std::int64_t entries =
+      core ? (std::int64_t{offset} - 38) / 3 : FloorDiv4(std::int64_t{offset} - start);
   const std::int64_t reachable = std::int64_t{1} << bits;
   // A count of 0 or above 256 is refused by the decoder.
   if (entries == 0 || entries > 256 || entries >= reachable) return;

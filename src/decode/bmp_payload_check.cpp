@@ -3,7 +3,8 @@
 
 namespace imgseek {
 
-bool BmpCanHoldPixels(const unsigned char* data, std::int32_t length, std::int64_t width, std::int64_t height) {
+bool BmpCanHoldPixels(const unsigned char* data, std::int32_t length, std::int64_t width,
+                      std::int64_t height) {
   EncodedBytes in(data, length);
   in.Skip(14);
   const std::uint32_t headerSize = in.Get32Le();

@@ -22,7 +22,8 @@ struct ColourDecodeOutcome {
 // for a file without alpha, whose hasAlpha is then false). BMP, binary PNM and TGA rows are
 // decoded on up to `threads` threads of the team (0: the OpenMP default). Throws
 // std::bad_alloc.
-ColourDecodeOutcome DecodeColourWithin(const unsigned char* data, std::int32_t length, std::int64_t maxPixels,
-                                       bool withAlpha, std::int32_t threads = 0);
+ColourDecodeOutcome DecodeColourWithin(const unsigned char* data, std::int32_t length,
+                                       std::int64_t maxPixels, bool withAlpha,
+                                       std::int32_t threads = 0);
 
 }  // namespace imgseek

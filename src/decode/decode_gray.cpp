@@ -48,14 +48,12 @@ DecodeOutcome DecodeGuarded(const unsigned char* data, std::int32_t length, std:
       case FastDecode::NotTaken: break;
     }
   }
-  if (format == ImageFormat::Pic)
-    outcome.image = DecodePicGray(data, length);
+  if (format == ImageFormat::Pic) outcome.image = DecodePicGray(data, length);
   else if (format == ImageFormat::Pnm && stbi_is_16_bit_from_memory(data, length) != 0)
     outcome.image = DecodePnm16Gray(data, length);
   else if (format == ImageFormat::Psd && PsdHasAlphaMatte(data, length))
     outcome.image = DecodePsdMatteGray(data, length);
-  else
-    outcome.image = DecodeOneChannel(data, length);
+  else outcome.image = DecodeOneChannel(data, length);
   if (outcome.image) return outcome;
   if (DecoderAllocationScope::Exhausted()) return Refused(DecodeFailure::OutOfMemory, "");
   return Refused(DecodeFailure::Undecodable, ReasonOr(stbi_failure_reason(), "corrupt image"));
@@ -63,8 +61,8 @@ DecodeOutcome DecodeGuarded(const unsigned char* data, std::int32_t length, std:
 
 }  // namespace
 
-DecodeOutcome DecodeGrayWithin(const unsigned char* data, std::int32_t length, std::int64_t maxPixels,
-                               std::int32_t threads) {
+DecodeOutcome DecodeGrayWithin(const unsigned char* data, std::int32_t length,
+                               std::int64_t maxPixels, std::int32_t threads) {
   return DecodeGuarded(data, length, maxPixels, threads, false);
 }
 

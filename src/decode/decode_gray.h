@@ -21,8 +21,8 @@ struct DecodeOutcome {
 // pixels (or than the library's ceiling, whichever is less) is TooLarge before any pixel is
 // decoded. BMP, binary PNM and TGA rows are decoded on up to `threads` threads of the team (0:
 // the OpenMP default); the pixels are the same for every count.
-DecodeOutcome DecodeGrayWithin(const unsigned char* data, std::int32_t length, std::int64_t maxPixels,
-                               std::int32_t threads = 0);
+DecodeOutcome DecodeGrayWithin(const unsigned char* data, std::int32_t length,
+                               std::int64_t maxPixels, std::int32_t threads = 0);
 
 // The same under the library's ceiling, the image alone (empty when the bytes do not decode).
 Image DecodeGray(const unsigned char* data, std::int32_t length);

@@ -16,7 +16,8 @@ namespace {
 
 // imgseek_decoder_info_reason takes formats in this order.
 static_assert(static_cast<int>(ImageFormat::Png) == 0 && static_cast<int>(ImageFormat::Bmp) == 1 &&
-                  static_cast<int>(ImageFormat::Jpeg) == 5 && static_cast<int>(ImageFormat::Tga) == 8,
+                  static_cast<int>(ImageFormat::Jpeg) == 5 &&
+                  static_cast<int>(ImageFormat::Tga) == 8,
               "the decoder unit's table of formats follows ImageFormat");
 
 constexpr const char* kTruncated = "pixel data shorter than the header claims";
@@ -26,22 +27,29 @@ constexpr const char* kNoPixels = "header gives the image no pixels (width or he
 // The checks that stb_image 2.27 needs before it reads the pixels: none of them refuses a file
 // that the decoder would decode into a picture the file actually holds. Null when the file may
 // be decoded, else why not.
-const char* RefusalBeforeDecoding(ImageFormat format, const unsigned char* data, std::int32_t length,
-                                  std::int64_t width, std::int64_t height, int channels) {
+const char* RefusalBeforeDecoding(ImageFormat format, const unsigned char* data,
+                                  std::int32_t length, std::int64_t width, std::int64_t height,
+                                  int channels) {
   switch (format) {
-    case ImageFormat::Bmp: return BmpCanHoldPixels(data, length, width, height) ? nullptr : kTruncated;
-    case ImageFormat::Gif: return GifDataCanCoverCanvas(length, width, height) ? nullptr : kOutOfProportion;
+    case ImageFormat::Bmp:
+      return BmpCanHoldPixels(data, length, width, height) ? nullptr : kTruncated;
+    case ImageFormat::Gif:
+      return GifDataCanCoverCanvas(length, width, height) ? nullptr : kOutOfProportion;
     case ImageFormat::Jpeg:
       if (!JpegScanDataCoversBlocks(data, length)) return "JPEG scan data shorter than its blocks";
       return JpegScansAdvance(data, length) ? nullptr : "JPEG scans that add nothing to the image";
-    case ImageFormat::Pic: return PicRunsInProportion(length, width, height) ? nullptr : kOutOfProportion;
+    case ImageFormat::Pic:
+      return PicRunsInProportion(length, width, height) ? nullptr : kOutOfProportion;
     case ImageFormat::Pnm:
-      return PnmCanHoldPixels(length, width, height, channels, stbi_is_16_bit_from_memory(data, length) != 0)
+      return PnmCanHoldPixels(length, width, height, channels,
+                              stbi_is_16_bit_from_memory(data, length) != 0)
                  ? nullptr
                  : kTruncated;
     case ImageFormat::Png: return PngIdatChunksFit(data, length) ? nullptr : kTruncated;
-    case ImageFormat::Psd: return PsdCanHoldPixels(data, length, width, height) ? nullptr : kTruncated;
-    case ImageFormat::Tga: return TgaCanHoldPixels(data, length, width, height) ? nullptr : kTruncated;
+    case ImageFormat::Psd:
+      return PsdCanHoldPixels(data, length, width, height) ? nullptr : kTruncated;
+    case ImageFormat::Tga:
+      return TgaCanHoldPixels(data, length, width, height) ? nullptr : kTruncated;
     default: return nullptr;
   }
 }
@@ -58,8 +66,8 @@ const char* ReasonOr(const char* reason, const char* fallback) {
   return reason != nullptr && reason[0] != '\0' ? reason : fallback;
 }
 
-GuardedFile GuardBeforeDecoding(const unsigned char* data, std::int32_t length, std::int64_t maxPixels,
-                                bool keepEmpty) {
+GuardedFile GuardBeforeDecoding(const unsigned char* data, std::int32_t length,
+                                std::int64_t maxPixels, bool keepEmpty) {
   GuardedFile file;
   imgseek_decoder_clear_failure_reason();
   const ImageFormat format = SniffImageFormat(data, length);
@@ -84,8 +92,10 @@ GuardedFile GuardBeforeDecoding(const unsigned char* data, std::int32_t length, 
   const std::int64_t rows = height < 0 ? -static_cast<std::int64_t>(height) : height;
   // BMP and PNM headers may say 0 x N, which the decoder turns into an empty "image" (and a
   // BMP of 0 x 15,800,000 into a loop over its rows).
-  if ((width == 0 || rows == 0) && !keepEmpty) return Refuse(file, DecodeFailure::Undecodable, kNoPixels);
-  const std::int64_t budget = maxPixels > 0 && maxPixels < MaxDecodePixels ? maxPixels : MaxDecodePixels;
+  if ((width == 0 || rows == 0) && !keepEmpty)
+    return Refuse(file, DecodeFailure::Undecodable, kNoPixels);
+  const std::int64_t budget =
+      maxPixels > 0 && maxPixels < MaxDecodePixels ? maxPixels : MaxDecodePixels;
   if (width * rows > budget) return Refuse(file, DecodeFailure::TooLarge, "");
   if (const char* refusal = RefusalBeforeDecoding(format, data, length, width, rows, channels))
     return Refuse(file, DecodeFailure::Undecodable, refusal);

@@ -15,8 +15,8 @@ struct GuardedFile {
   const unsigned char* data = nullptr;  // the bytes to decode: the caller's or `filled`
   std::int32_t length = 0;
   ImageFormat format = ImageFormat::Unknown;
-  int channels = 0;                     // as the size query reports them
-  std::vector<unsigned char> filled;    // a copy with a full palette, when one was needed
+  int channels = 0;                   // as the size query reports them
+  std::vector<unsigned char> filled;  // a copy with a full palette, when one was needed
   DecodeFailure failure = DecodeFailure::None;
   const char* reason = "";
 };
@@ -26,8 +26,8 @@ struct GuardedFile {
 // `length` are what to hand to the decoder. Throws std::bad_alloc (the palette copy).
 // With keepEmpty, a header of no pixels (width or height 0) passes to the decoder, as it did
 // before such files were refused: the original edge map answers them with an empty map.
-GuardedFile GuardBeforeDecoding(const unsigned char* data, std::int32_t length, std::int64_t maxPixels,
-                                bool keepEmpty = false);
+GuardedFile GuardBeforeDecoding(const unsigned char* data, std::int32_t length,
+                                std::int64_t maxPixels, bool keepEmpty = false);
 
 // A static text for Undecodable: `reason` when it is not empty, else `fallback`.
 const char* ReasonOr(const char* reason, const char* fallback);

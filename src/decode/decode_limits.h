@@ -14,7 +14,8 @@ namespace imgseek {
 // - 32-bit builds: 2^25 = 33,554,432 pixels (8K UHD 7680 x 4320, a 6000 x 4000 photo): 8-bit
 //   images then stay near 270 MB, inside 2 GB of address space whose largest free blocks rarely
 //   exceed a few hundred MB in a host process; a 16-bit PNG may need more and then gives null.
-constexpr std::int64_t MaxDecodePixels = sizeof(void*) >= 8 ? std::int64_t{1} << 27 : std::int64_t{1} << 25;
+constexpr std::int64_t MaxDecodePixels =
+    sizeof(void*) >= 8 ? std::int64_t{1} << 27 : std::int64_t{1} << 25;
 
 // Images of up to 2^22 pixels (4 megapixels) decode whatever their file's length: the decoder's
 // largest need, 9 bytes a pixel for a GIF, stays near 40 MB and 30 ms. Larger ones must be in

@@ -52,12 +52,14 @@ ImageFormat SniffImageFormat(const unsigned char* data, std::int32_t length) {
   // 0 or 1 in the second byte that the TGA test needs.
   if (StartsWith(data, length, 0, "\x89PNG\r\n\x1a\n")) return ImageFormat::Png;
   if (StartsWith(data, length, 0, "BM")) return ImageFormat::Bmp;
-  if (StartsWith(data, length, 0, "GIF87a") || StartsWith(data, length, 0, "GIF89a")) return ImageFormat::Gif;
+  if (StartsWith(data, length, 0, "GIF87a") || StartsWith(data, length, 0, "GIF89a"))
+    return ImageFormat::Gif;
   if (StartsWith(data, length, 0, "8BPS")) return ImageFormat::Psd;
   if (StartsWith(data, length, 0, "\x53\x80\xF6\x34") && StartsWith(data, length, 88, "PICT"))
     return ImageFormat::Pic;
   if (LooksLikeJpeg(data, length)) return ImageFormat::Jpeg;
-  if (StartsWith(data, length, 0, "P5") || StartsWith(data, length, 0, "P6")) return ImageFormat::Pnm;
+  if (StartsWith(data, length, 0, "P5") || StartsWith(data, length, 0, "P6"))
+    return ImageFormat::Pnm;
   if (StartsWith(data, length, 0, "#?RADIANCE\n") || StartsWith(data, length, 0, "#?RGBE\n"))
     return ImageFormat::Hdr;
   if (LooksLikeTga(data, length)) return ImageFormat::Tga;

@@ -35,7 +35,8 @@ void ReadFrame(EncodedBytes& in, unsigned marker, Frame& frame) {
     vMax = v[i] > vMax ? v[i] : vMax;
   }
   for (int i = 0; i < components; ++i)
-    frame.blocks[i] = CeilDiv(CeilDiv(width * h[i], hMax), 8) * CeilDiv(CeilDiv(height * v[i], vMax), 8);
+    frame.blocks[i] =
+        CeilDiv(CeilDiv(width * h[i], hMax), 8) * CeilDiv(CeilDiv(height * v[i], vMax), 8);
   frame.known = true;
   frame.progressive = marker == 0xC2;
   frame.components = components;
@@ -76,7 +77,8 @@ bool JpegScanDataCoversBlocks(const unsigned char* data, std::int32_t length) {
     if (IsStandaloneJpegMarker(marker) || marker == 0x00) continue;
     const std::int64_t segmentStart = in.pos;
     std::int64_t blocks = 0;
-    if ((marker == 0xC0 || marker == 0xC1 || marker == 0xC2) && !frame.known) ReadFrame(in, marker, frame);
+    if ((marker == 0xC0 || marker == 0xC1 || marker == 0xC2) && !frame.known)
+      ReadFrame(in, marker, frame);
     else if (marker == kSos && frame.known) blocks = DcScanBlocks(in, frame);
     in.pos = segmentStart;
     const std::int64_t headerLength = in.Get16Be();

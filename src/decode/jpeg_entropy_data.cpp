@@ -10,7 +10,8 @@ void SkipEntropyData(EncodedBytes& in) {
     if (in.At(in.pos) != 0xFF) {
       // memchr finds the next 0xFF at memory speed: the byte loop it replaces took some 6% of a
       // q90 1080p grey decode, as three checks walk the scans.
-      const void* ff = std::memchr(in.data + in.pos, 0xFF, static_cast<std::size_t>(in.length - in.pos));
+      const void* ff =
+          std::memchr(in.data + in.pos, 0xFF, static_cast<std::size_t>(in.length - in.pos));
       in.pos = ff == nullptr ? in.length : static_cast<const unsigned char*>(ff) - in.data;
       continue;
     }

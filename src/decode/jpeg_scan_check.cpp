@@ -71,7 +71,8 @@ bool ReadScan(EncodedBytes& in, const Frame& frame, Scan& scan) {
   scan.ah = approximation >> 4;
   scan.al = approximation & 15;
   if (!frame.progressive) return scan.ss == 0 && scan.ah == 0 && scan.al == 0;
-  if (scan.ss > 63 || scan.se > 63 || scan.ss > scan.se || scan.ah > 13 || scan.al > 13) return false;
+  if (scan.ss > 63 || scan.se > 63 || scan.ss > scan.se || scan.ah > 13 || scan.al > 13)
+    return false;
   // The decoder's first block refuses a DC scan with AC coefficients, and an AC scan of several
   // components (it reads those as DC scans).
   if (scan.ss == 0) return scan.se == 0;

@@ -34,14 +34,16 @@ Image DecodePicGray(const unsigned char* data, std::int32_t length) {
   // Asking for 4 channels, the decoder's own layout for PIC, makes its final conversion return
   // the buffer as it is, and a null one after a failed read. Asking for 0 would still convert
   // to the file's 3 channels and read the null buffer.
-  DecoderBuffer rgba(stbi_load_from_memory(data, length, &width, &height, &channelsInFile, 4), imgseek_decoder_free);
+  DecoderBuffer rgba(stbi_load_from_memory(data, length, &width, &height, &channelsInFile, 4),
+                     imgseek_decoder_free);
   if (!rgba) return {};
   return ReduceToGray(static_cast<const unsigned char*>(rgba.get()), width, height, 4, 0);
 }
 
 Image DecodePnm16Gray(const unsigned char* data, std::int32_t length) {
   int width = 0, height = 0, channels = 0;
-  DecoderBuffer samples(stbi_load_16_from_memory(data, length, &width, &height, &channels, 0), imgseek_decoder_free);
+  DecoderBuffer samples(stbi_load_16_from_memory(data, length, &width, &height, &channels, 0),
+                        imgseek_decoder_free);
   if (!samples || channels < 1 || channels > 4) return {};
   return ReduceToGray(static_cast<const stbi_us*>(samples.get()), width, height, channels, 8);
 }

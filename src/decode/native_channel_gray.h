@@ -11,7 +11,9 @@
 namespace imgseek {
 
 // stb_image's luminance, (77 r + 150 g + 29 b) >> 8; alpha is dropped.
-inline unsigned LumaOf(unsigned r, unsigned g, unsigned b) { return (77 * r + 150 * g + 29 * b) >> 8; }
+inline unsigned LumaOf(unsigned r, unsigned g, unsigned b) {
+  return (77 * r + 150 * g + 29 * b) >> 8;
+}
 
 // PIC through its native layout: 4 channels of 8 bits.
 Image DecodePicGray(const unsigned char* data, std::int32_t length);

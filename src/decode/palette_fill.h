@@ -22,7 +22,9 @@ bool FillShortPalette(ImageFormat format, const unsigned char* data, std::int32_
                       std::vector<unsigned char>& copy);
 
 // The two formats' halves of FillShortPalette; each leaves `copy` empty when nothing is needed.
-void BmpWithFullPalette(const unsigned char* data, std::int32_t length, std::vector<unsigned char>& copy);
-void PngWithFullPalette(const unsigned char* data, std::int32_t length, std::vector<unsigned char>& copy);
+void BmpWithFullPalette(const unsigned char* data, std::int32_t length,
+                        std::vector<unsigned char>& copy);
+void PngWithFullPalette(const unsigned char* data, std::int32_t length,
+                        std::vector<unsigned char>& copy);
 
 }  // namespace imgseek

@@ -10,7 +10,8 @@
 namespace imgseek {
 
 // Uncompressed and bit-field BMP: every row's pixel bytes (padding aside) must be present.
-bool BmpCanHoldPixels(const unsigned char* data, std::int32_t length, std::int64_t width, std::int64_t height);
+bool BmpCanHoldPixels(const unsigned char* data, std::int32_t length, std::int64_t width,
+                      std::int64_t height);
 
 // Binary PGM and PPM: a header, then width x height x channels samples of 1 or 2 bytes.
 bool PnmCanHoldPixels(std::int32_t length, std::int64_t width, std::int64_t height, int channels,
@@ -18,7 +19,8 @@ bool PnmCanHoldPixels(std::int32_t length, std::int64_t width, std::int64_t heig
 
 // PSD: the three skipped sections, then raw channels or PackBits runs (at best 2 bytes per 128
 // samples, after the table of row lengths).
-bool PsdCanHoldPixels(const unsigned char* data, std::int32_t length, std::int64_t width, std::int64_t height);
+bool PsdCanHoldPixels(const unsigned char* data, std::int32_t length, std::int64_t width,
+                      std::int64_t height);
 
 // PNG: no image data chunk claims more bytes than follow it in the file.
 bool PngIdatChunksFit(const unsigned char* data, std::int32_t length);
@@ -39,6 +41,7 @@ bool PicRunsInProportion(std::int32_t length, std::int64_t width, std::int64_t h
 
 // TGA: header, identification field and palette, then raw pixels or run-length packets (at best
 // one header byte and one pixel per 128 pixels).
-bool TgaCanHoldPixels(const unsigned char* data, std::int32_t length, std::int64_t width, std::int64_t height);
+bool TgaCanHoldPixels(const unsigned char* data, std::int32_t length, std::int64_t width,
+                      std::int64_t height);
 
 }  // namespace imgseek

@@ -16,7 +16,8 @@ constexpr std::uint32_t Type(const char (&name)[5]) {
 constexpr std::uint32_t kBlackPlteCrc = 0xB330F488u;
 
 void Put32Be(std::vector<unsigned char>& out, std::uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(v >> shift));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<unsigned char>(v >> shift));
 }
 
 }  // namespace
@@ -27,7 +28,8 @@ void Put32Be(std::vector<unsigned char>& out, std::uint32_t v) {
 // later PLTE still keeps an earlier one's tail) and makes only the entries no PLTE gives black.
 // The decoder's checks (a PLTE after IHDR, a tRNS after a PLTE, the entry count tRNS may name)
 // meet the same counts as in the original, since the file's first PLTE follows at once.
-void PngWithFullPalette(const unsigned char* data, std::int32_t length, std::vector<unsigned char>& copy) {
+void PngWithFullPalette(const unsigned char* data, std::int32_t length,
+                        std::vector<unsigned char>& copy) {
   static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (length < 8 || std::memcmp(data, kSignature, 8) != 0) return;
   EncodedBytes in(data, length);
@@ -43,7 +45,7 @@ void PngWithFullPalette(const unsigned char* data, std::int32_t length, std::vec
     if (type == Type("IEND")) break;
     if (type == Type("IHDR")) {
       if (chunkLength != 13) return;  // refused by the decoder
-      in.Skip(8);  // width, height
+      in.Skip(8);                     // width, height
       depth = static_cast<int>(in.Get8());
       colorType = static_cast<int>(in.Get8());
       in.Skip(3);

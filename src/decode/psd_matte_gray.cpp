@@ -21,7 +21,8 @@ using DecoderBuffer = std::unique_ptr<void, void (*)(void*)>;
 // the table by the declared count and then reads the channels one after another, so it reads
 // the first three channels as before and leaves the rest unread. False when the sections run
 // past the end (the payload check has refused such a file already).
-bool CopyWithThreeChannels(const unsigned char* data, std::int32_t length, std::vector<unsigned char>& copy) {
+bool CopyWithThreeChannels(const unsigned char* data, std::int32_t length,
+                           std::vector<unsigned char>& copy) {
   EncodedBytes in(data, length);
   in.pos = 12;
   const std::int64_t channels = in.Get16Be();
@@ -67,9 +68,10 @@ Image DecodePsdMatteGray(const unsigned char* data, std::int32_t length) {
     return {};
   }
   int width = 0, height = 0, channels = 0, alphaWidth = 0, alphaHeight = 0;
-  DecoderBuffer colours(stbi_load_from_memory(threeChannels.data(), static_cast<int>(threeChannels.size()),
-                                              &width, &height, &channels, 4),
-                        imgseek_decoder_free);
+  DecoderBuffer colours(
+      stbi_load_from_memory(threeChannels.data(), static_cast<int>(threeChannels.size()), &width,
+                            &height, &channels, 4),
+      imgseek_decoder_free);
   if (!colours) return {};
   // The file itself: its alpha is the fourth byte of each pixel (the matte changes colours only).
   DecoderBuffer alpha(stbi_load_from_memory(data, length, &alphaWidth, &alphaHeight, &channels, 4),
@@ -85,8 +87,9 @@ Image DecodePsdMatteGray(const unsigned char* data, std::int32_t length) {
   const auto* a = static_cast<const std::uint8_t*>(alpha.get());
   for (std::size_t i = 0; i < pixels; ++i, c += 4) {
     const unsigned opacity = a[4 * i + 3];
-    out[i] = static_cast<std::uint8_t>(
-        LumaOf(TakeOutPsdMatte(c[0], opacity), TakeOutPsdMatte(c[1], opacity), TakeOutPsdMatte(c[2], opacity)));
+    out[i] = static_cast<std::uint8_t>(LumaOf(TakeOutPsdMatte(c[0], opacity),
+                                              TakeOutPsdMatte(c[1], opacity),
+                                              TakeOutPsdMatte(c[2], opacity)));
   }
   return image;
 }

@@ -4,7 +4,8 @@
 
 namespace imgseek {
 
-bool PsdCanHoldPixels(const unsigned char* data, std::int32_t length, std::int64_t width, std::int64_t height) {
+bool PsdCanHoldPixels(const unsigned char* data, std::int32_t length, std::int64_t width,
+                      std::int64_t height) {
   EncodedBytes in(data, length);
   in.Skip(12);
   const std::int64_t channels = in.Get16Be();

@@ -5,7 +5,8 @@
 namespace imgseek {
 
 const ReduceRowKernels& Avx2ReduceRows() {
-  static const ReduceRowKernels table = {"avx2", ReduceRow4With<Avx2>, ReduceRow3Through<ReduceRow4With<Avx2>>};
+  static const ReduceRowKernels table = {"avx2", ReduceRow4With<Avx2>,
+                                         ReduceRow3Through<ReduceRow4With<Avx2>>};
   return table;
 }
 

@@ -5,7 +5,8 @@
 namespace imgseek {
 
 const ReduceRowKernels& Avx512ReduceRows() {
-  static const ReduceRowKernels table = {"avx512", ReduceRow4With<Avx512>, ReduceRow3Through<ReduceRow4With<Avx512>>};
+  static const ReduceRowKernels table = {"avx512", ReduceRow4With<Avx512>,
+                                         ReduceRow3Through<ReduceRow4With<Avx512>>};
   return table;
 }
 

@@ -30,7 +30,8 @@ void ReduceRow4With(const std::uint8_t* in, std::int32_t width, GrayWeights w, s
     const std::uint8_t* p = in + 4 * x;
     constexpr std::int32_t kVectorBytes = 4 * Isa::kLanes;
     Isa::StoreBytes(out + x, grey(p), grey(p + kVectorBytes));
-    Isa::StoreBytes(out + x + 2 * Isa::kLanes, grey(p + 2 * kVectorBytes), grey(p + 3 * kVectorBytes));
+    Isa::StoreBytes(out + x + 2 * Isa::kLanes, grey(p + 2 * kVectorBytes),
+                    grey(p + 3 * kVectorBytes));
   }
   ReduceRowFrom(in, 4, x, width, w, out);
 }

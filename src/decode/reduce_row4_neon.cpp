@@ -5,7 +5,8 @@
 namespace imgseek {
 
 const ReduceRowKernels& NeonReduceRows() {
-  static const ReduceRowKernels table = {"neon", ReduceRow4With<Neon>, ReduceRow3Through<ReduceRow4With<Neon>>};
+  static const ReduceRowKernels table = {"neon", ReduceRow4With<Neon>,
+                                         ReduceRow3Through<ReduceRow4With<Neon>>};
   return table;
 }
 

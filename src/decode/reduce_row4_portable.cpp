@@ -4,11 +4,13 @@
 namespace imgseek {
 namespace {
 
-void ReduceRow4Portable(const std::uint8_t* in, std::int32_t width, GrayWeights w, std::uint8_t* out) {
+void ReduceRow4Portable(const std::uint8_t* in, std::int32_t width, GrayWeights w,
+                        std::uint8_t* out) {
   ReduceRowFrom(in, 4, 0, width, w, out);
 }
 
-void ReduceRow3Portable(const std::uint8_t* in, std::int32_t width, GrayWeights w, std::uint8_t* out) {
+void ReduceRow3Portable(const std::uint8_t* in, std::int32_t width, GrayWeights w,
+                        std::uint8_t* out) {
   ReduceRowFrom(in, 3, 0, width, w, out);
 }
 

@@ -5,7 +5,8 @@
 namespace imgseek {
 
 const ReduceRowKernels& Sse2ReduceRows() {
-  static const ReduceRowKernels table = {"sse2", ReduceRow4With<Sse2>, ReduceRow3Through<ReduceRow4With<Sse2>>};
+  static const ReduceRowKernels table = {"sse2", ReduceRow4With<Sse2>,
+                                         ReduceRow3Through<ReduceRow4With<Sse2>>};
   return table;
 }
 

@@ -17,8 +17,8 @@ struct GrayWeights {
 
 // The plain form from pixel `from` on, for pixels of `bytes` bytes (3 or 4): the whole of the
 // three-byte rows and of the portable four-byte rows, and the tail of the vector ones.
-inline void ReduceRowFrom(const std::uint8_t* in, std::int32_t bytes, std::int32_t from, std::int32_t width,
-                          GrayWeights w, std::uint8_t* out) {
+inline void ReduceRowFrom(const std::uint8_t* in, std::int32_t bytes, std::int32_t from,
+                          std::int32_t width, GrayWeights w, std::uint8_t* out) {
   for (std::int32_t x = from; x < width; ++x) {
     const std::uint8_t* p = in + bytes * x;
     out[x] = static_cast<std::uint8_t>((w.first * p[0] + w.second * p[1] + w.third * p[2]) >> 8);
@@ -26,7 +26,8 @@ inline void ReduceRowFrom(const std::uint8_t* in, std::int32_t bytes, std::int32
 }
 
 // Four-byte pixels (the fourth byte ignored) to grey, as ReduceRowFrom(in, 4, 0, width, w, out).
-using ReduceRow4Fn = void (*)(const std::uint8_t* in, std::int32_t width, GrayWeights w, std::uint8_t* out);
+using ReduceRow4Fn = void (*)(const std::uint8_t* in, std::int32_t width, GrayWeights w,
+                              std::uint8_t* out);
 
 // Three-byte pixels to grey, as ReduceRowFrom(in, 3, 0, width, w, out).
 using ReduceRow3Fn = ReduceRow4Fn;
@@ -44,13 +45,15 @@ struct ReduceRowKernels {
 // it is several times faster. The row's last pixel is read plainly, since its word would reach
 // a byte past the row, which may be the buffer's or the file's end.
 template <ReduceRow4Fn Row4>
-void ReduceRow3Through(const std::uint8_t* in, std::int32_t width, GrayWeights w, std::uint8_t* out) {
+void ReduceRow3Through(const std::uint8_t* in, std::int32_t width, GrayWeights w,
+                       std::uint8_t* out) {
   constexpr std::int32_t kChunk = 256;  // 1 KB of words
   std::uint32_t words[kChunk];
   std::int32_t x = 0;
   while (width - 1 - x > 0) {
     const std::int32_t n = std::min(kChunk, width - 1 - x);
-    for (std::int32_t i = 0; i < n; ++i) std::memcpy(&words[i], in + 3 * static_cast<std::ptrdiff_t>(x + i), 4);
+    for (std::int32_t i = 0; i < n; ++i)
+      std::memcpy(&words[i], in + 3 * static_cast<std::ptrdiff_t>(x + i), 4);
     Row4(reinterpret_cast<const std::uint8_t*>(words), n, w, out + x);
     x += n;
   }

@@ -21,8 +21,8 @@ constexpr std::int64_t kPixelsPerThread = 65536;
 
 }  // namespace
 
-Image ReduceToGray(const std::uint8_t* top, std::int32_t width, std::int32_t height, std::ptrdiff_t stride,
-                   ColourLayout layout, std::int32_t threads) {
+Image ReduceToGray(const std::uint8_t* top, std::int32_t width, std::int32_t height,
+                   std::ptrdiff_t stride, ColourLayout layout, std::int32_t threads) {
   // Every byte is written below: no zeroing, which calloc does on one thread over a reused
   // block (8 MB a 4K picture). One byte more, as Image keeps, so an empty image is no null.
   const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
@@ -41,8 +41,10 @@ Image ReduceToGray(const std::uint8_t* top, std::int32_t width, std::int32_t hei
   // Nothing here allocates or throws.
   const std::int32_t blocks = std::min<std::int32_t>(height, 4 * team);
   auto reduceBlock = [&](std::int32_t b, std::int32_t) {
-    const std::int32_t first = static_cast<std::int32_t>(static_cast<std::int64_t>(height) * b / blocks);
-    const std::int32_t end = static_cast<std::int32_t>(static_cast<std::int64_t>(height) * (b + 1) / blocks);
+    const std::int32_t first =
+        static_cast<std::int32_t>(static_cast<std::int64_t>(height) * b / blocks);
+    const std::int32_t end =
+        static_cast<std::int32_t>(static_cast<std::int64_t>(height) * (b + 1) / blocks);
     for (std::int32_t y = first; y < end; ++y) {
       const std::uint8_t* source = top + static_cast<std::ptrdiff_t>(y) * stride;
       std::uint8_t* target = out + static_cast<std::ptrdiff_t>(y) * width;

@@ -21,7 +21,7 @@ constexpr int BytesPerPixel(ColourLayout layout) {
 // pixels' bytes are read. One parallel pass over rows (threads 0: the team's default), 16 pixels
 // or more a vector step (3-byte pixels through the 4-byte kernel, reduce_rows.h). Throws
 // std::bad_alloc when the image cannot be had.
-Image ReduceToGray(const std::uint8_t* top, std::int32_t width, std::int32_t height, std::ptrdiff_t stride,
-                   ColourLayout layout, std::int32_t threads);
+Image ReduceToGray(const std::uint8_t* top, std::int32_t width, std::int32_t height,
+                   std::ptrdiff_t stride, ColourLayout layout, std::int32_t threads);
 
 }  // namespace imgseek

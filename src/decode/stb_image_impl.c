@@ -5,7 +5,8 @@
 #include "decode/decoder_allocator.h"
 
 #define STBI_MALLOC(size) imgseek_decoder_malloc(size)
-#define STBI_REALLOC_SIZED(block, oldSize, newSize) imgseek_decoder_realloc_sized(block, oldSize, newSize)
+#define STBI_REALLOC_SIZED(block, oldSize, newSize) \
+  imgseek_decoder_realloc_sized(block, oldSize, newSize)
 #define STBI_FREE(block) imgseek_decoder_free(block)
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
@@ -18,7 +19,7 @@ void imgseek_decoder_clear_failure_reason(void) { stbi__g_failure_reason = NULL;
  * reads headers, as the size query does. */
 const char* imgseek_decoder_info_reason(const unsigned char* data, int length, int format) {
   static int (*const info[])(stbi__context*, int*, int*, int*) = {
-      stbi__png_info, stbi__bmp_info, stbi__gif_info, stbi__psd_info, stbi__pic_info,
+      stbi__png_info,  stbi__bmp_info, stbi__gif_info, stbi__psd_info, stbi__pic_info,
       stbi__jpeg_info, stbi__pnm_info, stbi__hdr_info, stbi__tga_info};
   stbi__context s;
   int x = 0, y = 0, comp = 0;

@@ -3,7 +3,8 @@
 
 namespace imgseek {
 
-bool TgaCanHoldPixels(const unsigned char* data, std::int32_t length, std::int64_t width, std::int64_t height) {
+bool TgaCanHoldPixels(const unsigned char* data, std::int32_t length, std::int64_t width,
+                      std::int64_t height) {
   EncodedBytes in(data, length);
   const std::int64_t idLength = in.Get8();
   const bool indexed = in.Get8() != 0;

@@ -29,7 +29,8 @@ unsigned char* EdgeMapBmp(const ImageView& source, double threshold1, double thr
   // The edge rows go straight into the file, bottom row first; smoothing happens row by row on
   // the way, so neither a smoothed image nor an edge image is ever materialised.
   RunEdgePipeline(source, /*smoothFirst=*/true,
-                  EdgeTarget{file.get() + kGrayBmpPixelOffset, GrayBmpStride(source.width), true}, low, high);
+                  EdgeTarget{file.get() + kGrayBmpPixelOffset, GrayBmpStride(source.width), true},
+                  low, high);
   *fileLength = length;
   return file.release();
 }

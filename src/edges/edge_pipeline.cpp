@@ -21,10 +21,10 @@ namespace {
 
 // Per-thread rows, carved from one block allocated before the region.
 struct StripeScratch {
-  std::uint8_t* smoothed[3];   // ring of smoothed rows (only when smoothing)
-  std::uint16_t* columnSums;   // SmoothRow scratch
-  std::int32_t* squared[3];    // ring of squared-gradient rows
-  std::int16_t* gx[2];         // gradients of the two latest rows
+  std::uint8_t* smoothed[3];  // ring of smoothed rows (only when smoothing)
+  std::uint16_t* columnSums;  // SmoothRow scratch
+  std::int32_t* squared[3];   // ring of squared-gradient rows
+  std::int16_t* gx[2];        // gradients of the two latest rows
   std::int16_t* gy[2];
 };
 
@@ -41,9 +41,12 @@ struct ScratchLayout {
     for (int i = 0; i < 3; ++i, base += smoothedRow) s.smoothed[i] = base;
     s.columnSums = reinterpret_cast<std::uint16_t*>(base);
     base += sumsRow;
-    for (int i = 0; i < 3; ++i, base += squaredRow) s.squared[i] = reinterpret_cast<std::int32_t*>(base);
-    for (int i = 0; i < 2; ++i, base += gradientRow) s.gx[i] = reinterpret_cast<std::int16_t*>(base);
-    for (int i = 0; i < 2; ++i, base += gradientRow) s.gy[i] = reinterpret_cast<std::int16_t*>(base);
+    for (int i = 0; i < 3; ++i, base += squaredRow)
+      s.squared[i] = reinterpret_cast<std::int32_t*>(base);
+    for (int i = 0; i < 2; ++i, base += gradientRow)
+      s.gx[i] = reinterpret_cast<std::int16_t*>(base);
+    for (int i = 0; i < 2; ++i, base += gradientRow)
+      s.gy[i] = reinterpret_cast<std::int16_t*>(base);
     return s;
   }
 };
@@ -102,8 +105,9 @@ struct RowLayout {
 
 class StripeWorker {
  public:
-  StripeWorker(const ImageView& input, bool smoothFirst, EdgeBorder border, const StripeScratch& scratch,
-               const std::uint8_t* zeroBytes, const std::int32_t* zeroSquares)
+  StripeWorker(const ImageView& input, bool smoothFirst, EdgeBorder border,
+               const StripeScratch& scratch, const std::uint8_t* zeroBytes,
+               const std::int32_t* zeroSquares)
       : in_(input), smooth_(smoothFirst), replicate_(border == EdgeBorder::Replicate), s_(scratch),
         zeroBytes_(zeroBytes), zeroSquares_(zeroSquares), w_(input.width), h_(input.height) {}
 
@@ -129,14 +133,16 @@ class StripeWorker {
         const std::uint8_t* down = Smoothed(r + 1);
         kernels_.gradient(up, centre, down, w_, s_.gx[r % 2], s_.gy[r % 2], s_.squared[r % 3]);
         if (replicate_)
-          GradientRingColumnsClamped(up, centre, down, w_, s_.gx[r % 2], s_.gy[r % 2], s_.squared[r % 3]);
+          GradientRingColumnsClamped(up, centre, down, w_, s_.gx[r % 2], s_.gy[r % 2],
+                                     s_.squared[r % 3]);
         squares[r % 3] = s_.squared[r % 3];
       }
       const std::int32_t y = r - 1;
       if (y < stripe.first) continue;
       const std::size_t at = layout.Row(y);
-      kernels_.classify(s_.gx[y % 2], s_.gy[y % 2], squares[(y + 2) % 3], squares[y % 3], squares[r % 3], w_,
-                        t, classes + at, edges + at, static_cast<std::int32_t>(at), seeds);
+      kernels_.classify(s_.gx[y % 2], s_.gy[y % 2], squares[(y + 2) % 3], squares[y % 3],
+                        squares[r % 3], w_, t, classes + at, edges + at,
+                        static_cast<std::int32_t>(at), seeds);
       if (layout.stride > w) {
         std::memset(classes + at + w, 0, layout.stride - w);
         std::memset(edges + at + w, 0, layout.stride - w);
@@ -156,7 +162,8 @@ class StripeWorker {
       const std::int32_t k = nextSmoothed_;
       if (!replicate_ && (k < 2 || k > h_ - 3)) continue;
       const std::uint8_t* rows[5];
-      for (int i = 0; i < 5; ++i) rows[i] = in_.Row(replicate_ ? ClampIndex(k - 2 + i, h_) : k - 2 + i);
+      for (int i = 0; i < 5; ++i)
+        rows[i] = in_.Row(replicate_ ? ClampIndex(k - 2 + i, h_) : k - 2 + i);
       kernels_.smooth(rows, w_, s_.columnSums, s_.smoothed[k % 3]);
       if (replicate_) SmoothFrameColumnsClamped(rows, w_, s_.smoothed[k % 3]);
     }
@@ -191,12 +198,14 @@ void RunEdgePipeline(const ImageView& input, bool smoothFirst, const EdgeTarget&
   const SquaredThresholds thresholds = MapThresholds(low, high);
   // A thread costs a wake-up of some microseconds, milliseconds on a loaded machine: give each
   // at least 32K pixels (about 15 microseconds of work) and one row.
-  const std::size_t byPixels = std::max<std::size_t>(1, w * static_cast<std::size_t>(height) / 32768);
+  const std::size_t byPixels =
+      std::max<std::size_t>(1, w * static_cast<std::size_t>(height) / 32768);
   const int wanted = TeamSize(threads);
   const int teamSize = static_cast<int>(std::min<std::size_t>(
       {static_cast<std::size_t>(wanted), byPixels, static_cast<std::size_t>(height - 2)}));
   const ScratchLayout scratchLayout(w);
-  std::vector<std::uint8_t> scratch(scratchLayout.perThread * static_cast<std::size_t>(teamSize) + 64);
+  std::vector<std::uint8_t> scratch(scratchLayout.perThread * static_cast<std::size_t>(teamSize) +
+                                    64);
   std::vector<std::uint8_t> zeroBytes(w);
   std::vector<std::int32_t> zeroSquares(w);
   std::unique_ptr<std::uint8_t[]> classStore(new std::uint8_t[n]);  // every entry is written below
@@ -231,14 +240,15 @@ void RunEdgePipeline(const ImageView& input, bool smoothFirst, const EdgeTarget&
         std::vector<std::int32_t> stack;
         stack.reserve(4096);
         StripeWorker worker(input, smoothFirst, border,
-                            scratchLayout.Carve(scratchBase + scratchLayout.perThread * slot), zeroBytes.data(),
-                            zeroSquares.data());
+                            scratchLayout.Carve(scratchBase + scratchLayout.perThread * slot),
+                            zeroBytes.data(), zeroSquares.data());
         worker.Classify(stripe, thresholds, layout, classes, edges, stack);
         std::ptrdiff_t begin, end;
         layout.Span(stripe, begin, end);
         Walk(stack, classes, edges, offsets, begin, end);
         for (std::int32_t side = 0; side < 2; ++side) {
-          if (side == 0 ? t == 0 : t + 1 == stripeCount) continue;  // the interior's first or last row
+          if (side == 0 ? t == 0 : t + 1 == stripeCount)
+            continue;  // the interior's first or last row
           const std::size_t at = layout.Row(side == 0 ? stripe.first : stripe.end - 1);
           std::vector<std::int32_t>& rim = rims[2 * static_cast<std::size_t>(t) + side];
           for (std::int32_t x = 1; x < width - 1; ++x)

@@ -34,8 +34,8 @@ using GradientRowFn = void (*)(const std::uint8_t* up, const std::uint8_t* centr
 
 // Non-maximum suppression and double threshold of one interior row, on squared magnitudes of
 // the rows above, at and below it, all W entries of each read (columns 0 and W-1 as neighbours
-// only: zero, or the ring's own magnitudes when the border is replicated). Writes all W entries of the
-// class row (EdgeWeak or EdgeNone: strong pixels are taken at once) and of the edge row (255 at
+// only: zero, or the ring's own magnitudes when the border is replicated). Writes all W entries of
+// the class row (EdgeWeak or EdgeNone: strong pixels are taken at once) and of the edge row (255 at
 // strong pixels, else 0), and appends rowStart + x of each strong pixel to seeds.
 using ClassifyRowFn = void (*)(const std::int16_t* gx, const std::int16_t* gy,
                                const std::int32_t* above, const std::int32_t* centre,

@@ -5,8 +5,8 @@
 namespace imgseek {
 
 const EdgeRowKernels& Avx2EdgeRows() {
-  static const EdgeRowKernels table = {"avx2", EdgeRowsWith<Avx2>::Smooth, EdgeRowsWith<Avx2>::Gradient,
-                                       EdgeRowsWith<Avx2>::Classify};
+  static const EdgeRowKernels table = {"avx2", EdgeRowsWith<Avx2>::Smooth,
+                                       EdgeRowsWith<Avx2>::Gradient, EdgeRowsWith<Avx2>::Classify};
   return table;
 }
 

@@ -20,16 +20,17 @@ struct EdgeRowsWith {
   using Vec16 = typename Isa::Vec16;
   static constexpr std::int32_t kStep = Isa::kLanes16;
 
-  static void Smooth(const std::uint8_t* const rows[5], std::int32_t width, std::uint16_t* columnSums,
-                     std::uint8_t* out) {
+  static void Smooth(const std::uint8_t* const rows[5], std::int32_t width,
+                     std::uint16_t* columnSums, std::uint8_t* out) {
     if (width < 5) return;
     // Vertical 2 4 5 4 2 first: 2 t + 5 c with t = r0 + r4 + 2 (r1 + r3), at most
     // 17 x 255 = 4,335, a 16-bit lane.
     std::int32_t x = 0;
     for (; x + kStep <= width; x += kStep) {
-      const Vec16 t = Isa::Add16(Isa::Add16(Isa::LoadWidened(rows[0] + x), Isa::LoadWidened(rows[4] + x)),
-                                 Isa::template ShiftLeft16<1>(
-                                     Isa::Add16(Isa::LoadWidened(rows[1] + x), Isa::LoadWidened(rows[3] + x))));
+      const Vec16 t =
+          Isa::Add16(Isa::Add16(Isa::LoadWidened(rows[0] + x), Isa::LoadWidened(rows[4] + x)),
+                     Isa::template ShiftLeft16<1>(
+                         Isa::Add16(Isa::LoadWidened(rows[1] + x), Isa::LoadWidened(rows[3] + x))));
       const Vec16 c = Isa::LoadWidened(rows[2] + x);
       Isa::Store16(columnSums + x, Isa::Add16(Isa::template ShiftLeft16<1>(Isa::Add16(t, c)),
                                               Isa::Add16(Isa::template ShiftLeft16<1>(c), c)));
@@ -50,17 +51,20 @@ struct EdgeRowsWith {
       const Vec16 c = Isa::Load16(v);
       const Vec low = Isa::MultiplyAdd(Isa::PairsLow(t, c), weights);
       const Vec high = Isa::MultiplyAdd(Isa::PairsHigh(t, c), weights);
-      Isa::StoreLowBytes(out + x, Isa::ScaleTruncated(low, kInverse289), Isa::ScaleTruncated(high, kInverse289));
+      Isa::StoreLowBytes(out + x, Isa::ScaleTruncated(low, kInverse289),
+                         Isa::ScaleTruncated(high, kInverse289));
     }
     SmoothPixelsFrom(columnSums, x, width - 2, out);
   }
 
   static void Gradient(const std::uint8_t* up, const std::uint8_t* centre, const std::uint8_t* down,
-                       std::int32_t width, std::int16_t* gx, std::int16_t* gy, std::int32_t* squared) {
+                       std::int32_t width, std::int16_t* gx, std::int16_t* gy,
+                       std::int32_t* squared) {
     std::int32_t x = 1;
     // A step reads columns x - 1 .. x + kStep.
     for (; x + kStep <= width - 1; x += kStep) {
-      const Vec16 uL = Isa::LoadWidened(up + x - 1), uC = Isa::LoadWidened(up + x), uR = Isa::LoadWidened(up + x + 1);
+      const Vec16 uL = Isa::LoadWidened(up + x - 1), uC = Isa::LoadWidened(up + x),
+                  uR = Isa::LoadWidened(up + x + 1);
       const Vec16 cL = Isa::LoadWidened(centre + x - 1), cR = Isa::LoadWidened(centre + x + 1);
       const Vec16 dL = Isa::LoadWidened(down + x - 1), dC = Isa::LoadWidened(down + x);
       const Vec16 dR = Isa::LoadWidened(down + x + 1);
@@ -83,13 +87,15 @@ struct EdgeRowsWith {
   // d = max(a - 2 b, 0).
   static Vec16 Steeper(Vec16 a, Vec16 b) {
     const Vec16 d = Isa::Max16(Isa::Sub16(a, Isa::Add16(b, b)), Isa::Set16(0));
-    return Isa::GreaterThan16(Isa::Sub16(Isa::template ShiftLeft16<5>(d), Isa::MulLow16(b, Isa::Set16(13))),
-                              Isa::MulHighUnsigned16(b, Isa::Set16(16701)));
+    return Isa::GreaterThan16(
+        Isa::Sub16(Isa::template ShiftLeft16<5>(d), Isa::MulLow16(b, Isa::Set16(13))),
+        Isa::MulHighUnsigned16(b, Isa::Set16(16701)));
   }
 
   // The lane of whichever mask is set (they exclude one another and one always is).
   static Vec Select4(Vec mH, Vec mV, Vec mD, Vec mA, Vec h, Vec v, Vec d, Vec a) {
-    return Isa::Or(Isa::Or(Isa::And(mH, h), Isa::And(mV, v)), Isa::Or(Isa::And(mD, d), Isa::And(mA, a)));
+    return Isa::Or(Isa::Or(Isa::And(mH, h), Isa::And(mV, v)),
+                   Isa::Or(Isa::And(mD, d), Isa::And(mA, a)));
   }
 
   static void Classify(const std::int16_t* gx, const std::int16_t* gy, const std::int32_t* above,
@@ -115,8 +121,9 @@ struct EdgeRowsWith {
       const Vec16 g1 = Isa::Load16(gx + x), g2 = Isa::Load16(gy + x);
       const Vec16 a = Isa::Abs16(g1), b = Isa::Abs16(g2);  // |g| <= 1,020
       const Vec16 mH = Steeper(a, b), mV = Steeper(b, a);
-      const Vec16 sameSign = Isa::Or16(Isa::And16(Isa::GreaterThan16(g1, zero16), Isa::GreaterThan16(g2, zero16)),
-                                       Isa::And16(Isa::GreaterThan16(zero16, g1), Isa::GreaterThan16(zero16, g2)));
+      const Vec16 sameSign =
+          Isa::Or16(Isa::And16(Isa::GreaterThan16(g1, zero16), Isa::GreaterThan16(g2, zero16)),
+                    Isa::And16(Isa::GreaterThan16(zero16, g1), Isa::GreaterThan16(zero16, g2)));
       const Vec16 straight = Isa::Or16(mH, mV);
       const Vec16 mD = Isa::AndNot16(straight, sameSign);
       const Vec16 mA = Isa::AndNot16(Isa::Or16(straight, sameSign), ones16);
@@ -143,7 +150,8 @@ struct EdgeRowsWith {
       for (std::int32_t j = 0; j < kStep; ++j)
         if (edges[x + j] != 0) seeds.push_back(rowStart + x + j);
     }
-    ClassifyPixelsFrom(gx, gy, above, centre, below, x, width - 1, thresholds, classes, edges, rowStart, seeds);
+    ClassifyPixelsFrom(gx, gy, above, centre, below, x, width - 1, thresholds, classes, edges,
+                       rowStart, seeds);
   }
 };
 

@@ -5,8 +5,8 @@
 namespace imgseek {
 
 const EdgeRowKernels& NeonEdgeRows() {
-  static const EdgeRowKernels table = {"neon", EdgeRowsWith<Neon>::Smooth, EdgeRowsWith<Neon>::Gradient,
-                                       EdgeRowsWith<Neon>::Classify};
+  static const EdgeRowKernels table = {"neon", EdgeRowsWith<Neon>::Smooth,
+                                       EdgeRowsWith<Neon>::Gradient, EdgeRowsWith<Neon>::Classify};
   return table;
 }
 

@@ -5,15 +5,16 @@
 namespace imgseek {
 namespace {
 
-void SmoothRowPortable(const std::uint8_t* const rows[5], std::int32_t width, std::uint16_t* columnSums,
-                       std::uint8_t* out) {
+void SmoothRowPortable(const std::uint8_t* const rows[5], std::int32_t width,
+                       std::uint16_t* columnSums, std::uint8_t* out) {
   if (width < 5) return;
   SmoothColumnsFrom(rows, 0, width, columnSums);
   SmoothPixelsFrom(columnSums, 2, width - 2, out);
 }
 
-void GradientRowPortable(const std::uint8_t* up, const std::uint8_t* centre, const std::uint8_t* down,
-                         std::int32_t width, std::int16_t* gx, std::int16_t* gy, std::int32_t* squared) {
+void GradientRowPortable(const std::uint8_t* up, const std::uint8_t* centre,
+                         const std::uint8_t* down, std::int32_t width, std::int16_t* gx,
+                         std::int16_t* gy, std::int32_t* squared) {
   GradientPixelsFrom(up, centre, down, 1, width - 1, gx, gy, squared);
 }
 
@@ -24,13 +25,15 @@ void ClassifyRowPortable(const std::int16_t* gx, const std::int16_t* gy, const s
   if (width <= 0) return;
   classes[0] = EdgeNone, edges[0] = 0;
   classes[width - 1] = EdgeNone, edges[width - 1] = 0;
-  ClassifyPixelsFrom(gx, gy, above, centre, below, 1, width - 1, thresholds, classes, edges, rowStart, seeds);
+  ClassifyPixelsFrom(gx, gy, above, centre, below, 1, width - 1, thresholds, classes, edges,
+                     rowStart, seeds);
 }
 
 }  // namespace
 
 const EdgeRowKernels& PortableEdgeRows() {
-  static const EdgeRowKernels table = {"portable", SmoothRowPortable, GradientRowPortable, ClassifyRowPortable};
+  static const EdgeRowKernels table = {"portable", SmoothRowPortable, GradientRowPortable,
+                                       ClassifyRowPortable};
   return table;
 }
 

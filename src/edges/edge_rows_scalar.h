@@ -32,11 +32,12 @@ inline void SmoothPixelsFrom(const std::uint16_t* columnSums, std::int32_t from,
 }
 
 // Sobel gradients and their squares for columns [from, to) (1 <= from, to <= W - 1).
-inline void GradientPixelsFrom(const std::uint8_t* up, const std::uint8_t* centre, const std::uint8_t* down,
-                               std::int32_t from, std::int32_t to, std::int16_t* gx, std::int16_t* gy,
-                               std::int32_t* squared) {
+inline void GradientPixelsFrom(const std::uint8_t* up, const std::uint8_t* centre,
+                               const std::uint8_t* down, std::int32_t from, std::int32_t to,
+                               std::int16_t* gx, std::int16_t* gy, std::int32_t* squared) {
   for (std::int32_t x = from; x < to; ++x) {
-    const int h = (up[x + 1] + 2 * centre[x + 1] + down[x + 1]) - (up[x - 1] + 2 * centre[x - 1] + down[x - 1]);
+    const int h = (up[x + 1] + 2 * centre[x + 1] + down[x + 1]) -
+                  (up[x - 1] + 2 * centre[x - 1] + down[x - 1]);
     const int v = (down[x - 1] + 2 * down[x] + down[x + 1]) - (up[x - 1] + 2 * up[x] + up[x + 1]);
     gx[x] = static_cast<std::int16_t>(h);
     gy[x] = static_cast<std::int16_t>(v);
@@ -62,10 +63,12 @@ inline std::uint8_t ClassifyPixel(std::int32_t gx, std::int32_t gy, const std::i
 }
 
 // Classes, edges and seeds of columns [from, to) (1 <= from, to <= W - 1).
-inline void ClassifyPixelsFrom(const std::int16_t* gx, const std::int16_t* gy, const std::int32_t* above,
-                               const std::int32_t* centre, const std::int32_t* below, std::int32_t from,
-                               std::int32_t to, SquaredThresholds thresholds, std::uint8_t* classes,
-                               std::uint8_t* edges, std::int32_t rowStart, std::vector<std::int32_t>& seeds) {
+inline void ClassifyPixelsFrom(const std::int16_t* gx, const std::int16_t* gy,
+                               const std::int32_t* above, const std::int32_t* centre,
+                               const std::int32_t* below, std::int32_t from, std::int32_t to,
+                               SquaredThresholds thresholds, std::uint8_t* classes,
+                               std::uint8_t* edges, std::int32_t rowStart,
+                               std::vector<std::int32_t>& seeds) {
   for (std::int32_t x = from; x < to; ++x) {
     const std::uint8_t c = ClassifyPixel(gx[x], gy[x], above, centre, below, x, thresholds);
     classes[x] = c == EdgeWeak ? EdgeWeak : EdgeNone;

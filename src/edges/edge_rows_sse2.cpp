@@ -5,8 +5,8 @@
 namespace imgseek {
 
 const EdgeRowKernels& Sse2EdgeRows() {
-  static const EdgeRowKernels table = {"sse2", EdgeRowsWith<Sse2>::Smooth, EdgeRowsWith<Sse2>::Gradient,
-                                       EdgeRowsWith<Sse2>::Classify};
+  static const EdgeRowKernels table = {"sse2", EdgeRowsWith<Sse2>::Smooth,
+                                       EdgeRowsWith<Sse2>::Gradient, EdgeRowsWith<Sse2>::Classify};
   return table;
 }
 

@@ -28,7 +28,8 @@ namespace imgseek {
 
 // a > k b for 0 <= a, b <= 1020 in 16-bit integer steps, as the vector rows compute it:
 // k = 2 + 868669 / 2^21 and 868669 = 13 x 2^16 + 16701, so with d = a - 2b > 0
-//   a 2^21 > 5062973 b  <=>  (32 d - 13 b) 2^16 > 16701 b  <=>  32 d - 13 b > floor(16701 b / 2^16),
+//   a 2^21 > 5062973 b  <=>  (32 d - 13 b) 2^16 > 16701 b  <=>  32 d - 13 b > floor(16701 b /
+//   2^16),
 // the last step because the left side is an integer. For d <= 0 both sides are false, and
 // clamping d at 0 gives -13 b on the left, never above the right. Every term fits int16:
 // 32 x 1020 = 32,640 and 13 x 1020 = 13,260.

@@ -4,11 +4,12 @@
 
 namespace imgseek {
 
-void SmoothFrameColumnsClamped(const std::uint8_t* const rows[5], std::int32_t width, std::uint8_t* out) {
+void SmoothFrameColumnsClamped(const std::uint8_t* const rows[5], std::int32_t width,
+                               std::uint8_t* out) {
   constexpr std::int32_t kWeights[5] = {2, 4, 5, 4, 2};
   for (std::int32_t x = 0; x < width; ++x) {
     if (width >= 5 && x == 2) x = width - 2;  // 2 ... W-3 are SmoothRow's
-    std::int32_t s = 0;  // at most 289 x 255 = 73,695
+    std::int32_t s = 0;                       // at most 289 x 255 = 73,695
     for (int i = 0; i < 5; ++i) {
       std::int32_t row = 0;
       for (int j = 0; j < 5; ++j) row += kWeights[j] * rows[i][ClampIndex(x - 2 + j, width)];

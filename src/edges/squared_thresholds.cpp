@@ -14,7 +14,8 @@ std::int32_t FirstTrue(Predicate holds) {
   std::int32_t lo = 0, hi = kMaxSquaredGradient + 1;
   while (lo < hi) {
     const std::int32_t mid = lo + (hi - lo) / 2;
-    if (holds(mid)) hi = mid; else lo = mid + 1;
+    if (holds(mid)) hi = mid;
+    else lo = mid + 1;
   }
   return lo;
 }

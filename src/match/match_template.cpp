@@ -2,10 +2,10 @@
 
 #include "base/thread_team.h"
 #include "decode/decode_gray.h"
+#include "match/core/template_stats.h"
 #include "match/output/format_match_list.h"
 #include "match/scan_correlation.h"
 #include "match/suppress/suppress_overlaps.h"
-#include "match/core/template_stats.h"
 
 namespace imgseek {
 

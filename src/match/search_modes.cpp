@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "base/thread_team.h"
+#include "match/core/template_stats.h"
 #include "match/fft/fft_scan.h"
 #include "match/plan/scan_plan.h"
 #include "match/resize/resize_plane.h"
 #include "match/scan_correlation.h"
 #include "match/scan_modes.h"
 #include "match/suppress/suppress_overlaps.h"
-#include "match/core/template_stats.h"
 
 namespace imgseek {
 namespace {
@@ -18,7 +18,8 @@ namespace {
 std::vector<std::uint8_t> Packed(const ImageView& view) {
   std::vector<std::uint8_t> out(static_cast<std::size_t>(view.width) * view.height);
   for (std::int32_t y = 0; y < view.height; ++y)
-    std::memcpy(out.data() + static_cast<std::size_t>(y) * view.width, view.Row(y), static_cast<std::size_t>(view.width));
+    std::memcpy(out.data() + static_cast<std::size_t>(y) * view.width, view.Row(y),
+                static_cast<std::size_t>(view.width));
   return out;
 }
 
@@ -57,8 +58,8 @@ bool MakeScaled(const ModeTemplateInput& t, const std::vector<std::uint8_t>* pac
   return true;
 }
 
-ScanInput GreyScanOf(const ImageView& source, const ScaledTemplate& t, const ModeSearchSettings& settings,
-                     const MatchKernels& kernels) {
+ScanInput GreyScanOf(const ImageView& source, const ScaledTemplate& t,
+                     const ModeSearchSettings& settings, const MatchKernels& kernels) {
   ScanInput scan;
   scan.source = source;
   scan.templatePixels = t.planes[0].data();
@@ -104,8 +105,10 @@ struct ScaleScan {
 // pair's transform (on the tiles chosen for the largest of them), and so do the smaller ones
 // whose inverse transforms and scoring alone are estimated faster than their direct scan: their
 // indices in `scans`, or none when fewer than two are such.
-std::vector<std::size_t> SharedScans(const ImageView& source, std::int32_t channels, const std::vector<ScaleScan>& scans,
-                                     const ModeSearchSettings& settings, const MatchKernels& kernels, FftTiles& tiles) {
+std::vector<std::size_t> SharedScans(const ImageView& source, std::int32_t channels,
+                                     const std::vector<ScaleScan>& scans,
+                                     const ModeSearchSettings& settings,
+                                     const MatchKernels& kernels, FftTiles& tiles) {
   if (channels != 1 || scans.size() < 2) return {};
   const std::int32_t W = source.width, H = source.height;
   const std::int32_t team = TeamSize(settings.threads);
@@ -139,13 +142,16 @@ std::vector<std::size_t> SharedScans(const ImageView& source, std::int32_t chann
 bool ScanScales(const ImageView* sourcePlanes, std::int32_t channels, std::vector<ScaleScan>& scans,
                 const ModeSearchSettings& settings, const MatchKernels& kernels) {
   FftTiles tiles;
-  const std::vector<std::size_t> shared = SharedScans(sourcePlanes[0], channels, scans, settings, kernels, tiles);
+  const std::vector<std::size_t> shared =
+      SharedScans(sourcePlanes[0], channels, scans, settings, kernels, tiles);
   std::vector<bool> done(scans.size(), false);
   if (!shared.empty()) {
     std::vector<ScanInput> inputs;
     std::vector<std::vector<MatchCandidate>> found(shared.size());
-    for (std::size_t k : shared) inputs.push_back(GreyScanOf(sourcePlanes[0], scans[k].t, settings, kernels));
-    if (!ScanCorrelationFftSizes(inputs.data(), static_cast<std::int32_t>(inputs.size()), tiles, found.data()))
+    for (std::size_t k : shared)
+      inputs.push_back(GreyScanOf(sourcePlanes[0], scans[k].t, settings, kernels));
+    if (!ScanCorrelationFftSizes(inputs.data(), static_cast<std::int32_t>(inputs.size()), tiles,
+                                 found.data()))
       return false;
     for (std::size_t i = 0; i < shared.size(); ++i) {
       scans[shared[i]].candidates.swap(found[i]);
@@ -153,7 +159,8 @@ bool ScanScales(const ImageView* sourcePlanes, std::int32_t channels, std::vecto
     }
   }
   for (std::size_t k = 0; k < scans.size(); ++k)
-    if (!done[k] && !ScanScale(sourcePlanes, channels, scans[k].t, settings, kernels, scans[k].candidates))
+    if (!done[k] &&
+        !ScanScale(sourcePlanes, channels, scans[k].t, settings, kernels, scans[k].candidates))
       return false;
   return true;
 }
@@ -202,12 +209,14 @@ ModeSearchOutcome SearchModes(const ImageView* sourcePlanes, const ModeTemplateI
     scans.push_back({factor, std::move(t), {}});
   }
   if (!anyFits) return ModeSearchOutcome::NoScaleFits;
-  if (!ScanScales(sourcePlanes, templ.channels, scans, settings, kernels)) return ModeSearchOutcome::OutOfMemory;
+  if (!ScanScales(sourcePlanes, templ.channels, scans, settings, kernels))
+    return ModeSearchOutcome::OutOfMemory;
   for (ScaleScan& s : scans) {
     std::vector<MatchCandidate>& candidates = s.candidates;
     if (oneScale) {
       // One size: the grey search's suppression, exactly, its sort on the call's team.
-      SuppressOverlaps(candidates, s.t.width, s.t.height, settings.maxOverlap, TeamSize(settings.threads))
+      SuppressOverlaps(candidates, s.t.width, s.t.height, settings.maxOverlap,
+                       TeamSize(settings.threads))
           .swap(candidates);
     }
     survivors.reserve(survivors.size() + candidates.size());

@@ -7,8 +7,8 @@
 
 #include "base/image.h"
 #include "match/core/best_placement.h"
-#include "match/kernels/match_kernels.h"
 #include "match/core/mode_stats.h"
+#include "match/kernels/match_kernels.h"
 #include "match/suppress/suppress_scales.h"
 
 namespace imgseek {

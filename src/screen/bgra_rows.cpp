@@ -54,7 +54,8 @@ bool CanConvert(const PixelLayout& layout) {
   if (layout.bitsPerPixel != 16 && layout.bitsPerPixel != 32) return false;
   for (std::uint32_t mask : {layout.redMask, layout.greenMask, layout.blueMask}) {
     const Channel channel = ChannelOf(mask);
-    if (channel.bits == 0 || channel.bits > 8 || channel.shift + channel.bits > layout.bitsPerPixel) return false;
+    if (channel.bits == 0 || channel.bits > 8 || channel.shift + channel.bits > layout.bitsPerPixel)
+      return false;
   }
   return true;
 }
@@ -74,7 +75,8 @@ void SetOpaque(std::uint8_t* rows, std::int32_t stride, std::int32_t width, std:
 }
 
 void ConvertToBgra(const std::uint8_t* source, std::int32_t sourceStride, const PixelLayout& layout,
-                   std::int32_t width, std::int32_t height, std::uint8_t* target, std::int32_t targetStride) {
+                   std::int32_t width, std::int32_t height, std::uint8_t* target,
+                   std::int32_t targetStride) {
   const Channel red = ChannelOf(layout.redMask), green = ChannelOf(layout.greenMask),
                 blue = ChannelOf(layout.blueMask);
   const int bytes = layout.bitsPerPixel / 8;

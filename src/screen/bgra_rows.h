@@ -25,6 +25,7 @@ void SetOpaque(std::uint8_t* rows, std::int32_t stride, std::int32_t width, std:
 // Converts width x height pixels of `layout` to BGRA with alpha 255 (CanConvert must hold). Each
 // channel narrower than 8 bits is widened with its high bits repeated (5-bit 31 becomes 255).
 void ConvertToBgra(const std::uint8_t* source, std::int32_t sourceStride, const PixelLayout& layout,
-                   std::int32_t width, std::int32_t height, std::uint8_t* target, std::int32_t targetStride);
+                   std::int32_t width, std::int32_t height, std::uint8_t* target,
+                   std::int32_t targetStride);
 
 }  // namespace imgseek::screen

@@ -23,7 +23,8 @@ Function Resolve(const wchar_t* module, const char* name, bool load) {
 }
 
 SetThreadContext ThreadContextSetter() {
-  static const SetThreadContext function = Resolve<SetThreadContext>(L"user32.dll", "SetThreadDpiAwarenessContext", false);
+  static const SetThreadContext function =
+      Resolve<SetThreadContext>(L"user32.dll", "SetThreadDpiAwarenessContext", false);
   return function;
 }
 
@@ -31,11 +32,13 @@ void DeclareProcessAwareOnce() {
   static std::atomic<bool> done{false};
   if (done.exchange(true)) return;
   // 2 = PROCESS_PER_MONITOR_DPI_AWARE. Fails harmlessly when the host declared its own.
-  if (auto setAwareness = Resolve<SetProcessAwareness>(L"shcore.dll", "SetProcessDpiAwareness", true)) {
+  if (auto setAwareness =
+          Resolve<SetProcessAwareness>(L"shcore.dll", "SetProcessDpiAwareness", true)) {
     setAwareness(2);
     return;
   }
-  if (auto setAware = Resolve<SetProcessAware>(L"user32.dll", "SetProcessDPIAware", false)) setAware();
+  if (auto setAware = Resolve<SetProcessAware>(L"user32.dll", "SetProcessDPIAware", false))
+    setAware();
 }
 
 }  // namespace

@@ -42,8 +42,9 @@ class Com {
 };
 
 using CreateFactory = HRESULT(WINAPI*)(REFIID, void**);
-using CreateDevice = HRESULT(WINAPI*)(IDXGIAdapter*, D3D_DRIVER_TYPE, HMODULE, UINT, const D3D_FEATURE_LEVEL*, UINT, UINT,
-                                      ID3D11Device**, D3D_FEATURE_LEVEL*, ID3D11DeviceContext**);
+using CreateDevice = HRESULT(WINAPI*)(IDXGIAdapter*, D3D_DRIVER_TYPE, HMODULE, UINT,
+                                      const D3D_FEATURE_LEVEL*, UINT, UINT, ID3D11Device**,
+                                      D3D_FEATURE_LEVEL*, ID3D11DeviceContext**);
 
 // One monitor: its duplication, the device that owns it, and the last image it handed over.
 struct Output {
@@ -65,7 +66,8 @@ bool Intersects(const Rect& a, const Rect& b) {
 bool Refresh(Output& output) {
   DXGI_OUTDUPL_FRAME_INFO info{};
   Com<IDXGIResource> resource;
-  const HRESULT acquired = output.duplication->AcquireNextFrame(output.filled ? 0 : 500, &info, resource.out());
+  const HRESULT acquired =
+      output.duplication->AcquireNextFrame(output.filled ? 0 : 500, &info, resource.out());
   if (acquired == DXGI_ERROR_WAIT_TIMEOUT) return output.filled;
   if (FAILED(acquired)) return false;
   bool ok = false;
@@ -74,10 +76,12 @@ bool Refresh(Output& output) {
     ok = true;
   } else {
     Com<ID3D11Texture2D> texture;
-    if (SUCCEEDED(resource->QueryInterface(__uuidof(ID3D11Texture2D), reinterpret_cast<void**>(texture.out())))) {
+    if (SUCCEEDED(resource->QueryInterface(__uuidof(ID3D11Texture2D),
+                                           reinterpret_cast<void**>(texture.out())))) {
       D3D11_TEXTURE2D_DESC desc{};
       texture->GetDesc(&desc);
-      if (desc.Format == DXGI_FORMAT_B8G8R8A8_UNORM && static_cast<std::int32_t>(desc.Width) == output.place.width &&
+      if (desc.Format == DXGI_FORMAT_B8G8R8A8_UNORM &&
+          static_cast<std::int32_t>(desc.Width) == output.place.width &&
           static_cast<std::int32_t>(desc.Height) == output.place.height) {
         if (!output.staging) {
           desc.Usage = D3D11_USAGE_STAGING;
@@ -93,7 +97,9 @@ bool Refresh(Output& output) {
             const std::size_t row = static_cast<std::size_t>(output.place.width) * 4;
             output.image.resize(row * static_cast<std::size_t>(output.place.height));
             for (std::int32_t y = 0; y < output.place.height; ++y)
-              std::memcpy(&output.image[row * y], static_cast<const std::uint8_t*>(mapped.pData) + mapped.RowPitch * y, row);
+              std::memcpy(&output.image[row * y],
+                          static_cast<const std::uint8_t*>(mapped.pData) + mapped.RowPitch * y,
+                          row);
             output.context->Unmap(output.staging.get(), 0);
             output.filled = ok = true;
           }
@@ -125,26 +131,32 @@ struct DesktopDuplication::State {
     dxgi = LoadLibraryW(L"dxgi.dll");
     d3d11 = LoadLibraryW(L"d3d11.dll");
     if (dxgi == nullptr || d3d11 == nullptr) return false;
-    auto createFactory = reinterpret_cast<CreateFactory>(reinterpret_cast<void*>(GetProcAddress(dxgi, "CreateDXGIFactory1")));
-    auto createDevice = reinterpret_cast<CreateDevice>(reinterpret_cast<void*>(GetProcAddress(d3d11, "D3D11CreateDevice")));
+    auto createFactory = reinterpret_cast<CreateFactory>(
+        reinterpret_cast<void*>(GetProcAddress(dxgi, "CreateDXGIFactory1")));
+    auto createDevice = reinterpret_cast<CreateDevice>(
+        reinterpret_cast<void*>(GetProcAddress(d3d11, "D3D11CreateDevice")));
     if (createFactory == nullptr || createDevice == nullptr) return false;
     Com<IDXGIFactory1> factory;
-    if (FAILED(createFactory(__uuidof(IDXGIFactory1), reinterpret_cast<void**>(factory.out())))) return false;
+    if (FAILED(createFactory(__uuidof(IDXGIFactory1), reinterpret_cast<void**>(factory.out()))))
+      return false;
     Com<IDXGIAdapter1> adapter;
     for (UINT a = 0; factory->EnumAdapters1(a, adapter.out()) != DXGI_ERROR_NOT_FOUND; ++a) {
       Com<ID3D11Device> device;
       Com<ID3D11DeviceContext> context;
-      if (FAILED(createDevice(adapter.get(), D3D_DRIVER_TYPE_UNKNOWN, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
-                              device.out(), nullptr, context.out())))
+      if (FAILED(createDevice(adapter.get(), D3D_DRIVER_TYPE_UNKNOWN, nullptr, 0, nullptr, 0,
+                              D3D11_SDK_VERSION, device.out(), nullptr, context.out())))
         continue;
       Com<IDXGIOutput> output;
       for (UINT o = 0; adapter->EnumOutputs(o, output.out()) != DXGI_ERROR_NOT_FOUND; ++o) {
         DXGI_OUTPUT_DESC desc{};
         if (FAILED(output->GetDesc(&desc)) || !desc.AttachedToDesktop) continue;
-        if (desc.Rotation != DXGI_MODE_ROTATION_IDENTITY && desc.Rotation != DXGI_MODE_ROTATION_UNSPECIFIED)
+        if (desc.Rotation != DXGI_MODE_ROTATION_IDENTITY &&
+            desc.Rotation != DXGI_MODE_ROTATION_UNSPECIFIED)
           return false;  // a rotated monitor's frames come unrotated: GDI serves it
         Com<IDXGIOutput1> output1;
-        if (FAILED(output->QueryInterface(__uuidof(IDXGIOutput1), reinterpret_cast<void**>(output1.out())))) return false;
+        if (FAILED(output->QueryInterface(__uuidof(IDXGIOutput1),
+                                          reinterpret_cast<void**>(output1.out()))))
+          return false;
         Output entry;
         const RECT& r = desc.DesktopCoordinates;
         entry.place = {r.left, r.top, r.right - r.left, r.bottom - r.top};
@@ -173,16 +185,22 @@ bool DesktopDuplication::Grab(const Rect& area, std::uint8_t* target, std::int32
       return false;
     }
   }
-  for (std::int32_t y = 0; y < area.height; ++y) std::memset(target + static_cast<std::ptrdiff_t>(y) * stride, 0, area.width * 4u);
+  for (std::int32_t y = 0; y < area.height; ++y)
+    std::memset(target + static_cast<std::ptrdiff_t>(y) * stride, 0, area.width * 4u);
   for (const Output& output : s.outputs) {
     if (!Intersects(area, output.place)) continue;
-    const std::int32_t left = std::max(area.x, output.place.x), right = std::min(area.x + area.width, output.place.x + output.place.width);
-    const std::int32_t top = std::max(area.y, output.place.y), bottom = std::min(area.y + area.height, output.place.y + output.place.height);
+    const std::int32_t left = std::max(area.x, output.place.x),
+                       right = std::min(area.x + area.width, output.place.x + output.place.width);
+    const std::int32_t top = std::max(area.y, output.place.y),
+                       bottom =
+                           std::min(area.y + area.height, output.place.y + output.place.height);
     for (std::int32_t y = top; y < bottom; ++y) {
-      const std::uint8_t* from = &output.image[(static_cast<std::size_t>(y - output.place.y) * output.place.width +
-                                                (left - output.place.x)) * 4];
-      std::memcpy(target + static_cast<std::ptrdiff_t>(y - area.y) * stride + (left - area.x) * 4, from,
-                  static_cast<std::size_t>(right - left) * 4);
+      const std::uint8_t* from =
+          &output.image[(static_cast<std::size_t>(y - output.place.y) * output.place.width +
+                         (left - output.place.x)) *
+                        4];
+      std::memcpy(target + static_cast<std::ptrdiff_t>(y - area.y) * stride + (left - area.x) * 4,
+                  from, static_cast<std::size_t>(right - left) * 4);
     }
   }
   return true;

@@ -50,14 +50,17 @@ class GdiBackend final : public Backend {
     HDC memory = CreateCompatibleDC(screen);
     HGDIOBJ old = memory != nullptr ? SelectObject(memory, dib_) : nullptr;
     // CAPTUREBLT takes layered (translucent) windows too, as they are seen.
-    const BOOL copied = memory != nullptr && old != nullptr &&
-                        BitBlt(memory, 0, 0, area.width, area.height, screen, area.x, area.y, SRCCOPY | CAPTUREBLT);
+    const BOOL copied =
+        memory != nullptr && old != nullptr &&
+        BitBlt(memory, 0, 0, area.width, area.height, screen, area.x, area.y, SRCCOPY | CAPTUREBLT);
     const DWORD error = GetLastError();
     if (old != nullptr) SelectObject(memory, old);
     if (memory != nullptr) DeleteDC(memory);
     ReleaseDC(nullptr, screen);
     if (!copied) {
-      SetReason("the screen refused the copy (BitBlt failed: error %lu; a locked or secure desktop?)", error);
+      SetReason(
+          "the screen refused the copy (BitBlt failed: error %lu; a locked or secure desktop?)",
+          error);
       return IMGSEEK_SCREEN_UNAVAILABLE;
     }
     GdiFlush();
@@ -70,7 +73,8 @@ class GdiBackend final : public Backend {
   // A top-down 32-bit DIB section at least width x height, grown (never shrunk) as grabs need.
   bool Reserve(std::int32_t width, std::int32_t height) {
     if (dib_ != nullptr && width <= dibWidth_ && height <= dibHeight_) return true;
-    const std::int32_t w = width > dibWidth_ ? width : dibWidth_, h = height > dibHeight_ ? height : dibHeight_;
+    const std::int32_t w = width > dibWidth_ ? width : dibWidth_,
+                       h = height > dibHeight_ ? height : dibHeight_;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = w;
@@ -99,7 +103,8 @@ class GdiBackend final : public Backend {
 
 std::int32_t OpenBackend(const char* display, std::unique_ptr<Backend>& backend) {
   if (display != nullptr && display[0] != '\0') {
-    SetReason("on Windows the display must be NULL or empty (the session's desktop), not '%s'", display);
+    SetReason("on Windows the display must be NULL or empty (the session's desktop), not '%s'",
+              display);
     return IMGSEEK_INVALID_ARGUMENT;
   }
   std::unique_ptr<GdiBackend> gdi(new (std::nothrow) GdiBackend);

@@ -29,8 +29,8 @@ BOOL CALLBACK AddMonitor(HMONITOR handle, HDC, LPRECT, LPARAM context) {
   const RECT& r = info.rcMonitor;
   try {
     monitors->push_back(MakeMonitor(r.left, r.top, r.right - r.left, r.bottom - r.top,
-                                    (info.dwFlags & MONITORINFOF_PRIMARY) != 0, MonitorScale(handle),
-                                    Utf8(info.szDevice)));
+                                    (info.dwFlags & MONITORINFOF_PRIMARY) != 0,
+                                    MonitorScale(handle), Utf8(info.szDevice)));
   } catch (...) {
     return FALSE;  // out of memory: the list ends here, and the caller sees it short
   }

@@ -5,8 +5,8 @@
 
 namespace imgseek::screen {
 
-imgseek_monitor MakeMonitor(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, bool primary,
-                            double scale, const std::string& name) {
+imgseek_monitor MakeMonitor(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                            bool primary, double scale, const std::string& name) {
   imgseek_monitor monitor{};
   monitor.x = x, monitor.y = y, monitor.width = width, monitor.height = height;
   monitor.primary = primary ? 1 : 0;
@@ -22,7 +22,8 @@ imgseek_monitor MakeMonitor(std::int32_t x, std::int32_t y, std::int32_t width, 
 }
 
 void PutPrimaryFirst(std::vector<imgseek_monitor>& monitors) {
-  std::stable_partition(monitors.begin(), monitors.end(), [](const imgseek_monitor& m) { return m.primary != 0; });
+  std::stable_partition(monitors.begin(), monitors.end(),
+                        [](const imgseek_monitor& m) { return m.primary != 0; });
   if (!monitors.empty() && monitors[0].primary == 0) monitors[0].primary = 1;
   for (std::size_t i = 1; i < monitors.size(); ++i) monitors[i].primary = 0;
 }

@@ -11,8 +11,8 @@
 namespace imgseek::screen {
 
 // A monitor with its name cut to 63 bytes at a UTF-8 character boundary.
-imgseek_monitor MakeMonitor(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, bool primary,
-                            double scale, const std::string& name);
+imgseek_monitor MakeMonitor(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                            bool primary, double scale, const std::string& name);
 
 // The primary first, the others in their order. When the system names none primary (X allows
 // that), the first becomes the primary, so that "the primary first" always picks one.

@@ -61,7 +61,8 @@ IMGSEEK_API void IMGSEEK_CALL imgseek_screen_close(imgseek_screen* screen) {
   }
 }
 
-IMGSEEK_API int32_t IMGSEEK_CALL imgseek_screen_monitors(imgseek_screen* screen, imgseek_monitor** monitors,
+IMGSEEK_API int32_t IMGSEEK_CALL imgseek_screen_monitors(imgseek_screen* screen,
+                                                         imgseek_monitor** monitors,
                                                          int32_t* count) {
   ClearReason();
   if (monitors != nullptr) *monitors = nullptr;
@@ -87,8 +88,9 @@ IMGSEEK_API int32_t IMGSEEK_CALL imgseek_screen_monitors(imgseek_screen* screen,
   });
 }
 
-IMGSEEK_API int32_t IMGSEEK_CALL imgseek_screen_grab(imgseek_screen* screen, int32_t x, int32_t y, int32_t width,
-                                                     int32_t height, imgseek_image* image) {
+IMGSEEK_API int32_t IMGSEEK_CALL imgseek_screen_grab(imgseek_screen* screen, int32_t x, int32_t y,
+                                                     int32_t width, int32_t height,
+                                                     imgseek_image* image) {
   ClearReason();
   if (image != nullptr) *image = imgseek_image{};
   if (screen == nullptr || image == nullptr) {

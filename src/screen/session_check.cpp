@@ -11,12 +11,16 @@ namespace {
 bool Given(const char* text) { return text != nullptr && text[0] != '\0'; }
 }  // namespace
 
-std::int32_t CheckSessionOf(const char* display, const char* displayVariable, const char* waylandVariable) {
+std::int32_t CheckSessionOf(const char* display, const char* displayVariable,
+                            const char* waylandVariable) {
   if (Given(display) || Given(displayVariable)) return IMGSEEK_OK;
   if (Given(waylandVariable)) {
-    SetReason("a Wayland session without X (WAYLAND_DISPLAY is set, DISPLAY is not): capture needs an X server "
-              "such as XWayland (then DISPLAY is set), or the desktop portal's Screenshot or ScreenCast, which "
-              "this library does not use");
+    SetReason(
+        "a Wayland session without X (WAYLAND_DISPLAY is set, DISPLAY is not): capture needs an X "
+        "server "
+        "such as XWayland (then DISPLAY is set), or the desktop portal's Screenshot or ScreenCast, "
+        "which "
+        "this library does not use");
   } else {
     SetReason("no X display: DISPLAY is not set and no display was named");
   }

@@ -11,6 +11,7 @@ namespace imgseek::screen {
 std::int32_t CheckSession(const char* display);
 
 // The same over given values (null = unset), for tests.
-std::int32_t CheckSessionOf(const char* display, const char* displayVariable, const char* waylandVariable);
+std::int32_t CheckSessionOf(const char* display, const char* displayVariable,
+                            const char* waylandVariable);
 
 }  // namespace imgseek::screen

@@ -25,8 +25,10 @@ struct FreeReply {
 };
 
 const xcb_visualtype_t* FindVisual(const xcb_screen_t& screen, xcb_visualid_t id) {
-  for (auto depths = xcb_screen_allowed_depths_iterator(&screen); depths.rem > 0; xcb_depth_next(&depths)) {
-    for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem > 0; xcb_visualtype_next(&visuals)) {
+  for (auto depths = xcb_screen_allowed_depths_iterator(&screen); depths.rem > 0;
+       xcb_depth_next(&depths)) {
+    for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem > 0;
+         xcb_visualtype_next(&visuals)) {
       if (visuals.data->visual_id == id) return visuals.data;
     }
   }
@@ -47,7 +49,8 @@ class X11Backend final : public Backend {
   bool Describe() {
     const xcb_setup_t* setup = xcb_get_setup(connection_);
     layout_.mostSignificantFirst = setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
-    for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem > 0; xcb_format_next(&formats)) {
+    for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem > 0;
+         xcb_format_next(&formats)) {
       if (formats.data->depth == screen_->root_depth) {
         layout_.bitsPerPixel = formats.data->bits_per_pixel;
         scanlinePad_ = formats.data->scanline_pad;
@@ -58,10 +61,13 @@ class X11Backend final : public Backend {
       SetReason("the X screen's root visual is not TrueColor (depth %d)", screen_->root_depth);
       return false;
     }
-    layout_.redMask = visual->red_mask, layout_.greenMask = visual->green_mask, layout_.blueMask = visual->blue_mask;
+    layout_.redMask = visual->red_mask, layout_.greenMask = visual->green_mask,
+    layout_.blueMask = visual->blue_mask;
     if (!CanConvert(layout_)) {
-      SetReason("the X screen's pixels (depth %d, %d bits a pixel) are of a layout this library does not read",
-                screen_->root_depth, layout_.bitsPerPixel);
+      SetReason(
+          "the X screen's pixels (depth %d, %d bits a pixel) are of a layout this library does not "
+          "read",
+          screen_->root_depth, layout_.bitsPerPixel);
       return false;
     }
     const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection_, &xcb_shm_id);
@@ -101,7 +107,8 @@ class X11Backend final : public Backend {
   // False to fall back to the plain request: the segment cannot be had or the server refuses
   // the shared request, which then is not tried again on this screen.
   bool GrabShared(const Rect& area, std::int32_t stride, Frame& frame) {
-    const std::size_t size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(area.height);
+    const std::size_t size =
+        static_cast<std::size_t>(stride) * static_cast<std::size_t>(area.height);
     if (!segment_) segment_.reset(new ShmSegment(connection_));
     if (!segment_->Reserve(size) || (!segment_->verified() && !SegmentIsShared())) {
       useShm_ = false;
@@ -110,9 +117,10 @@ class X11Backend final : public Backend {
     xcb_generic_error_t* error = nullptr;
     std::unique_ptr<xcb_shm_get_image_reply_t, FreeReply> reply(xcb_shm_get_image_reply(
         connection_,
-        xcb_shm_get_image(connection_, screen_->root, static_cast<std::int16_t>(area.x), static_cast<std::int16_t>(area.y),
-                          static_cast<std::uint16_t>(area.width), static_cast<std::uint16_t>(area.height), ~0u,
-                          XCB_IMAGE_FORMAT_Z_PIXMAP, segment_->id(), 0),
+        xcb_shm_get_image(connection_, screen_->root, static_cast<std::int16_t>(area.x),
+                          static_cast<std::int16_t>(area.y), static_cast<std::uint16_t>(area.width),
+                          static_cast<std::uint16_t>(area.height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                          segment_->id(), 0),
         &error));
     if (!reply) {
       std::free(error);
@@ -128,15 +136,20 @@ class X11Backend final : public Backend {
   // request confirms (the memory first set to that pixel's complement).
   bool SegmentIsShared() {
     std::unique_ptr<xcb_get_image_reply_t, FreeReply> plain(xcb_get_image_reply(
-        connection_, xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root, 0, 0, 1, 1, ~0u), nullptr));
-    const std::size_t bytes = static_cast<std::size_t>(layout_.bitsPerPixel / 8);
-    if (!plain || static_cast<std::size_t>(xcb_get_image_data_length(plain.get())) < bytes) return false;
-    const std::uint8_t* pixel = xcb_get_image_data(plain.get());
-    for (std::size_t i = 0; i < bytes; ++i) segment_->memory()[i] = static_cast<std::uint8_t>(~pixel[i]);
-    std::unique_ptr<xcb_shm_get_image_reply_t, FreeReply> shared(xcb_shm_get_image_reply(
         connection_,
-        xcb_shm_get_image(connection_, screen_->root, 0, 0, 1, 1, ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment_->id(), 0),
+        xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root, 0, 0, 1, 1, ~0u),
         nullptr));
+    const std::size_t bytes = static_cast<std::size_t>(layout_.bitsPerPixel / 8);
+    if (!plain || static_cast<std::size_t>(xcb_get_image_data_length(plain.get())) < bytes)
+      return false;
+    const std::uint8_t* pixel = xcb_get_image_data(plain.get());
+    for (std::size_t i = 0; i < bytes; ++i)
+      segment_->memory()[i] = static_cast<std::uint8_t>(~pixel[i]);
+    std::unique_ptr<xcb_shm_get_image_reply_t, FreeReply> shared(
+        xcb_shm_get_image_reply(connection_,
+                                xcb_shm_get_image(connection_, screen_->root, 0, 0, 1, 1, ~0u,
+                                                  XCB_IMAGE_FORMAT_Z_PIXMAP, segment_->id(), 0),
+                                nullptr));
     if (!shared || std::memcmp(segment_->memory(), pixel, bytes) != 0) return false;
     segment_->set_verified();
     return true;
@@ -146,14 +159,15 @@ class X11Backend final : public Backend {
     xcb_generic_error_t* error = nullptr;
     plain_.reset(xcb_get_image_reply(
         connection_,
-        xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root, static_cast<std::int16_t>(area.x),
-                      static_cast<std::int16_t>(area.y), static_cast<std::uint16_t>(area.width),
+        xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root,
+                      static_cast<std::int16_t>(area.x), static_cast<std::int16_t>(area.y),
+                      static_cast<std::uint16_t>(area.width),
                       static_cast<std::uint16_t>(area.height), ~0u),
         &error));
     if (!plain_) {
       if (error != nullptr) {
-        SetReason("the X server refused GetImage of %d,%d %d x %d (X error %d)", area.x, area.y, area.width,
-                  area.height, error->error_code);
+        SetReason("the X server refused GetImage of %d,%d %d x %d (X error %d)", area.x, area.y,
+                  area.width, area.height, error->error_code);
         std::free(error);
       } else {
         SetReason("the connection to the X server failed during a grab");
@@ -162,7 +176,8 @@ class X11Backend final : public Backend {
     }
     const std::int64_t needed = static_cast<std::int64_t>(stride) * area.height;
     if (xcb_get_image_data_length(plain_.get()) < needed) {
-      SetReason("the X server's GetImage reply holds fewer bytes than %d x %d pixels", area.width, area.height);
+      SetReason("the X server's GetImage reply holds fewer bytes than %d x %d pixels", area.width,
+                area.height);
       return IMGSEEK_SCREEN_UNAVAILABLE;
     }
     frame = Finish(xcb_get_image_data(plain_.get()), stride, area);
@@ -175,8 +190,10 @@ class X11Backend final : public Backend {
       SetOpaque(pixels, stride, area.width, area.height);
       return {pixels, stride};
     }
-    converted_.resize(static_cast<std::size_t>(area.width) * 4 * static_cast<std::size_t>(area.height));
-    ConvertToBgra(pixels, stride, layout_, area.width, area.height, converted_.data(), area.width * 4);
+    converted_.resize(static_cast<std::size_t>(area.width) * 4 *
+                      static_cast<std::size_t>(area.height));
+    ConvertToBgra(pixels, stride, layout_, area.width, area.height, converted_.data(),
+                  area.width * 4);
     return {converted_.data(), area.width * 4};
   }
 
@@ -196,7 +213,8 @@ std::int32_t OpenBackend(const char* display, std::unique_ptr<Backend>& backend)
   const std::int32_t session = CheckSession(display);
   if (session != IMGSEEK_OK) return session;
   int screenNumber = 0;
-  xcb_connection_t* connection = xcb_connect(display != nullptr && display[0] != '\0' ? display : nullptr, &screenNumber);
+  xcb_connection_t* connection =
+      xcb_connect(display != nullptr && display[0] != '\0' ? display : nullptr, &screenNumber);
   const char* shown = display != nullptr && display[0] != '\0' ? display : std::getenv("DISPLAY");
   if (xcb_connection_has_error(connection)) {
     xcb_disconnect(connection);

@@ -20,15 +20,18 @@ template <typename T>
 using Reply = std::unique_ptr<T, FreeReply>;
 
 std::string AtomName(xcb_connection_t* c, xcb_atom_t atom) {
-  Reply<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr));
+  Reply<xcb_get_atom_name_reply_t> reply(
+      xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr));
   if (!reply) return std::string();
-  return std::string(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
+  return std::string(xcb_get_atom_name_name(reply.get()),
+                     xcb_get_atom_name_name_length(reply.get()));
 }
 
 double DesktopScale(xcb_connection_t* c, const xcb_screen_t& screen) {
   // The resource database that xrdb loads and desktops set Xft.dpi in; 64 KB is plenty.
   Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-      c, xcb_get_property(c, 0, screen.root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 16384), nullptr));
+      c, xcb_get_property(c, 0, screen.root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 16384),
+      nullptr));
   if (!reply || reply->format != 8) return 1.0;
   const char* text = static_cast<const char*>(xcb_get_property_value(reply.get()));
   return ScaleOfResources(std::string(text, xcb_get_property_value_length(reply.get())));
@@ -43,15 +46,16 @@ void RandrMonitors(xcb_connection_t* c, const xcb_screen_t& screen, double scale
        xcb_randr_monitor_info_next(&it)) {
     const xcb_randr_monitor_info_t& info = *it.data;
     if (info.width == 0 || info.height == 0) continue;
-    monitors.push_back(MakeMonitor(info.x, info.y, info.width, info.height, info.primary != 0, scale,
-                                   AtomName(c, info.name)));
+    monitors.push_back(MakeMonitor(info.x, info.y, info.width, info.height, info.primary != 0,
+                                   scale, AtomName(c, info.name)));
   }
 }
 
 void CrtcMonitors(xcb_connection_t* c, const xcb_screen_t& screen, double scale,
                   std::vector<imgseek_monitor>& monitors) {
-  Reply<xcb_randr_get_screen_resources_current_reply_t> resources(xcb_randr_get_screen_resources_current_reply(
-      c, xcb_randr_get_screen_resources_current(c, screen.root), nullptr));
+  Reply<xcb_randr_get_screen_resources_current_reply_t> resources(
+      xcb_randr_get_screen_resources_current_reply(
+          c, xcb_randr_get_screen_resources_current(c, screen.root), nullptr));
   if (!resources) return;
   Reply<xcb_randr_get_output_primary_reply_t> primary(
       xcb_randr_get_output_primary_reply(c, xcb_randr_get_output_primary(c, screen.root), nullptr));
@@ -73,7 +77,8 @@ void CrtcMonitors(xcb_connection_t* c, const xcb_screen_t& screen, double scale,
                     xcb_randr_get_output_info_name_length(output.get()));
       }
     }
-    monitors.push_back(MakeMonitor(crtc->x, crtc->y, crtc->width, crtc->height, isPrimary, scale, name));
+    monitors.push_back(
+        MakeMonitor(crtc->x, crtc->y, crtc->width, crtc->height, isPrimary, scale, name));
   }
 }
 
@@ -87,7 +92,8 @@ std::int32_t ReadX11Monitors(xcb_connection_t* c, const xcb_screen_t& screen, co
   if (randr != nullptr && randr->present) {
     Reply<xcb_randr_query_version_reply_t> version(
         xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr));
-    if (version && (version->major_version > 1 || version->minor_version >= 5)) RandrMonitors(c, screen, scale, monitors);
+    if (version && (version->major_version > 1 || version->minor_version >= 5))
+      RandrMonitors(c, screen, scale, monitors);
     if (monitors.empty() && version && (version->major_version > 1 || version->minor_version >= 2))
       CrtcMonitors(c, screen, scale, monitors);
   }
@@ -96,7 +102,8 @@ std::int32_t ReadX11Monitors(xcb_connection_t* c, const xcb_screen_t& screen, co
     SetReason("the connection to the X server failed while reading its monitors");
     return IMGSEEK_SCREEN_UNAVAILABLE;
   }
-  if (monitors.empty()) monitors.push_back(MakeMonitor(0, 0, desktop.width, desktop.height, true, scale, "screen"));
+  if (monitors.empty())
+    monitors.push_back(MakeMonitor(0, 0, desktop.width, desktop.height, true, scale, "screen"));
   PutPrimaryFirst(monitors);
   return IMGSEEK_OK;
 }

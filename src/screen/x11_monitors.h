@@ -14,7 +14,7 @@ namespace imgseek::screen {
 
 // Fills `monitors`, primary first (`desktop` is the whole screen's, for a server without RandR);
 // IMGSEEK_OK, or IMGSEEK_SCREEN_UNAVAILABLE with the reason set when the connection fails.
-std::int32_t ReadX11Monitors(xcb_connection_t* connection, const xcb_screen_t& screen, const Rect& desktop,
-                             std::vector<imgseek_monitor>& monitors);
+std::int32_t ReadX11Monitors(xcb_connection_t* connection, const xcb_screen_t& screen,
+                             const Rect& desktop, std::vector<imgseek_monitor>& monitors);
 
 }  // namespace imgseek::screen

@@ -18,7 +18,8 @@ bool ShmSegment::Reserve(std::size_t size) {
     return false;
   }
   const xcb_shm_seg_t id = xcb_generate_id(connection_);
-  xcb_generic_error_t* error = xcb_request_check(connection_, xcb_shm_attach_checked(connection_, id, shmid, 0));
+  xcb_generic_error_t* error =
+      xcb_request_check(connection_, xcb_shm_attach_checked(connection_, id, shmid, 0));
   // Marked for removal once attached on both sides: the system frees it when the last side
   // detaches, also when this process dies without closing the screen.
   shmctl(shmid, IPC_RMID, nullptr);

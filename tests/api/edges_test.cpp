@@ -36,7 +36,8 @@ EdgeAnswer Edges(const imgseek_image& image, const imgseek_edge_options* options
 }
 
 // The rows of GetCannyBmp's file, top row first, without their padding.
-std::vector<std::uint8_t> CannyPixels(const Bytes& file, double t1, double t2, int width, int height) {
+std::vector<std::uint8_t> CannyPixels(const Bytes& file, double t1, double t2, int width,
+                                      int height) {
   const CannyResult result = Canny(file, t1, t2);
   EXPECT_FALSE(result.null);
   std::vector<std::uint8_t> pixels;
@@ -57,29 +58,34 @@ imgseek_edge_options Options(double low, double high, std::int32_t border) {
 }
 
 TEST(Edges, ZeroBorderGivesTheOriginalMapForFilesAndEveryPixelLayout) {
-  const RgbPicture pictures[] = {TexturedRgb(97, 61, 5), TexturedRgb(3, 9, 2), TexturedRgb(260, 140, 8)};
+  const RgbPicture pictures[] = {TexturedRgb(97, 61, 5), TexturedRgb(3, 9, 2),
+                                 TexturedRgb(260, 140, 8)};
   const double thresholds[][2] = {{50, 150}, {150, 50}, {10, 30}, {0, 0}, {400, 900}};
   for (const RgbPicture& picture : pictures) {
     const Bytes file = EncodePng(picture.rgb, picture.width, picture.height, 3);
     for (const auto& t : thresholds) {
       const auto expected = CannyPixels(file, t[0], t[1], picture.width, picture.height);
       const imgseek_edge_options o = Options(t[0], t[1], IMGSEEK_BORDER_ZERO);
-      SCOPED_TRACE(testing::Message() << picture.width << "x" << picture.height << ", " << t[0] << "," << t[1]);
+      SCOPED_TRACE(testing::Message()
+                   << picture.width << "x" << picture.height << ", " << t[0] << "," << t[1]);
       const EdgeAnswer fromFile = Edges(Encoded(file), &o);
       ASSERT_EQ(IMGSEEK_OK, fromFile.status);
       EXPECT_EQ(picture.width, fromFile.width);
       EXPECT_EQ(picture.height, fromFile.height);
       EXPECT_EQ(expected, fromFile.pixels);
-      for (std::int32_t format : {IMGSEEK_GRAY8, IMGSEEK_RGB24, IMGSEEK_BGR24, IMGSEEK_RGBA32, IMGSEEK_BGRA32})
+      for (std::int32_t format :
+           {IMGSEEK_GRAY8, IMGSEEK_RGB24, IMGSEEK_BGR24, IMGSEEK_RGBA32, IMGSEEK_BGRA32})
         for (RowOrder order : {RowOrder::Packed, RowOrder::Padded, RowOrder::BottomUp}) {
           const GuardedBuffer buffer(Lay(picture, format, order), format % 2 == 0);
-          EXPECT_EQ(expected, Edges(buffer.image(), &o).pixels) << "format " << format << ", order " << static_cast<int>(order);
+          EXPECT_EQ(expected, Edges(buffer.image(), &o).pixels)
+              << "format " << format << ", order " << static_cast<int>(order);
         }
     }
   }
   // Null options are the defaults: 50 and 150 with the zero border.
   const Bytes file = EncodePng(pictures[0].rgb, pictures[0].width, pictures[0].height, 3);
-  EXPECT_EQ(CannyPixels(file, 50, 150, pictures[0].width, pictures[0].height), Edges(Encoded(file), nullptr).pixels);
+  EXPECT_EQ(CannyPixels(file, 50, 150, pictures[0].width, pictures[0].height),
+            Edges(Encoded(file), nullptr).pixels);
 }
 
 TEST(Edges, ReplicatedBorderDrawsNoFrameAroundAFlatImage) {
@@ -92,7 +98,8 @@ TEST(Edges, ReplicatedBorderDrawsNoFrameAroundAFlatImage) {
     EXPECT_EQ(std::vector<std::uint8_t>(40 * 30, 0), answer.pixels) << "level " << int(level);
     if (level == 255) {
       const imgseek_edge_options zero = Options(50, 150, IMGSEEK_BORDER_ZERO);
-      EXPECT_NE(answer.pixels, Edges(buffer.image, &zero).pixels) << "the zero border frames a bright image";
+      EXPECT_NE(answer.pixels, Edges(buffer.image, &zero).pixels)
+          << "the zero border frames a bright image";
     }
   }
   // A real edge is kept; only the frame goes.
@@ -104,7 +111,8 @@ TEST(Edges, ReplicatedBorderDrawsNoFrameAroundAFlatImage) {
   int edges = 0;
   for (std::uint8_t p : answer.pixels) edges += p == 255;
   EXPECT_GT(edges, 50);
-  for (int x = 0; x < 50; ++x) EXPECT_EQ(0, answer.pixels[x]) << "the outermost ring is never an edge";
+  for (int x = 0; x < 50; ++x)
+    EXPECT_EQ(0, answer.pixels[x]) << "the outermost ring is never an edge";
 }
 
 TEST(Edges, TheThreadsOfOneCallChangeNothing) {
@@ -115,7 +123,8 @@ TEST(Edges, TheThreadsOfOneCallChangeNothing) {
     const EdgeAnswer reference = Edges(buffer.image, &o);
     for (int threads : {1, 2, 5, 16}) {
       o.threads = threads;
-      EXPECT_EQ(reference.pixels, Edges(buffer.image, &o).pixels) << threads << " threads, border " << border;
+      EXPECT_EQ(reference.pixels, Edges(buffer.image, &o).pixels)
+          << threads << " threads, border " << border;
     }
   }
 }
@@ -141,14 +150,22 @@ TEST(Edges, EveryBadArgumentGivesItsStatusAndNothingElse) {
       {"null data", IMGSEEK_INVALID_ARGUMENT, noData, nullptr},
       {"unknown format", IMGSEEK_INVALID_ARGUMENT, badFormat, nullptr},
       {"stride below the row", IMGSEEK_INVALID_ARGUMENT, badStride, nullptr},
-      {"low NaN", IMGSEEK_INVALID_ARGUMENT, buffer.image, [](imgseek_edge_options& o) { o.low = std::nan(""); }},
-      {"high NaN", IMGSEEK_INVALID_ARGUMENT, buffer.image, [](imgseek_edge_options& o) { o.high = std::nan(""); }},
-      {"unknown border", IMGSEEK_INVALID_ARGUMENT, buffer.image, [](imgseek_edge_options& o) { o.border = 2; }},
-      {"negative threads", IMGSEEK_INVALID_ARGUMENT, buffer.image, [](imgseek_edge_options& o) { o.threads = -1; }},
-      {"negative budget", IMGSEEK_INVALID_ARGUMENT, buffer.image, [](imgseek_edge_options& o) { o.max_pixels = -1; }},
-      {"options size 0", IMGSEEK_INVALID_ARGUMENT, buffer.image, [](imgseek_edge_options& o) { o.size = 0; }},
-      {"above the budget", IMGSEEK_SOURCE_TOO_LARGE, buffer.image, [](imgseek_edge_options& o) { o.max_pixels = 599; }},
-      {"file above the budget", IMGSEEK_SOURCE_TOO_LARGE, Encoded(png), [](imgseek_edge_options& o) { o.max_pixels = 599; }},
+      {"low NaN", IMGSEEK_INVALID_ARGUMENT, buffer.image,
+       [](imgseek_edge_options& o) { o.low = std::nan(""); }},
+      {"high NaN", IMGSEEK_INVALID_ARGUMENT, buffer.image,
+       [](imgseek_edge_options& o) { o.high = std::nan(""); }},
+      {"unknown border", IMGSEEK_INVALID_ARGUMENT, buffer.image,
+       [](imgseek_edge_options& o) { o.border = 2; }},
+      {"negative threads", IMGSEEK_INVALID_ARGUMENT, buffer.image,
+       [](imgseek_edge_options& o) { o.threads = -1; }},
+      {"negative budget", IMGSEEK_INVALID_ARGUMENT, buffer.image,
+       [](imgseek_edge_options& o) { o.max_pixels = -1; }},
+      {"options size 0", IMGSEEK_INVALID_ARGUMENT, buffer.image,
+       [](imgseek_edge_options& o) { o.size = 0; }},
+      {"above the budget", IMGSEEK_SOURCE_TOO_LARGE, buffer.image,
+       [](imgseek_edge_options& o) { o.max_pixels = 599; }},
+      {"file above the budget", IMGSEEK_SOURCE_TOO_LARGE, Encoded(png),
+       [](imgseek_edge_options& o) { o.max_pixels = 599; }},
       {"corrupt file", IMGSEEK_SOURCE_UNDECODABLE, Encoded(corrupt), nullptr},
   };
   for (const Case& c : cases) {

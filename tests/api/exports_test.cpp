@@ -15,7 +15,8 @@ TEST(FreeMemory, IgnoresNullAndReleasesBlocksOfBothExports) {
   ASSERT_NE(nullptr, text);
   FreeMemory(text);
   int32_t length = -1;
-  unsigned char* bmp = GetCannyBmp(image.data(), static_cast<int32_t>(image.size()), 10, 20, &length);
+  unsigned char* bmp =
+      GetCannyBmp(image.data(), static_cast<int32_t>(image.size()), 10, 20, &length);
   FreeMemory(bmp);  // a block once the edge map exists, null before: both are accepted
 }
 

@@ -25,7 +25,8 @@ TEST(KernelChoice, NamesReadBackAsTheirLevelsAndNothingElseReads) {
     ASSERT_TRUE(ParseKernelLevel(KernelLevelName(level), read)) << KernelLevelName(level);
     EXPECT_EQ(level, read);
   }
-  for (const char* other : {"", "AVX2", "avx2 ", " sse2", "avx512-vnni", "avx", "sse4", "native", "neon64"}) {
+  for (const char* other :
+       {"", "AVX2", "avx2 ", " sse2", "avx512-vnni", "avx", "sse4", "native", "neon64"}) {
     L read = L::kAvx2;
     EXPECT_FALSE(ParseKernelLevel(other, read)) << "'" << other << "'";
     EXPECT_EQ(L::kAvx2, read) << "'" << other << "' changed the level";
@@ -47,9 +48,9 @@ TEST(KernelChoice, AForcedLevelStandsOnlyWhereTheProcessorRunsIt) {
       {L::kAvx512Vnni, "avx2", L::kAvx2},
       {L::kAvx512Vnni, "avx512", L::kAvx512},
       {L::kAvx512Vnni, "avx512vnni", L::kAvx512Vnni},
-      {L::kAvx512Vnni, "neon", L::kAvx512Vnni},  // another processor's
+      {L::kAvx512Vnni, "neon", L::kAvx512Vnni},     // another processor's
       {L::kAvx512Vnni, "fastest", L::kAvx512Vnni},  // unknown
-      {L::kAvx2, "avx512", L::kAvx2},            // above the processor
+      {L::kAvx2, "avx512", L::kAvx2},               // above the processor
       {L::kAvx2, "avx512vnni", L::kAvx2},
       {L::kAvx2, "sse2", L::kSse2},
       {L::kSse2, "avx2", L::kSse2},
@@ -79,7 +80,8 @@ void ExpectAtOrBelow(const Table& (*at)(L), const char* layer, L best) {
       EXPECT_TRUE(level != L::kAvx2 && level != L::kAvx512 && level != L::kAvx512Vnni) << layer;
     } else {
       ASSERT_TRUE(ParseKernelLevel(name.c_str(), named)) << layer << ": " << name;
-      EXPECT_TRUE(RunsKernelLevel(named, level)) << layer << " at " << KernelLevelName(level) << ": " << name;
+      EXPECT_TRUE(RunsKernelLevel(named, level))
+          << layer << " at " << KernelLevelName(level) << ": " << name;
     }
     if (level == L::kPortable) {
       EXPECT_TRUE(name == "portable" || name == "pairs") << layer << ": " << name;
@@ -109,8 +111,8 @@ TEST(KernelChoice, EveryChooserTakesTheLevelInUse) {
   if (ParseKernelLevel(forced, wanted) && RunsKernelLevel(wanted, ProbedKernelLevel()))
     EXPECT_EQ(wanted, active) << "IMGSEEK_KERNELS=" << forced << " runs here but was not taken";
   else
-    EXPECT_EQ(ProbedKernelLevel(), active) << "IMGSEEK_KERNELS=" << (forced ? forced : "(unset)")
-                                           << " should have been ignored";
+    EXPECT_EQ(ProbedKernelLevel(), active)
+        << "IMGSEEK_KERNELS=" << (forced ? forced : "(unset)") << " should have been ignored";
   EXPECT_EQ(&MatchKernelsAt(active), &ActiveMatchKernels());
   EXPECT_EQ(&FftColumnsAt(active), &ActiveFftColumns());
   EXPECT_EQ(&EdgeRowsAt(active), &ActiveEdgeRows());

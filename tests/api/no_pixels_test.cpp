@@ -67,8 +67,11 @@ struct EmptyMap {
 TEST(NoPixels, TheOriginalFunctionsAnswerAsTheyAlwaysHave) {
   const auto gray = TexturedGray(16, 12, 7);
   const Bytes valid = EncodePng(gray, 16, 12, 1);
-  const EmptyMap maps[] = {{"PGM 0 x 100", 0, 100}, {"PGM 100 x 0", 100, 0},       {"PPM 0 x 4", 0, 4},
-                           {"BMP 0 x 100", 0, 100}, {"BMP 0 x 15,800,000", 0, 15800000},
+  const EmptyMap maps[] = {{"PGM 0 x 100", 0, 100},
+                           {"PGM 100 x 0", 100, 0},
+                           {"PPM 0 x 4", 0, 4},
+                           {"BMP 0 x 100", 0, 100},
+                           {"BMP 0 x 15,800,000", 0, 15800000},
                            {"BMP 0 x -100 (top-down)", 0, 100}};
   ASSERT_EQ(std::size(maps), Files().size());
   for (std::size_t i = 0; i < Files().size(); ++i) {
@@ -81,7 +84,8 @@ TEST(NoPixels, TheOriginalFunctionsAnswerAsTheyAlwaysHave) {
     ASSERT_FALSE(edges.null);
     ASSERT_EQ(1078, edges.outLength);
     auto field = [&](std::size_t at) {
-      return static_cast<std::int32_t>(edges.file[at] | edges.file[at + 1] << 8 | edges.file[at + 2] << 16 |
+      return static_cast<std::int32_t>(edges.file[at] | edges.file[at + 1] << 8 |
+                                       edges.file[at + 2] << 16 |
                                        static_cast<std::uint32_t>(edges.file[at + 3]) << 24);
     };
     EXPECT_EQ(maps[i].width, field(18));
@@ -104,11 +108,13 @@ TEST(NoPixels, TheSearchSaysTheFileIsUndecodableAndWhy) {
       std::int32_t count = -1;
       imgseek_search_info info{};
       info.size = sizeof info;
-      EXPECT_EQ(IMGSEEK_SOURCE_UNDECODABLE, imgseek_search(&empty, &good, &o, &matches, &count, &info));
+      EXPECT_EQ(IMGSEEK_SOURCE_UNDECODABLE,
+                imgseek_search(&empty, &good, &o, &matches, &count, &info));
       EXPECT_TRUE(SaysNoPixels(info.reason)) << info.reason;
       EXPECT_EQ(nullptr, matches);
       EXPECT_EQ(0, count);
-      EXPECT_EQ(IMGSEEK_TEMPLATE_UNDECODABLE, imgseek_search(&good, &empty, &o, &matches, &count, &info));
+      EXPECT_EQ(IMGSEEK_TEMPLATE_UNDECODABLE,
+                imgseek_search(&good, &empty, &o, &matches, &count, &info));
       EXPECT_TRUE(SaysNoPixels(info.reason)) << info.reason;
       EXPECT_EQ(0, info.template_width);
     }
@@ -139,8 +145,10 @@ TEST(NoPixels, AnEmptyPixelBufferIsAnInvalidArgument) {
     EXPECT_EQ(IMGSEEK_INVALID_ARGUMENT, imgseek_edges(&empty, nullptr, &edges, &width, &height));
     imgseek_match* matches = nullptr;
     std::int32_t count = 0;
-    EXPECT_EQ(IMGSEEK_INVALID_ARGUMENT, imgseek_search(&empty, &good, nullptr, &matches, &count, nullptr));
-    EXPECT_EQ(IMGSEEK_INVALID_ARGUMENT, imgseek_search(&good, &empty, nullptr, &matches, &count, nullptr));
+    EXPECT_EQ(IMGSEEK_INVALID_ARGUMENT,
+              imgseek_search(&empty, &good, nullptr, &matches, &count, nullptr));
+    EXPECT_EQ(IMGSEEK_INVALID_ARGUMENT,
+              imgseek_search(&good, &empty, nullptr, &matches, &count, nullptr));
   }
 }
 

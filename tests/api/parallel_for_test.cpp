@@ -35,7 +35,9 @@ TEST(ParallelFor, EveryItemOnceWithSlotsBelowTheThreadCount) {
         else if (o != std::this_thread::get_id()) slotShared = true;
       };
       ParallelFor(items, threads, body);
-      for (std::int32_t i = 0; i < items; ++i) ASSERT_EQ(1, runs[static_cast<std::size_t>(i)].load()) << items << " items, " << threads << " threads, item " << i;
+      for (std::int32_t i = 0; i < items; ++i)
+        ASSERT_EQ(1, runs[static_cast<std::size_t>(i)].load())
+            << items << " items, " << threads << " threads, item " << i;
       EXPECT_FALSE(slotTooHigh);
       EXPECT_FALSE(slotShared) << "one slot, one thread";
     }
@@ -50,7 +52,9 @@ TEST(ParallelFor, ConcurrentCallersKeepTheirOwnItems) {
     callers.emplace_back([&, c] {
       for (int r = 0; r < kRounds; ++r) {
         std::vector<std::atomic<int>> seen(kItems);
-        auto body = [&](std::int32_t item, std::int32_t) { seen[static_cast<std::size_t>(item)].fetch_add(1); };
+        auto body = [&](std::int32_t item, std::int32_t) {
+          seen[static_cast<std::size_t>(item)].fetch_add(1);
+        };
         ParallelFor(kItems, 1 + (c + r) % 5, body);
         for (auto& s : seen) wrong += s.load() != 1;
       }

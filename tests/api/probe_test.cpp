@@ -24,9 +24,9 @@ TEST(Probe, RacingFirstCallsAgreeWithTheRawProbe) {
   EXPECT_EQ(16, agreeing.load());
 #if defined(IMGSEEK_SIMD_X86)
   const KernelLevel wanted = ProbeAvx512Vnni() ? KernelLevel::kAvx512Vnni
-                             : ProbeAvx512()    ? KernelLevel::kAvx512
-                             : raw              ? KernelLevel::kAvx2
-                                                : KernelLevel::kSse2;
+                             : ProbeAvx512()   ? KernelLevel::kAvx512
+                             : raw             ? KernelLevel::kAvx2
+                                               : KernelLevel::kSse2;
   EXPECT_EQ(wanted, ProbedKernelLevel());
   EXPECT_TRUE(raw || !ProbeAvx512()) << "AVX-512 without AVX2";
   EXPECT_TRUE(ProbeAvx512() || !ProbeAvx512Vnni()) << "VNNI without AVX-512";

@@ -41,7 +41,8 @@ Scene MakeScene(std::uint32_t seed, int channels, bool inverted) {
   std::uint32_t state = seed * 2654435761u + 1;
   Scene s;
   s.templ.channels = s.source.channels = channels;
-  s.templ.width = 4 + static_cast<int>(Next(state) % 24), s.templ.height = 4 + static_cast<int>(Next(state) % 24);
+  s.templ.width = 4 + static_cast<int>(Next(state) % 24),
+  s.templ.height = 4 + static_cast<int>(Next(state) % 24);
   s.source.width = s.templ.width + 6, s.source.height = s.templ.height + 5;
   s.templ.bytes.resize(static_cast<std::size_t>(s.templ.width) * s.templ.height * channels);
   for (std::uint8_t& b : s.templ.bytes) b = static_cast<std::uint8_t>(Next(state));
@@ -112,11 +113,14 @@ TEST(ScoreRange, InvertedCopiesScoreMinusOneAndAreFoundAtThresholdMinusOne) {
   for (const ModeRow& row : kModes) {
     int missing = 0;
     for (int seed = 0; seed < kCopies; ++seed) {
-      const Answer a = Search(MakeScene(static_cast<std::uint32_t>(seed), row.channels, true), Options(row, -1.0));
+      const Answer a = Search(MakeScene(static_cast<std::uint32_t>(seed), row.channels, true),
+                              Options(row, -1.0));
       ASSERT_EQ(IMGSEEK_OK, a.status) << row.what << ", seed " << seed;
       for (const imgseek_match& m : a.matches)
-        ASSERT_TRUE(m.score >= -1.0 && m.score <= 1.0) << row.what << ", seed " << seed << ": " << m.score;
-      ASSERT_TRUE(a.info.best_score >= -1.0 && a.info.best_score <= 1.0) << row.what << ", seed " << seed;
+        ASSERT_TRUE(m.score >= -1.0 && m.score <= 1.0)
+            << row.what << ", seed " << seed << ": " << m.score;
+      ASSERT_TRUE(a.info.best_score >= -1.0 && a.info.best_score <= 1.0)
+          << row.what << ", seed " << seed;
       const imgseek_match* copy = CopyIn(a);
       if (copy == nullptr) {
         ++missing;
@@ -139,11 +143,13 @@ TEST(ScoreRange, ExactCopiesScoreAtMostOneAndNoneReachesAThresholdAboveOne) {
       ASSERT_NE(nullptr, copy) << row.what << ", seed " << seed;
       EXPECT_NEAR(1.0, copy->score, 1e-12) << row.what << ", seed " << seed;
       for (const imgseek_match& m : a.matches)
-        ASSERT_TRUE(m.score >= -1.0 && m.score <= 1.0) << row.what << ", seed " << seed << ": " << m.score;
+        ASSERT_TRUE(m.score >= -1.0 && m.score <= 1.0)
+            << row.what << ", seed " << seed << ": " << m.score;
       EXPECT_LE(a.info.best_score, 1.0) << row.what << ", seed " << seed;
       const Answer above = Search(scene, Options(row, justAboveOne));
       EXPECT_EQ(IMGSEEK_NOT_FOUND, above.status) << row.what << ", seed " << seed;
-      EXPECT_LE(above.info.best_score, 1.0) << row.what << ", seed " << seed << ": best_score on a miss";
+      EXPECT_LE(above.info.best_score, 1.0)
+          << row.what << ", seed " << seed << ": best_score on a miss";
     }
   }
 }

@@ -32,8 +32,10 @@ static_assert(offsetof(imgseek_search_options, scales) == 80, "scales");
 static_assert(offsetof(imgseek_search_options, scale_count) == 88, "scale_count");
 static_assert(sizeof(imgseek_search_options) == 96, "size");
 #elif defined(_WIN32)
-static_assert(offsetof(imgseek_search_options, mode) == 64 && offsetof(imgseek_search_options, mask) == 72 &&
-                  offsetof(imgseek_search_options, scales) == 76 && offsetof(imgseek_search_options, scale_count) == 80 &&
+static_assert(offsetof(imgseek_search_options, mode) == 64 &&
+                  offsetof(imgseek_search_options, mask) == 72 &&
+                  offsetof(imgseek_search_options, scales) == 76 &&
+                  offsetof(imgseek_search_options, scale_count) == 80 &&
                   sizeof(imgseek_search_options) == 88,
               "32-bit Windows layout");
 #endif
@@ -44,7 +46,8 @@ struct Answer {
   imgseek_search_info info{};
 };
 
-Answer Search(const imgseek_image& source, const imgseek_image& templ, const imgseek_search_options* o) {
+Answer Search(const imgseek_image& source, const imgseek_image& templ,
+              const imgseek_search_options* o) {
   Answer a;
   a.info.size = sizeof a.info;
   imgseek_match* matches = reinterpret_cast<imgseek_match*>(1);
@@ -96,7 +99,8 @@ double PlainThreshold(double threshold) {
 double Clamped(double score) { return std::min(1.0, std::max(-1.0, score)); }
 
 // The interface's answer against the plain definition's list, whose scores it reports clamped.
-void ExpectSame(const std::vector<ScaledCandidate>& expected, const Answer& a, int dx = 0, int dy = 0) {
+void ExpectSame(const std::vector<ScaledCandidate>& expected, const Answer& a, int dx = 0,
+                int dy = 0) {
   ASSERT_EQ(expected.empty() ? IMGSEEK_NOT_FOUND : IMGSEEK_OK, a.status);
   ASSERT_EQ(expected.size(), a.matches.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -104,9 +108,9 @@ void ExpectSame(const std::vector<ScaledCandidate>& expected, const Answer& a, i
     const ScaledCandidate& e = expected[i];
     ASSERT_TRUE(m.x == e.x + dx && m.y == e.y + dy && m.width == e.width && m.height == e.height &&
                 m.scale == e.scale && SameBits(m.score, Clamped(e.score)))
-        << "entry " << i << ": " << m.x << "," << m.y << " " << m.width << "x" << m.height << " @" << m.scale << " "
-        << m.score << " expected " << e.x + dx << "," << e.y + dy << " " << e.width << "x" << e.height << " @"
-        << e.scale << " " << e.score;
+        << "entry " << i << ": " << m.x << "," << m.y << " " << m.width << "x" << m.height << " @"
+        << m.scale << " " << m.score << " expected " << e.x + dx << "," << e.y + dy << " "
+        << e.width << "x" << e.height << " @" << e.scale << " " << e.score;
   }
 }
 
@@ -122,7 +126,8 @@ std::vector<std::uint8_t> Disc(int w, int h) {
 }
 
 // The picture with an alpha channel from `alpha`, as RGBA or BGRA bytes.
-std::vector<std::uint8_t> WithAlpha(const RgbPicture& p, const std::vector<std::uint8_t>& alpha, bool bgra) {
+std::vector<std::uint8_t> WithAlpha(const RgbPicture& p, const std::vector<std::uint8_t>& alpha,
+                                    bool bgra) {
   std::vector<std::uint8_t> out(static_cast<std::size_t>(p.width) * p.height * 4);
   for (std::size_t i = 0; i < alpha.size(); ++i) {
     out[4 * i + 0] = p.rgb[3 * i + (bgra ? 2 : 0)];
@@ -158,15 +163,18 @@ TEST(SearchModes, EachModeAsThePlainDefinition) {
     SCOPED_TRACE(c.what);
     PlainPlanes t = PlainOf(templ, c.colour);
     if (c.masked) t.mask = mask;
-    const auto expected = PlainModeSearch(PlainOf(source, c.colour), t, c.scales, PlainThreshold(c.threshold), 0.5);
+    const auto expected =
+        PlainModeSearch(PlainOf(source, c.colour), t, c.scales, PlainThreshold(c.threshold), 0.5);
     imgseek_search_options o = Options(c.threshold, c.colour ? IMGSEEK_COLOR : IMGSEEK_GRAY);
     const imgseek_image maskImage = Gray8(mask, templ.width, templ.height);
     if (c.masked) o.mask_kind = IMGSEEK_MASK_IMAGE, o.mask = &maskImage;
-    if (!c.scales.empty()) o.scales = c.scales.data(), o.scale_count = static_cast<std::int32_t>(c.scales.size());
+    if (!c.scales.empty())
+      o.scales = c.scales.data(), o.scale_count = static_cast<std::int32_t>(c.scales.size());
     // In grey the buffers' luminance is the picture's; in colour the buffer's channels are.
     for (std::int32_t format : {IMGSEEK_RGB24, IMGSEEK_BGR24, IMGSEEK_RGBA32, IMGSEEK_BGRA32})
       for (RowOrder order : {RowOrder::Packed, RowOrder::Padded, RowOrder::BottomUp}) {
-        SCOPED_TRACE(testing::Message() << "format " << format << ", order " << static_cast<int>(order));
+        SCOPED_TRACE(testing::Message()
+                     << "format " << format << ", order " << static_cast<int>(order));
         const PixelBuffer s = Lay(source, format, order), tb = Lay(templ, format, order);
         for (std::int32_t threads : {1, 3}) {
           o.threads = threads;
@@ -186,8 +194,10 @@ TEST(SearchModes, ColourOnGreyBuffersGivesTheGreySurvivors) {
   for (double threshold : {-1.0, 0.2, 0.9}) {
     SCOPED_TRACE(threshold);
     imgseek_search_options grey = Options(threshold), colour = Options(threshold, IMGSEEK_COLOR);
-    const Answer a = Search(Gray8(gs, source.width, source.height), Gray8(gt, templ.width, templ.height), &grey);
-    const Answer b = Search(Gray8(gs, source.width, source.height), Gray8(gt, templ.width, templ.height), &colour);
+    const Answer a =
+        Search(Gray8(gs, source.width, source.height), Gray8(gt, templ.width, templ.height), &grey);
+    const Answer b = Search(Gray8(gs, source.width, source.height),
+                            Gray8(gt, templ.width, templ.height), &colour);
     ASSERT_EQ(a.status, b.status);
     ASSERT_EQ(a.matches.size(), b.matches.size());
     for (std::size_t i = 0; i < a.matches.size(); ++i) {
@@ -203,7 +213,8 @@ TEST(SearchModes, FullMaskIsUnmaskedAndScaleOneIsThePlainSearch) {
   const std::vector<std::uint8_t> full(static_cast<std::size_t>(templ.width) * templ.height, 1);
   const imgseek_image maskImage = Gray8(full, templ.width, templ.height);
   const double one = 1.0;
-  const PixelBuffer s = Lay(source, IMGSEEK_BGRA32, RowOrder::Padded), t = Lay(templ, IMGSEEK_RGB24, RowOrder::Packed);
+  const PixelBuffer s = Lay(source, IMGSEEK_BGRA32, RowOrder::Padded),
+                    t = Lay(templ, IMGSEEK_RGB24, RowOrder::Packed);
   for (std::int32_t mode : {IMGSEEK_GRAY, IMGSEEK_COLOR})
     for (double threshold : {-1.0, 0.3}) {
       SCOPED_TRACE(testing::Message() << "mode " << mode << ", threshold " << threshold);
@@ -217,7 +228,8 @@ TEST(SearchModes, FullMaskIsUnmaskedAndScaleOneIsThePlainSearch) {
         ASSERT_EQ(expected.status, a.status);
         ASSERT_EQ(expected.matches.size(), a.matches.size());
         for (std::size_t i = 0; i < a.matches.size(); ++i)
-          ASSERT_TRUE(std::memcmp(&expected.matches[i], &a.matches[i], sizeof a.matches[i]) == 0) << i;
+          ASSERT_TRUE(std::memcmp(&expected.matches[i], &a.matches[i], sizeof a.matches[i]) == 0)
+              << i;
         EXPECT_TRUE(SameBits(expected.info.best_score, a.info.best_score));
         EXPECT_EQ(expected.info.best_x, a.info.best_x);
         EXPECT_EQ(expected.info.best_y, a.info.best_y);
@@ -229,7 +241,9 @@ TEST(SearchModes, FullMaskIsUnmaskedAndScaleOneIsThePlainSearch) {
 TEST(SearchModes, AlphaMaskFromEveryCarrier) {
   const RgbPicture source = TexturedRgb(60, 40, 31), templ = source.Crop(9, 13, 12, 11);
   std::vector<std::uint8_t> alpha = Disc(templ.width, templ.height);
-  for (std::size_t i = 0; i < alpha.size(); ++i) alpha[i] = alpha[i] ? static_cast<std::uint8_t>(128 + i % 128) : static_cast<std::uint8_t>(i % 128);
+  for (std::size_t i = 0; i < alpha.size(); ++i)
+    alpha[i] =
+        alpha[i] ? static_cast<std::uint8_t>(128 + i % 128) : static_cast<std::uint8_t>(i % 128);
   std::vector<std::uint8_t> binary(alpha.size());
   for (std::size_t i = 0; i < alpha.size(); ++i) binary[i] = alpha[i] >= 128;
   for (bool colour : {false, true}) {
@@ -244,7 +258,8 @@ TEST(SearchModes, AlphaMaskFromEveryCarrier) {
     for (bool bgra : {false, true}) {
       const std::vector<std::uint8_t> bytes = WithAlpha(templ, alpha, bgra);
       imgseek_image ti{};
-      ti.data = bytes.data(), ti.format = bgra ? IMGSEEK_BGRA32 : IMGSEEK_RGBA32, ti.width = templ.width, ti.height = templ.height;
+      ti.data = bytes.data(), ti.format = bgra ? IMGSEEK_BGRA32 : IMGSEEK_RGBA32,
+      ti.width = templ.width, ti.height = templ.height;
       ExpectSame(expected, Search(s.image, ti, &o));
     }
     const Bytes png = EncodePng(WithAlpha(templ, alpha, false), templ.width, templ.height, 4);
@@ -257,9 +272,11 @@ TEST(SearchModes, RegionAndLimitCombineWithTheModes) {
   const std::vector<double> scales = {0.9, 1.0, 1.1};
   imgseek_search_options o = Options(-1, IMGSEEK_COLOR);
   o.scales = scales.data(), o.scale_count = 3;
-  const PixelBuffer s = Lay(source, IMGSEEK_RGB24, RowOrder::Packed), t = Lay(templ, IMGSEEK_RGB24, RowOrder::Packed);
+  const PixelBuffer s = Lay(source, IMGSEEK_RGB24, RowOrder::Packed),
+                    t = Lay(templ, IMGSEEK_RGB24, RowOrder::Packed);
   const RgbPicture crop = source.Crop(25, 17, 40, 30);
-  const auto expected = PlainModeSearch(PlainOf(crop, true), PlainOf(templ, true), scales, PlainThreshold(-1), 0.5);
+  const auto expected =
+      PlainModeSearch(PlainOf(crop, true), PlainOf(templ, true), scales, PlainThreshold(-1), 0.5);
   o.region_x = 25, o.region_y = 17, o.region_width = 40, o.region_height = 30;
   ExpectSame(expected, Search(s.image, t.image, &o), 25, 17);
   o.max_results = 3;
@@ -270,7 +287,8 @@ TEST(SearchModes, RegionAndLimitCombineWithTheModes) {
 
 TEST(SearchModes, ScalesThatDoNotFitAreSkipped) {
   const RgbPicture source = TexturedRgb(30, 20, 5), templ = source.Crop(2, 2, 12, 8);
-  const PixelBuffer s = Lay(source, IMGSEEK_RGB24, RowOrder::Packed), t = Lay(templ, IMGSEEK_RGB24, RowOrder::Packed);
+  const PixelBuffer s = Lay(source, IMGSEEK_RGB24, RowOrder::Packed),
+                    t = Lay(templ, IMGSEEK_RGB24, RowOrder::Packed);
   imgseek_search_options o = Options(0.5, IMGSEEK_COLOR);
   const double some[] = {1.0, 3.0}, none[] = {3.0, 4.0};
   o.scales = some, o.scale_count = 2;
@@ -286,7 +304,8 @@ TEST(SearchModes, ScalesThatDoNotFitAreSkipped) {
 // came back) or the default one.
 TEST(SearchModes, RepeatedScalesAnswerAsTheListWithoutRepeats) {
   const RgbPicture source = TexturedRgb(40, 30, 9), templ = source.Crop(5, 4, 10, 8);
-  const PixelBuffer s = Lay(source, IMGSEEK_RGB24, RowOrder::Packed), t = Lay(templ, IMGSEEK_RGB24, RowOrder::Packed);
+  const PixelBuffer s = Lay(source, IMGSEEK_RGB24, RowOrder::Packed),
+                    t = Lay(templ, IMGSEEK_RGB24, RowOrder::Packed);
   const std::vector<double> thousandOnes(1000, 1.0);
   struct Row {
     std::vector<double> repeated, distinct;
@@ -300,19 +319,22 @@ TEST(SearchModes, RepeatedScalesAnswerAsTheListWithoutRepeats) {
   for (const Row& row : rows)
     for (const std::int32_t mode : {IMGSEEK_GRAY, IMGSEEK_COLOR})
       for (const double overlap : {0.5, 1.0}) {
-        SCOPED_TRACE(testing::Message() << row.repeated.size() << " factors, mode " << mode << ", overlap " << overlap);
+        SCOPED_TRACE(testing::Message() << row.repeated.size() << " factors, mode " << mode
+                                        << ", overlap " << overlap);
         imgseek_search_options o = Options(0.3, mode);
         o.max_overlap = overlap;
-        o.scales = row.distinct.data(), o.scale_count = static_cast<std::int32_t>(row.distinct.size());
+        o.scales = row.distinct.data(),
+        o.scale_count = static_cast<std::int32_t>(row.distinct.size());
         const Answer expected = Search(s.image, t.image, &o);
-        o.scales = row.repeated.data(), o.scale_count = static_cast<std::int32_t>(row.repeated.size());
+        o.scales = row.repeated.data(),
+        o.scale_count = static_cast<std::int32_t>(row.repeated.size());
         const Answer a = Search(s.image, t.image, &o);
         ASSERT_EQ(expected.status, a.status);
         ASSERT_EQ(expected.matches.size(), a.matches.size());
         for (std::size_t i = 0; i < a.matches.size(); ++i) {
           const imgseek_match &m = a.matches[i], &e = expected.matches[i];
-          ASSERT_TRUE(m.x == e.x && m.y == e.y && m.width == e.width && m.height == e.height && m.scale == e.scale &&
-                      SameBits(m.score, e.score))
+          ASSERT_TRUE(m.x == e.x && m.y == e.y && m.width == e.width && m.height == e.height &&
+                      m.scale == e.scale && SameBits(m.score, e.score))
               << "entry " << i;
         }
         EXPECT_TRUE(SameBits(expected.info.best_score, a.info.best_score));
@@ -342,13 +364,16 @@ TEST(SearchModes, ATemplateWithoutPixelsIsUndecodable) {
 
 TEST(SearchModes, BadOptionsAreInvalidArguments) {
   const RgbPicture source = TexturedRgb(30, 20, 5), templ = source.Crop(2, 2, 8, 6);
-  const PixelBuffer s = Lay(source, IMGSEEK_RGB24, RowOrder::Packed), t = Lay(templ, IMGSEEK_RGB24, RowOrder::Packed);
+  const PixelBuffer s = Lay(source, IMGSEEK_RGB24, RowOrder::Packed),
+                    t = Lay(templ, IMGSEEK_RGB24, RowOrder::Packed);
   const std::vector<std::uint8_t> good(48, 255), empty(48, 0), small(42, 255);
-  const imgseek_image goodMask = Gray8(good, 8, 6), emptyMask = Gray8(empty, 8, 6), smallMask = Gray8(small, 7, 6);
+  const imgseek_image goodMask = Gray8(good, 8, 6), emptyMask = Gray8(empty, 8, 6),
+                      smallMask = Gray8(small, 7, 6);
   imgseek_image rgbMask = goodMask;
   rgbMask.format = IMGSEEK_RGB24;
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  const double lowScale[] = {0.09}, highScale[] = {10.01}, nanScale[] = {1.0, nan}, edges[] = {0.1, 10.0};
+  const double lowScale[] = {0.09}, highScale[] = {10.01}, nanScale[] = {1.0, nan},
+               edges[] = {0.1, 10.0};
   struct Row {
     const char* what;
     void (*set)(imgseek_search_options&);
@@ -357,22 +382,29 @@ TEST(SearchModes, BadOptionsAreInvalidArguments) {
   static const imgseek_image* sSmall;
   static const imgseek_image* sRgb;
   static const double *sLow, *sHigh, *sNan;
-  sEmpty = &emptyMask, sSmall = &smallMask, sRgb = &rgbMask, sLow = lowScale, sHigh = highScale, sNan = nanScale;
+  sEmpty = &emptyMask, sSmall = &smallMask, sRgb = &rgbMask, sLow = lowScale, sHigh = highScale,
+  sNan = nanScale;
   const Row rows[] = {
       {"mode 2", [](imgseek_search_options& o) { o.mode = 2; }},
       {"mode -1", [](imgseek_search_options& o) { o.mode = -1; }},
       {"mask kind 3", [](imgseek_search_options& o) { o.mask_kind = 3; }},
       {"image mask, null", [](imgseek_search_options& o) { o.mask_kind = IMGSEEK_MASK_IMAGE; }},
-      {"image mask of another size", [](imgseek_search_options& o) { o.mask_kind = IMGSEEK_MASK_IMAGE, o.mask = sSmall; }},
-      {"image mask not GRAY8", [](imgseek_search_options& o) { o.mask_kind = IMGSEEK_MASK_IMAGE, o.mask = sRgb; }},
-      {"image mask with no pixel", [](imgseek_search_options& o) { o.mask_kind = IMGSEEK_MASK_IMAGE, o.mask = sEmpty; }},
-      {"alpha of a template without alpha", [](imgseek_search_options& o) { o.mask_kind = IMGSEEK_MASK_ALPHA; }},
+      {"image mask of another size",
+       [](imgseek_search_options& o) { o.mask_kind = IMGSEEK_MASK_IMAGE, o.mask = sSmall; }},
+      {"image mask not GRAY8",
+       [](imgseek_search_options& o) { o.mask_kind = IMGSEEK_MASK_IMAGE, o.mask = sRgb; }},
+      {"image mask with no pixel",
+       [](imgseek_search_options& o) { o.mask_kind = IMGSEEK_MASK_IMAGE, o.mask = sEmpty; }},
+      {"alpha of a template without alpha",
+       [](imgseek_search_options& o) { o.mask_kind = IMGSEEK_MASK_ALPHA; }},
       {"scale below 0.1", [](imgseek_search_options& o) { o.scales = sLow, o.scale_count = 1; }},
       {"scale above 10", [](imgseek_search_options& o) { o.scales = sHigh, o.scale_count = 1; }},
       {"scale NaN", [](imgseek_search_options& o) { o.scales = sNan, o.scale_count = 2; }},
-      {"negative scale count", [](imgseek_search_options& o) { o.scales = sLow, o.scale_count = -1; }},
+      {"negative scale count",
+       [](imgseek_search_options& o) { o.scales = sLow, o.scale_count = -1; }},
       {"scale count with null scales", [](imgseek_search_options& o) { o.scale_count = 2; }},
-      {"scales with count 0", [](imgseek_search_options& o) { o.scales = sHigh, o.scale_count = 0; }},
+      {"scales with count 0",
+       [](imgseek_search_options& o) { o.scales = sHigh, o.scale_count = 0; }},
   };
   for (const Row& r : rows)
     for (std::int32_t mode : {IMGSEEK_GRAY, IMGSEEK_COLOR}) {
@@ -399,7 +431,8 @@ TEST(SearchModes, BadOptionsAreInvalidArguments) {
 // A caller whose struct ends before the modes gets the grey search, whatever lies after it.
 TEST(SearchModes, AnOlderStructSizeReadsNoModeField) {
   const RgbPicture source = TexturedRgb(40, 30, 6), templ = source.Crop(3, 4, 9, 7);
-  const PixelBuffer s = Lay(source, IMGSEEK_RGB24, RowOrder::Packed), t = Lay(templ, IMGSEEK_RGB24, RowOrder::Packed);
+  const PixelBuffer s = Lay(source, IMGSEEK_RGB24, RowOrder::Packed),
+                    t = Lay(templ, IMGSEEK_RGB24, RowOrder::Packed);
   imgseek_search_options o = Options(0.2);
   const Answer expected = Search(s.image, t.image, &o);
   std::memset(reinterpret_cast<unsigned char*>(&o) + offsetof(imgseek_search_options, mode), 0x7F,

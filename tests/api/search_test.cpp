@@ -26,7 +26,8 @@ struct SearchAnswer {
   imgseek_search_info info{};
 };
 
-SearchAnswer Search(const imgseek_image& source, const imgseek_image& templ, const imgseek_search_options* options) {
+SearchAnswer Search(const imgseek_image& source, const imgseek_image& templ,
+                    const imgseek_search_options* options) {
   SearchAnswer answer;
   answer.info.size = sizeof answer.info;
   imgseek_match* matches = reinterpret_cast<imgseek_match*>(1);
@@ -68,22 +69,28 @@ struct Scene {
 
 std::vector<Scene> Scenes() {
   const RgbPicture a = TexturedRgb(90, 70, 3), b = TexturedRgb(41, 37, 9);
-  return {{a, a.Crop(20, 30, 12, 9)}, {a, a.Crop(0, 0, 33, 17)}, {b, b.Crop(30, 20, 11, 17)},
-          {b, a.Crop(5, 5, 8, 8)}, {a, a}};
+  return {{a, a.Crop(20, 30, 12, 9)},
+          {a, a.Crop(0, 0, 33, 17)},
+          {b, b.Crop(30, 20, 11, 17)},
+          {b, a.Crop(5, 5, 8, 8)},
+          {a, a}};
 }
 
-const std::int32_t kFormats[] = {IMGSEEK_GRAY8, IMGSEEK_RGB24, IMGSEEK_BGR24, IMGSEEK_RGBA32, IMGSEEK_BGRA32};
+const std::int32_t kFormats[] = {IMGSEEK_GRAY8, IMGSEEK_RGB24, IMGSEEK_BGR24, IMGSEEK_RGBA32,
+                                 IMGSEEK_BGRA32};
 const RowOrder kOrders[] = {RowOrder::Packed, RowOrder::Padded, RowOrder::BottomUp};
 
 TEST(Search, DefaultsGiveTheOriginalAnswerForFilesAndEveryPixelLayout) {
   for (const Scene& scene : Scenes()) {
-    const Bytes sourceFile = EncodePng(scene.source.rgb, scene.source.width, scene.source.height, 3);
+    const Bytes sourceFile =
+        EncodePng(scene.source.rgb, scene.source.width, scene.source.height, 3);
     const Bytes templFile = EncodePng(scene.templ.rgb, scene.templ.width, scene.templ.height, 3);
     for (double threshold : {-1.0, 0.3, 0.9, 0.999}) {
       const auto expected = Match(sourceFile, templFile, threshold);
       const imgseek_search_options o = Options(threshold);
-      SCOPED_TRACE(testing::Message() << scene.source.width << "x" << scene.source.height << " / "
-                                      << scene.templ.width << "x" << scene.templ.height << ", threshold " << threshold);
+      SCOPED_TRACE(testing::Message()
+                   << scene.source.width << "x" << scene.source.height << " / " << scene.templ.width
+                   << "x" << scene.templ.height << ", threshold " << threshold);
       EXPECT_EQ(expected, Text(Search(Encoded(sourceFile), Encoded(templFile), &o)));
       for (std::int32_t format : kFormats)
         for (RowOrder order : kOrders) {
@@ -128,11 +135,13 @@ TEST(Search, LimitTakesTheFirstOfTheFullList) {
   imgseek_search_options o = Options(-1.0);
   const SearchAnswer all = Search(source.image, templ.image, &o);
   ASSERT_GT(all.matches.size(), 5u);
-  for (int limit : {1, 2, 5, static_cast<int>(all.matches.size()), static_cast<int>(all.matches.size()) + 3}) {
+  for (int limit :
+       {1, 2, 5, static_cast<int>(all.matches.size()), static_cast<int>(all.matches.size()) + 3}) {
     o.max_results = limit;
     const SearchAnswer some = Search(source.image, templ.image, &o);
     ASSERT_EQ(std::min<std::size_t>(limit, all.matches.size()), some.matches.size());
-    EXPECT_EQ(0, std::memcmp(all.matches.data(), some.matches.data(), some.matches.size() * sizeof(imgseek_match)));
+    EXPECT_EQ(0, std::memcmp(all.matches.data(), some.matches.data(),
+                             some.matches.size() * sizeof(imgseek_match)));
   }
 }
 
@@ -163,22 +172,25 @@ TEST(Search, ARegionAnswersAsItsCropSearchedAloneShiftedBack) {
   const PixelBuffer whole = Lay(picture, IMGSEEK_BGRA32, RowOrder::Padded);
   const PixelBuffer t = Lay(templ, IMGSEEK_BGRA32, RowOrder::Packed);
   struct Region {
-    int x, y, w, h;          // as asked
-    int cx, cy, cw, ch;      // after clipping to the source
+    int x, y, w, h;      // as asked
+    int cx, cy, cw, ch;  // after clipping to the source
   };
   const Region regions[] = {
-      {60, 30, 40, 30, 60, 30, 40, 30}, {-10, -5, 90, 60, 0, 0, 80, 55}, {100, 70, 50, 50, 100, 70, 20, 10},
-      {0, 0, 120, 80, 0, 0, 120, 80}, {69, 39, 12, 10, 69, 39, 12, 10},
+      {60, 30, 40, 30, 60, 30, 40, 30},   {-10, -5, 90, 60, 0, 0, 80, 55},
+      {100, 70, 50, 50, 100, 70, 20, 10}, {0, 0, 120, 80, 0, 0, 120, 80},
+      {69, 39, 12, 10, 69, 39, 12, 10},
   };
   for (double threshold : {-1.0, 0.5, 0.95}) {
     for (const Region& r : regions) {
       imgseek_search_options o = Options(threshold);
       o.region_x = r.x, o.region_y = r.y, o.region_width = r.w, o.region_height = r.h;
       const SearchAnswer inRegion = Search(whole.image, t.image, &o);
-      const PixelBuffer crop = Lay(picture.Crop(r.cx, r.cy, r.cw, r.ch), IMGSEEK_BGRA32, RowOrder::Packed);
+      const PixelBuffer crop =
+          Lay(picture.Crop(r.cx, r.cy, r.cw, r.ch), IMGSEEK_BGRA32, RowOrder::Packed);
       const imgseek_search_options plain = Options(threshold);
       SearchAnswer alone = Search(crop.image, t.image, &plain);
-      SCOPED_TRACE(testing::Message() << "region " << r.x << "," << r.y << " " << r.w << "x" << r.h << ", threshold " << threshold);
+      SCOPED_TRACE(testing::Message() << "region " << r.x << "," << r.y << " " << r.w << "x" << r.h
+                                      << ", threshold " << threshold);
       ASSERT_EQ(alone.status, inRegion.status);
       ASSERT_EQ(alone.matches.size(), inRegion.matches.size());
       for (std::size_t i = 0; i < alone.matches.size(); ++i) {
@@ -257,7 +269,8 @@ TEST(Search, EveryBadArgumentGivesItsStatusAndNothingElse) {
   const Bytes corrupt(png.begin(), png.begin() + 60);
   const RgbPicture large = TexturedRgb(100, 80, 2);
   const Bytes bigger = EncodePng(large.rgb, large.width, large.height, 3);
-  const Bytes rle = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0, 1, 0, 8, 0, 1, 0, 0, 0};
+  const Bytes rle = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0,
+                     0,   4,   0, 0, 0, 4, 0, 0, 0, 1, 0,  8, 0, 1, 0,  0, 0};
 
   struct Case {
     const char* what;
@@ -271,34 +284,62 @@ TEST(Search, EveryBadArgumentGivesItsStatusAndNothingElse) {
   };
   const imgseek_image s = source.image, t = templ.image;
   const Case cases[] = {
-      {"null source data", IMGSEEK_INVALID_ARGUMENT, with(s, [](imgseek_image& i) { i.data = nullptr; }), t, nullptr},
-      {"unknown format", IMGSEEK_INVALID_ARGUMENT, with(s, [](imgseek_image& i) { i.format = 6; }), t, nullptr},
-      {"negative format", IMGSEEK_INVALID_ARGUMENT, s, with(t, [](imgseek_image& i) { i.format = -1; }), nullptr},
-      {"width 0", IMGSEEK_INVALID_ARGUMENT, with(s, [](imgseek_image& i) { i.width = 0; }), t, nullptr},
-      {"negative height", IMGSEEK_INVALID_ARGUMENT, s, with(t, [](imgseek_image& i) { i.height = -3; }), nullptr},
-      {"stride below the row", IMGSEEK_INVALID_ARGUMENT, with(s, [](imgseek_image& i) { i.stride = i.width - 1; }), t, nullptr},
-      {"negative stride below the row", IMGSEEK_INVALID_ARGUMENT, with(s, [](imgseek_image& i) { i.stride = 1 - i.width; }), t, nullptr},
+      {"null source data", IMGSEEK_INVALID_ARGUMENT,
+       with(s, [](imgseek_image& i) { i.data = nullptr; }), t, nullptr},
+      {"unknown format", IMGSEEK_INVALID_ARGUMENT, with(s, [](imgseek_image& i) { i.format = 6; }),
+       t, nullptr},
+      {"negative format", IMGSEEK_INVALID_ARGUMENT, s,
+       with(t, [](imgseek_image& i) { i.format = -1; }), nullptr},
+      {"width 0", IMGSEEK_INVALID_ARGUMENT, with(s, [](imgseek_image& i) { i.width = 0; }), t,
+       nullptr},
+      {"negative height", IMGSEEK_INVALID_ARGUMENT, s,
+       with(t, [](imgseek_image& i) { i.height = -3; }), nullptr},
+      {"stride below the row", IMGSEEK_INVALID_ARGUMENT,
+       with(s, [](imgseek_image& i) { i.stride = i.width - 1; }), t, nullptr},
+      {"negative stride below the row", IMGSEEK_INVALID_ARGUMENT,
+       with(s, [](imgseek_image& i) { i.stride = 1 - i.width; }), t, nullptr},
       {"width times height overflows", IMGSEEK_SOURCE_TOO_LARGE,
-       with(s, [](imgseek_image& i) { i.width = 1 << 30; i.height = 1 << 30; i.stride = 0; }), t, nullptr},
+       with(s,
+            [](imgseek_image& i) {
+              i.width = 1 << 30;
+              i.height = 1 << 30;
+              i.stride = 0;
+            }),
+       t, nullptr},
       {"encoded length 0", IMGSEEK_INVALID_ARGUMENT, Encoded(png), t, nullptr},
-      {"threshold NaN", IMGSEEK_INVALID_ARGUMENT, s, t, [](imgseek_search_options& o) { o.threshold = std::nan(""); }},
-      {"negative limit", IMGSEEK_INVALID_ARGUMENT, s, t, [](imgseek_search_options& o) { o.max_results = -1; }},
-      {"overlap above 1", IMGSEEK_INVALID_ARGUMENT, s, t, [](imgseek_search_options& o) { o.max_overlap = 1.5; }},
-      {"negative overlap", IMGSEEK_INVALID_ARGUMENT, s, t, [](imgseek_search_options& o) { o.max_overlap = -0.1; }},
-      {"negative threads", IMGSEEK_INVALID_ARGUMENT, s, t, [](imgseek_search_options& o) { o.threads = -2; }},
-      {"negative budget", IMGSEEK_INVALID_ARGUMENT, s, t, [](imgseek_search_options& o) { o.max_pixels = -1; }},
-      {"options size 0", IMGSEEK_INVALID_ARGUMENT, s, t, [](imgseek_search_options& o) { o.size = 0; }},
-      {"region of negative width", IMGSEEK_INVALID_ARGUMENT, s, t, [](imgseek_search_options& o) { o.region_width = -4; }},
-      {"region without height", IMGSEEK_INVALID_ARGUMENT, s, t, [](imgseek_search_options& o) { o.region_width = 10; }},
+      {"threshold NaN", IMGSEEK_INVALID_ARGUMENT, s, t,
+       [](imgseek_search_options& o) { o.threshold = std::nan(""); }},
+      {"negative limit", IMGSEEK_INVALID_ARGUMENT, s, t,
+       [](imgseek_search_options& o) { o.max_results = -1; }},
+      {"overlap above 1", IMGSEEK_INVALID_ARGUMENT, s, t,
+       [](imgseek_search_options& o) { o.max_overlap = 1.5; }},
+      {"negative overlap", IMGSEEK_INVALID_ARGUMENT, s, t,
+       [](imgseek_search_options& o) { o.max_overlap = -0.1; }},
+      {"negative threads", IMGSEEK_INVALID_ARGUMENT, s, t,
+       [](imgseek_search_options& o) { o.threads = -2; }},
+      {"negative budget", IMGSEEK_INVALID_ARGUMENT, s, t,
+       [](imgseek_search_options& o) { o.max_pixels = -1; }},
+      {"options size 0", IMGSEEK_INVALID_ARGUMENT, s, t,
+       [](imgseek_search_options& o) { o.size = 0; }},
+      {"region of negative width", IMGSEEK_INVALID_ARGUMENT, s, t,
+       [](imgseek_search_options& o) { o.region_width = -4; }},
+      {"region without height", IMGSEEK_INVALID_ARGUMENT, s, t,
+       [](imgseek_search_options& o) { o.region_width = 10; }},
       {"region outside the source", IMGSEEK_INVALID_ARGUMENT, s, t,
-       [](imgseek_search_options& o) { o.region_x = 500, o.region_y = 0, o.region_width = 10, o.region_height = 10; }},
+       [](imgseek_search_options& o) {
+         o.region_x = 500, o.region_y = 0, o.region_width = 10, o.region_height = 10;
+       }},
       {"template larger than the region", IMGSEEK_TEMPLATE_LARGER, s, t,
-       [](imgseek_search_options& o) { o.region_x = 0, o.region_y = 0, o.region_width = 11, o.region_height = 50; }},
+       [](imgseek_search_options& o) {
+         o.region_x = 0, o.region_y = 0, o.region_width = 11, o.region_height = 50;
+       }},
       {"template larger than the source", IMGSEEK_TEMPLATE_LARGER, t, s, nullptr},
-      {"source above the budget", IMGSEEK_SOURCE_TOO_LARGE, s, t, [](imgseek_search_options& o) { o.max_pixels = 90 * 70 - 1; }},
+      {"source above the budget", IMGSEEK_SOURCE_TOO_LARGE, s, t,
+       [](imgseek_search_options& o) { o.max_pixels = 90 * 70 - 1; }},
       {"template above the budget", IMGSEEK_TEMPLATE_TOO_LARGE, Encoded(png), Encoded(bigger),
        [](imgseek_search_options& o) { o.max_pixels = 90 * 70; }},
-      {"encoded source above the budget", IMGSEEK_SOURCE_TOO_LARGE, Encoded(png), t, [](imgseek_search_options& o) { o.max_pixels = 100; }},
+      {"encoded source above the budget", IMGSEEK_SOURCE_TOO_LARGE, Encoded(png), t,
+       [](imgseek_search_options& o) { o.max_pixels = 100; }},
       {"corrupt source", IMGSEEK_SOURCE_UNDECODABLE, Encoded(corrupt), t, nullptr},
       {"corrupt template", IMGSEEK_TEMPLATE_UNDECODABLE, s, Encoded(corrupt), nullptr},
       {"run-length BMP template", IMGSEEK_TEMPLATE_UNDECODABLE, s, Encoded(rle), nullptr},
@@ -327,9 +368,11 @@ TEST(Search, EveryBadArgumentGivesItsStatusAndNothingElse) {
   // Null pointers among the call's own arguments.
   imgseek_match* matches = nullptr;
   std::int32_t count = 7;
-  EXPECT_EQ(IMGSEEK_INVALID_ARGUMENT, imgseek_search(nullptr, &t, nullptr, &matches, &count, nullptr));
+  EXPECT_EQ(IMGSEEK_INVALID_ARGUMENT,
+            imgseek_search(nullptr, &t, nullptr, &matches, &count, nullptr));
   EXPECT_EQ(0, count);
-  EXPECT_EQ(IMGSEEK_INVALID_ARGUMENT, imgseek_search(&s, nullptr, nullptr, &matches, &count, nullptr));
+  EXPECT_EQ(IMGSEEK_INVALID_ARGUMENT,
+            imgseek_search(&s, nullptr, nullptr, &matches, &count, nullptr));
   EXPECT_EQ(IMGSEEK_INVALID_ARGUMENT, imgseek_search(&s, &t, nullptr, nullptr, &count, nullptr));
   EXPECT_EQ(IMGSEEK_INVALID_ARGUMENT, imgseek_search(&s, &t, nullptr, &matches, nullptr, nullptr));
   imgseek_search_info info{};
@@ -348,7 +391,7 @@ TEST(Search, OptionsAreReadUpToTheCallersSize) {
   // An older caller's struct: threshold only; whatever follows in memory is not read.
   imgseek_search_options older = Options(0.2);
   older.size = offsetof(imgseek_search_options, max_results);
-  older.max_results = -5;          // would be invalid if read
+  older.max_results = -5;  // would be invalid if read
   older.region_width = -1;
   EXPECT_EQ(Text(expected), Text(Search(source.image, templ.image, &older)));
 
@@ -370,11 +413,14 @@ TEST(Search, OptionsAreReadUpToTheCallersSize) {
   small.info.size = offsetof(imgseek_search_info, best_x);
   imgseek_match* matches = nullptr;
   std::int32_t count = 0;
-  ASSERT_EQ(IMGSEEK_OK, imgseek_search(&source.image, &templ.image, &full, &matches, &count, &small.info));
+  ASSERT_EQ(IMGSEEK_OK,
+            imgseek_search(&source.image, &templ.image, &full, &matches, &count, &small.info));
   FreeMemory(matches);
   EXPECT_EQ(expected.info.best_score, small.info.best_score);
-  const unsigned char* untouched = reinterpret_cast<const unsigned char*>(&small.info) + offsetof(imgseek_search_info, best_x);
-  for (std::size_t i = 0; i < sizeof(imgseek_search_info) - offsetof(imgseek_search_info, best_x); ++i)
+  const unsigned char* untouched =
+      reinterpret_cast<const unsigned char*>(&small.info) + offsetof(imgseek_search_info, best_x);
+  for (std::size_t i = 0; i < sizeof(imgseek_search_info) - offsetof(imgseek_search_info, best_x);
+       ++i)
     ASSERT_EQ(0xCC, untouched[i]) << "byte " << i << " past the caller's size was written";
 }
 
@@ -386,7 +432,8 @@ TEST(Version, RunTimeVersionIsTheHeaders) {
   EXPECT_EQ(static_cast<std::uint32_t>(IMGSEEK_VERSION_NUMBER), imgseek_version());
   EXPECT_STREQ(IMGSEEK_VERSION_STRING, imgseek_version_string());
   char text[32];
-  std::snprintf(text, sizeof text, "%u.%u.%u", imgseek_version() >> 16, (imgseek_version() >> 8) & 255, imgseek_version() & 255);
+  std::snprintf(text, sizeof text, "%u.%u.%u", imgseek_version() >> 16,
+                (imgseek_version() >> 8) & 255, imgseek_version() & 255);
   EXPECT_STREQ(text, imgseek_version_string());
   for (std::int32_t status = -1; status <= 9; ++status) {
     const char* sentence = imgseek_status_text(status);

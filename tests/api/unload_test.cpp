@@ -12,8 +12,10 @@
 
 namespace {
 
-using MatchFn = char* (*)(const unsigned char*, std::int32_t, const unsigned char*, std::int32_t, double);
-using CannyFn = unsigned char* (*)(const unsigned char*, std::int32_t, double, double, std::int32_t*);
+using MatchFn = char* (*)(const unsigned char*, std::int32_t, const unsigned char*, std::int32_t,
+                          double);
+using CannyFn = unsigned char* (*)(const unsigned char*, std::int32_t, double, double,
+                                   std::int32_t*);
 using FreeFn = void (*)(void*);
 
 // A binary PGM of the w x h block at (left, top) of a hashed picture (no block repeats).
@@ -22,7 +24,8 @@ std::vector<unsigned char> Pgm(int left, int top, int w, int h) {
   std::vector<unsigned char> file(header.begin(), header.end());
   for (int y = top; y < top + h; ++y)
     for (int x = left; x < left + w; ++x) {
-      std::uint32_t v = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u;
+      std::uint32_t v =
+          static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u;
       v = (v ^ (v >> 13)) * 0x5bd1e995u;
       file.push_back(static_cast<unsigned char>(v >> 24));
     }
@@ -47,7 +50,8 @@ void LoadCallUnload(int cycles) {
     EXPECT_EQ(std::string(list).substr(0, 14), "300,200,1.0000") << "cycle " << cycle;
     release(list);
     std::int32_t length = 0;
-    unsigned char* bmp = canny(source.data(), static_cast<std::int32_t>(source.size()), 50, 150, &length);
+    unsigned char* bmp =
+        canny(source.data(), static_cast<std::int32_t>(source.size()), 50, 150, &length);
     EXPECT_NE(bmp, nullptr);
     EXPECT_EQ(length, 1078 + 640 * 480);
     release(bmp);

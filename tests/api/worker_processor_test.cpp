@@ -55,7 +55,8 @@ TEST(WorkerProcessor, TheIndexthAllowedProcessorCountingRound) {
   if (allowed.size() < 2) GTEST_SKIP() << "one processor: nothing to choose";
   const std::int32_t count = static_cast<std::int32_t>(allowed.size());
   for (std::int32_t index : {0, 1, count - 1, count, count + 1, 3 * count + 2}) {
-    EXPECT_EQ(std::vector<int>{allowed[static_cast<std::size_t>(index % count)]}, KeptTo(SetOf(allowed), index))
+    EXPECT_EQ(std::vector<int>{allowed[static_cast<std::size_t>(index % count)]},
+              KeptTo(SetOf(allowed), index))
         << "worker " << index;
   }
   EXPECT_EQ(allowed, Allowed()) << "the calling thread is left as it was";

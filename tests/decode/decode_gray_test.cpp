@@ -22,7 +22,8 @@ std::vector<std::uint8_t> Rgb() {
 
 std::vector<std::uint8_t> LumaOf(const std::vector<std::uint8_t>& rgb) {
   std::vector<std::uint8_t> gray;
-  for (std::size_t i = 0; i < rgb.size(); i += 3) gray.push_back(Luma(rgb[i], rgb[i + 1], rgb[i + 2]));
+  for (std::size_t i = 0; i < rgb.size(); i += 3)
+    gray.push_back(Luma(rgb[i], rgb[i + 1], rgb[i + 2]));
   return gray;
 }
 
@@ -33,7 +34,8 @@ TEST(DecodeGray, EveryInputArrivesAsOneGreyChannel) {
   std::vector<std::uint16_t> gray16;
   const auto gray = TexturedGray(kW, kH, 3);
   for (int i = 0; i < kW * kH; ++i) {
-    rgba.insert(rgba.end(), {rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2], static_cast<std::uint8_t>(i)});
+    rgba.insert(rgba.end(),
+                {rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2], static_cast<std::uint8_t>(i)});
     grayAlpha.insert(grayAlpha.end(), {gray[i], static_cast<std::uint8_t>(255 - i)});
     gray16.push_back(static_cast<std::uint16_t>(gray[i] << 8 | (i * 29 & 0xFF)));
   }

@@ -20,7 +20,8 @@ std::vector<std::uint8_t> Rgb() {
   const auto g = TexturedGray(kW, kH, 21);
   std::vector<std::uint8_t> rgb;
   for (int i = 0; i < kW * kH; ++i)
-    rgb.insert(rgb.end(), {g[i], static_cast<std::uint8_t>(255 - g[i]), static_cast<std::uint8_t>(i * 11)});
+    rgb.insert(rgb.end(),
+               {g[i], static_cast<std::uint8_t>(255 - g[i]), static_cast<std::uint8_t>(i * 11)});
   return rgb;
 }
 
@@ -55,9 +56,11 @@ std::vector<Named> ValidFiles() {
   const auto rgb = Rgb();
   const auto rgba = Rgba();
   std::vector<std::uint16_t> gray16;
-  for (int i = 0; i < kW * kH; ++i) gray16.push_back(static_cast<std::uint16_t>(gray[i] * 256 + (i * 41 & 255)));
+  for (int i = 0; i < kW * kH; ++i)
+    gray16.push_back(static_cast<std::uint16_t>(gray[i] * 256 + (i * 41 & 255)));
   std::vector<std::uint8_t> rgbe, flatRgbe;
-  for (std::size_t i = 0; i < rgb.size(); i += 3) rgbe.insert(rgbe.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 129});
+  for (std::size_t i = 0; i < rgb.size(); i += 3)
+    rgbe.insert(rgbe.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 129});
   flatRgbe.assign(rgbe.begin(), rgbe.begin() + 5 * 3 * 4);
   return {
       {"grey PNG", EncodePng(gray, kW, kH, 1)},
@@ -104,7 +107,8 @@ TEST(EveryFormat, DecodesExactlyAsTheBareCall) {
 TEST(EveryFormat, PicColourIsStbLuminance) {
   const auto rgba = Rgba();
   std::vector<std::uint8_t> luma;
-  for (std::size_t i = 0; i < rgba.size(); i += 4) luma.push_back(Luma(rgba[i], rgba[i + 1], rgba[i + 2]));
+  for (std::size_t i = 0; i < rgba.size(); i += 4)
+    luma.push_back(Luma(rgba[i], rgba[i + 1], rgba[i + 2]));
   int w = 0, h = 0;
   EXPECT_EQ(luma, DecodedGray(EncodePic(rgba, kW, kH, 4, true), w, h));
   EXPECT_EQ(kW, w);
@@ -116,11 +120,15 @@ TEST(EveryFormat, PicColourIsStbLuminance) {
 TEST(EveryFormat, SixteenBitPpmIsReducedLikeEvery16BitImage) {
   const auto rgb = Rgb();
   std::vector<std::uint16_t> rgb16;
-  for (std::size_t i = 0; i < rgb.size(); ++i) rgb16.push_back(static_cast<std::uint16_t>(rgb[i] * 256 + (i * 7 & 255)));
+  for (std::size_t i = 0; i < rgb.size(); ++i)
+    rgb16.push_back(static_cast<std::uint16_t>(rgb[i] * 256 + (i * 7 & 255)));
   std::vector<std::uint8_t> expected;
   for (std::size_t i = 0; i < rgb16.size(); i += 3) {
-    const auto swapped = [&](std::size_t k) { return static_cast<unsigned>(rgb16[k] >> 8 | (rgb16[k] & 255) << 8); };
-    expected.push_back(static_cast<std::uint8_t>(((77 * swapped(i) + 150 * swapped(i + 1) + 29 * swapped(i + 2)) >> 8) >> 8));
+    const auto swapped = [&](std::size_t k) {
+      return static_cast<unsigned>(rgb16[k] >> 8 | (rgb16[k] & 255) << 8);
+    };
+    expected.push_back(static_cast<std::uint8_t>(
+        ((77 * swapped(i) + 150 * swapped(i + 1) + 29 * swapped(i + 2)) >> 8) >> 8));
   }
   int w = 0, h = 0;
   EXPECT_EQ(expected, DecodedGray(EncodePnm16(rgb16, kW, kH, 3), w, h));
@@ -153,7 +161,8 @@ TEST(EveryFormat, FilesThatCannotHoldTheirPixelsDecodeToNothing) {
   const auto gray = TexturedGray(kW, kH, 4);
   const auto rgb = Rgb();
   std::vector<std::uint8_t> rgbe;
-  for (std::size_t i = 0; i < rgb.size(); i += 3) rgbe.insert(rgbe.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 129});
+  for (std::size_t i = 0; i < rgb.size(); i += 3)
+    rgbe.insert(rgbe.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 129});
   const Bytes bmp = EncodeBmp24(rgb, kW, kH, false);
   const Bytes psd = EncodePsd(rgb, kW, kH, 3, false);
   const Bytes tga = EncodeTgaRaw(rgb, kW, kH, 3);
@@ -162,13 +171,18 @@ TEST(EveryFormat, FilesThatCannotHoldTheirPixelsDecodeToNothing) {
       {"PGM short of 10 pixels", Cut(EncodePgm(gray, kW, kH), 10)},
       {"raw PSD short of a byte", Cut(psd, 1)},
       {"PSD whose resource section runs past the end", Patched(psd, 30, {0, 0, 0x10, 0})},
-      {"PackBits PSD claiming 64 times its rows", Patched(EncodePsd(rgb, kW, kH, 3, true), 14, {0, 0, 2, 64})},
+      {"PackBits PSD claiming 64 times its rows",
+       Patched(EncodePsd(rgb, kW, kH, 3, true), 14, {0, 0, 2, 64})},
       {"raw TGA short of a byte", Cut(tga, 1)},
-      {"run-length TGA claiming 255 times its rows", Patched(EncodeTga(rgb, kW, kH, 3), 14, {255 * kH % 256, 255 * kH / 256})},
-      {"JPEG with 272 Huffman codes in a table", WithOversizedHuffmanTable(EncodeJpeg(gray, kW, kH, 1, 90))},
+      {"run-length TGA claiming 255 times its rows",
+       Patched(EncodeTga(rgb, kW, kH, 3), 14, {255 * kH % 256, 255 * kH / 256})},
+      {"JPEG with 272 Huffman codes in a table",
+       WithOversizedHuffmanTable(EncodeJpeg(gray, kW, kH, 1, 90))},
       {"run-length HDR cut inside its runs", Cut(EncodeHdr(rgbe, kW, kH), 7)},
-      {"flat HDR short of a pixel", Cut(EncodeHdr(std::vector<std::uint8_t>(rgbe.begin(), rgbe.begin() + 60), 5, 3), 4)},
-      {"GIF claiming 65535 x 65535, above the ceiling", Patched(EncodeGifGray({gray}, kW, kH), 6, {255, 255, 255, 255})},
+      {"flat HDR short of a pixel",
+       Cut(EncodeHdr(std::vector<std::uint8_t>(rgbe.begin(), rgbe.begin() + 60), 5, 3), 4)},
+      {"GIF claiming 65535 x 65535, above the ceiling",
+       Patched(EncodeGifGray({gray}, kW, kH), 6, {255, 255, 255, 255})},
       {"PIC cut inside its pixels", Cut(EncodePic(rgb, kW, kH, 3, false), 5)},
   };
   for (const Named& c : cases) {

@@ -29,8 +29,10 @@ using fuzz::CompareFastWithStb;
 bool ExpectSameAsStb(const Bytes& file, const std::string& what) {
   bool taken = false;
   for (const int threads : {1, 2, 5}) {
-    const auto check = CompareFastWithStb(file.data(), static_cast<std::int32_t>(file.size()), threads);
-    EXPECT_EQ(check.difference, nullptr) << what << " at " << threads << " threads: " << check.difference;
+    const auto check =
+        CompareFastWithStb(file.data(), static_cast<std::int32_t>(file.size()), threads);
+    EXPECT_EQ(check.difference, nullptr)
+        << what << " at " << threads << " threads: " << check.difference;
     taken = check.taken;
   }
   return taken;
@@ -73,10 +75,11 @@ constexpr std::uint32_t kBgra[4] = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
 constexpr std::uint32_t kBgrx[4] = {0xFF0000, 0xFF00, 0xFF, 0};
 constexpr std::uint32_t kRgba[4] = {0xFF, 0xFF00, 0xFF0000, 0xFF000000};
 constexpr std::uint32_t kSmall32[4] = {0x7u << 29, 0x3Fu << 8, 0x1, 0x80};
-constexpr std::uint32_t kTen32[4] = {0x3FF00000, 0xFFC00, 0x3FF, 0};    // 10 bits: refused
-constexpr std::uint32_t kEqual[4] = {0xFF, 0xFF, 0xFF, 0};              // refused
+constexpr std::uint32_t kTen32[4] = {0x3FF00000, 0xFFC00, 0x3FF, 0};  // 10 bits: refused
+constexpr std::uint32_t kEqual[4] = {0xFF, 0xFF, 0xFF, 0};            // refused
 
-BmpLayout Bmp(int headerSize, int bits, std::int32_t compression, const std::uint32_t* masks = nullptr) {
+BmpLayout Bmp(int headerSize, int bits, std::int32_t compression,
+              const std::uint32_t* masks = nullptr) {
   BmpLayout l;
   l.headerSize = headerSize;
   l.bits = bits;
@@ -305,8 +308,10 @@ TEST(FastDecode, CutAndChangedFilesDecodeAsStbImage) {
     const int changes = 1 + static_cast<int>(random() % 4);
     for (int c = 0; c < changes; ++c) {
       // Mostly in the header, where the layouts are decided.
-      const std::size_t at = random() % 2 ? random() % std::min<std::size_t>(file.size(), 80) : random() % file.size();
-      file[at] = static_cast<unsigned char>(random() % 3 == 0 ? file[at] ^ (1u << (random() % 8)) : random());
+      const std::size_t at =
+          random() % 2 ? random() % std::min<std::size_t>(file.size(), 80) : random() % file.size();
+      file[at] = static_cast<unsigned char>(random() % 3 == 0 ? file[at] ^ (1u << (random() % 8))
+                                                              : random());
     }
     ExpectSameAsStb(file, "changed file, round " + std::to_string(round));
   }

@@ -18,17 +18,19 @@ struct PngCase {
   int colourType = 6;
   int depth = 8;
   bool interlaced = false;
-  int idatChunks = 1;      // the zlib stream cut into this many IDAT chunks
-  bool stored = false;     // stored deflate blocks instead of compressed ones
-  int extraRawBytes = 0;   // bytes past (positive) or short of (negative) the rows
-  bool badFilter = false;  // one row with filter type 5
+  int idatChunks = 1;            // the zlib stream cut into this many IDAT chunks
+  bool stored = false;           // stored deflate blocks instead of compressed ones
+  int extraRawBytes = 0;         // bytes past (positive) or short of (negative) the rows
+  bool badFilter = false;        // one row with filter type 5
   std::vector<PngChunk> before;  // chunks between IHDR and the image data
   std::vector<PngChunk> after;   // chunks between the image data and IEND
   bool flat = false;             // filter 0 and samples 0 or 1: transparency colours do occur
   bool fast = true;
 };
 
-int Channels(int colourType) { return colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1; }
+int Channels(int colourType) {
+  return colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+}
 
 // A zlib stream of stored blocks (the checksum left 0: the decoders do not read it).
 Bytes StoredZlib(const Bytes& raw) {
@@ -40,7 +42,8 @@ Bytes StoredZlib(const Bytes& raw) {
     z.insert(z.end(), {static_cast<unsigned char>(last ? 1 : 0), static_cast<unsigned char>(n),
                        static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(~n),
                        static_cast<unsigned char>(~n >> 8)});
-    z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at), raw.begin() + static_cast<std::ptrdiff_t>(at + n));
+    z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
+             raw.begin() + static_cast<std::ptrdiff_t>(at + n));
     at += n;
   } while (at < raw.size());
   z.insert(z.end(), 4, 0);
@@ -55,11 +58,16 @@ Bytes MakePng(const PngCase& c, int width, int height, std::uint32_t seed) {
   Bytes raw;
   for (const auto& [w, h] : images) {
     if (w == 0 || h == 0) continue;
-    const std::size_t rowBytes = (static_cast<std::size_t>(w) * Channels(c.colourType) * c.depth + 7) / 8;
+    const std::size_t rowBytes =
+        (static_cast<std::size_t>(w) * Channels(c.colourType) * c.depth + 7) / 8;
     for (std::uint32_t y = 0; y < h; ++y) {
-      raw.push_back(static_cast<unsigned char>(c.badFilter && y == h / 2 ? 5 : c.flat ? 0 : (y + seed) % 5));
+      raw.push_back(static_cast<unsigned char>(c.badFilter && y == h / 2 ? 5
+                                               : c.flat                  ? 0
+                                                                         : (y + seed) % 5));
       for (std::size_t i = 0; i < rowBytes; ++i)
-        raw.push_back(static_cast<unsigned char>(c.flat ? random() % 2 : random() % 7 == 0 ? 0 : random()));
+        raw.push_back(static_cast<unsigned char>(c.flat              ? random() % 2
+                                                 : random() % 7 == 0 ? 0
+                                                                     : random()));
     }
   }
   if (c.extraRawBytes > 0) raw.insert(raw.end(), static_cast<std::size_t>(c.extraRawBytes), 0);
@@ -69,7 +77,8 @@ Bytes MakePng(const PngCase& c, int width, int height, std::uint32_t seed) {
   chunks.insert(chunks.end(), c.before.begin(), c.before.end());
   for (int k = 0; k < c.idatChunks; ++k) {
     const std::size_t from = z.size() * k / c.idatChunks, to = z.size() * (k + 1) / c.idatChunks;
-    chunks.push_back({"IDAT", Bytes(z.begin() + static_cast<std::ptrdiff_t>(from), z.begin() + static_cast<std::ptrdiff_t>(to))});
+    chunks.push_back({"IDAT", Bytes(z.begin() + static_cast<std::ptrdiff_t>(from),
+                                    z.begin() + static_cast<std::ptrdiff_t>(to))});
   }
   chunks.insert(chunks.end(), c.after.begin(), c.after.end());
   return PngFromChunks(chunks);
@@ -97,7 +106,8 @@ PngChunk Alphas(int entries) {
 }
 
 std::vector<PngCase> Cases() {
-  std::vector<PngCase> cases = {Case("grey", 0), Case("grey and alpha", 4), Case("RGB", 2), Case("RGBA", 6)};
+  std::vector<PngCase> cases = {Case("grey", 0), Case("grey and alpha", 4), Case("RGB", 2),
+                                Case("RGBA", 6)};
   PngCase c = Case("RGB in 3 chunks", 2);
   c.idatChunks = 3;
   cases.push_back(c);
@@ -121,7 +131,8 @@ std::vector<PngCase> Cases() {
   cases.push_back(c);
   for (const int colourType : {0, 2, 3, 4, 6})
     for (const int depth : {1, 2, 4, 8, 16}) {
-      if ((colourType != 0 && colourType != 3 && depth < 8) || (colourType == 3 && depth == 16)) continue;
+      if ((colourType != 0 && colourType != 3 && depth < 8) || (colourType == 3 && depth == 16))
+        continue;
       c = Case("interlaced", colourType, depth);
       c.interlaced = true;
       if (colourType == 3) c.before = {Palette(1 << depth, 11)};
@@ -207,7 +218,8 @@ std::vector<PngCase> Cases() {
 bool ExpectSameAsStb(const Bytes& file, const std::string& what) {
   bool taken = false;
   for (const int threads : {1, 3}) {
-    const auto check = fuzz::CompareFastWithStb(file.data(), static_cast<std::int32_t>(file.size()), threads);
+    const auto check =
+        fuzz::CompareFastWithStb(file.data(), static_cast<std::int32_t>(file.size()), threads);
     EXPECT_EQ(check.difference, nullptr) << what << ": " << check.difference;
     taken = check.taken;
   }
@@ -218,7 +230,8 @@ TEST(FastPng, LayoutsDecodeAsStbImage) {
   for (const PngCase& c : Cases())
     for (const int width : {1, 2, 3, 5, 9, 16, 17, 100}) {
       const std::string what = std::string(c.what) + " width " + std::to_string(width) + " depth " +
-                               std::to_string(c.depth) + " colour type " + std::to_string(c.colourType);
+                               std::to_string(c.depth) + " colour type " +
+                               std::to_string(c.colourType);
       const int height = c.interlaced ? 1 + width % 11 : 1 + width % 6;
       const bool taken = ExpectSameAsStb(MakePng(c, width, height, width), what);
 #if defined(IMGSEEK_FAST_PNG)
@@ -249,7 +262,8 @@ TEST(FastPng, CutAndChangedFilesDecodeAsStbImage) {
     Bytes file = files[random() % files.size()];
     for (int k = 0, n = 1 + static_cast<int>(random() % 3); k < n; ++k) {
       const std::size_t at = random() % file.size();
-      file[at] = static_cast<unsigned char>(random() % 2 ? file[at] ^ (1u << (random() % 8)) : random());
+      file[at] =
+          static_cast<unsigned char>(random() % 2 ? file[at] ^ (1u << (random() % 8)) : random());
     }
     ExpectSameAsStb(file, "changed, round " + std::to_string(round));
   }

@@ -15,7 +15,9 @@ namespace imgseek::test {
 namespace {
 
 // The 32-bit build's block limit, emulated in this build through the allocation filter.
-bool AdmittedOn32Bit(std::size_t size) { return size <= DecoderBlockCeiling(std::int64_t{1} << 25); }
+bool AdmittedOn32Bit(std::size_t size) {
+  return size <= DecoderBlockCeiling(std::int64_t{1} << 25);
+}
 
 class AllocationFilter {
  public:
@@ -32,7 +34,8 @@ Bytes BlackInterlacedPng16(std::uint32_t width, std::uint32_t height, int channe
     if (w > 0 && h > 0) size += PngFilteredSize(std::uint64_t{w} * channels * 2, h);
   const Bytes white(static_cast<std::size_t>(channels) * 2, 0xFF);
   const Bytes idat = DeflatedZeros(size, {{1, white}, {size - white.size(), white}});
-  return PngFromChunks({PngHeader(static_cast<int>(width), static_cast<int>(height), 16, channels == 4 ? 6 : 2, true),
+  return PngFromChunks({PngHeader(static_cast<int>(width), static_cast<int>(height), 16,
+                                  channels == 4 ? 6 : 2, true),
                         {"IDAT", idat}});
 }
 

@@ -20,7 +20,8 @@ std::vector<std::uint8_t> Rgb(int width, int height) {
   const auto g = TexturedGray(width, height, 9);
   std::vector<std::uint8_t> rgb;
   for (int i = 0; i < width * height; ++i)
-    rgb.insert(rgb.end(), {g[i], static_cast<std::uint8_t>(255 - g[i]), static_cast<std::uint8_t>(i * 13)});
+    rgb.insert(rgb.end(),
+               {g[i], static_cast<std::uint8_t>(255 - g[i]), static_cast<std::uint8_t>(i * 13)});
   return rgb;
 }
 
@@ -33,7 +34,8 @@ Bytes Colour(int width, int height, const std::vector<JpegScan>& scans) {
 }
 
 // Each component in a sequential scan of its own.
-const std::vector<JpegScan> kOneScanAComponent = {{{0}, 0, 63, 0, 0}, {{1}, 0, 63, 0, 0}, {{2}, 0, 63, 0, 0}};
+const std::vector<JpegScan> kOneScanAComponent = {
+    {{0}, 0, 63, 0, 0}, {{1}, 0, 63, 0, 0}, {{2}, 0, 63, 0, 0}};
 
 // Where each scan of an encoder's file starts and ends: its header, then its data up to the
 // next marker that is neither a stuffed byte nor a restart.
@@ -47,7 +49,9 @@ std::vector<std::pair<std::size_t, std::size_t>> ScanSpans(const Bytes& jpeg) {
       continue;
     }
     std::size_t j = end;
-    while (j + 1 < jpeg.size() && !(jpeg[j] == 0xFF && jpeg[j + 1] != 0 && (jpeg[j + 1] < 0xD0 || jpeg[j + 1] > 0xD7))) ++j;
+    while (j + 1 < jpeg.size() &&
+           !(jpeg[j] == 0xFF && jpeg[j + 1] != 0 && (jpeg[j + 1] < 0xD0 || jpeg[j + 1] > 0xD7)))
+      ++j;
     spans.emplace_back(i, j);
     i = j;
   }
@@ -71,8 +75,10 @@ TEST(JpegScans, ValidFilesOfAnyScanCountDecodeAsTheBareCall) {
       {"progressive colour 333 x 211", Colour(333, 211, {}), 10},
       {"progressive grey 7 x 5", Grey(7, 5, {}), 6},
       {"progressive grey 640 x 480", Grey(640, 480, {}), 6},
-      {"progressive grey, every bit of every coefficient a scan", Grey(24, 16, EverySingleBitScan(1)), 704},
-      {"progressive colour, every bit of every coefficient a scan", Colour(17, 11, EverySingleBitScan(3)), 3 * 704},
+      {"progressive grey, every bit of every coefficient a scan",
+       Grey(24, 16, EverySingleBitScan(1)), 704},
+      {"progressive colour, every bit of every coefficient a scan",
+       Colour(17, 11, EverySingleBitScan(3)), 3 * 704},
       {"sequential colour, a scan a component", Colour(45, 31, kOneScanAComponent), 3},
   };
   for (const Case& c : cases) {
@@ -86,8 +92,9 @@ TEST(JpegScans, ValidFilesOfAnyScanCountDecodeAsTheBareCall) {
 
 void PutSegment(Bytes& out, unsigned marker, const Bytes& body) {
   const std::size_t length = body.size() + 2;
-  out.insert(out.end(), {0xFF, static_cast<unsigned char>(marker), static_cast<unsigned char>(length >> 8),
-                         static_cast<unsigned char>(length & 255)});
+  out.insert(out.end(),
+             {0xFF, static_cast<unsigned char>(marker), static_cast<unsigned char>(length >> 8),
+              static_cast<unsigned char>(length & 255)});
   out.insert(out.end(), body.begin(), body.end());
 }
 
@@ -99,16 +106,20 @@ Bytes RepeatedEmptyScans(int width, int height, int scans, bool acBand) {
   Bytes quantisation(65, 1);
   quantisation[0] = 0;
   PutSegment(file, 0xDB, quantisation);
-  PutSegment(file, 0xC2, {8, static_cast<unsigned char>(height >> 8), static_cast<unsigned char>(height & 255),
-                          static_cast<unsigned char>(width >> 8), static_cast<unsigned char>(width & 255), 1, 1, 0x11, 0});
+  PutSegment(file, 0xC2,
+             {8, static_cast<unsigned char>(height >> 8), static_cast<unsigned char>(height & 255),
+              static_cast<unsigned char>(width >> 8), static_cast<unsigned char>(width & 255), 1, 1,
+              0x11, 0});
   Bytes table(18, 0);
-  table[1] = 1;  // one code of 1 bit
+  table[1] = 1;                   // one code of 1 bit
   PutSegment(file, 0xC4, table);  // DC table 0: category 0
   table[0] = 0x10;
   table[17] = 0x01;
   PutSegment(file, 0xC4, table);  // AC table 0: run 0, size 1
   for (int i = 0; i < scans; ++i)
-    PutSegment(file, 0xDA, {1, 1, 0, static_cast<unsigned char>(acBand ? 1 : 0), static_cast<unsigned char>(acBand ? 63 : 0), 0});
+    PutSegment(file, 0xDA,
+               {1, 1, 0, static_cast<unsigned char>(acBand ? 1 : 0),
+                static_cast<unsigned char>(acBand ? 63 : 0), 0});
   file.insert(file.end(), {0xFF, 0xD9});
   return file;
 }
@@ -128,7 +139,8 @@ TEST(JpegScans, ScansThatRepeatWorkAreRefused) {
       {"200 empty DC scans at 1024 x 1024", RepeatedEmptyScans(1024, 1024, 200, false)},
       {"20 empty AC scans at 1024 x 1024", RepeatedEmptyScans(1024, 1024, 20, true)},
       {"progressive file with its first scan twice", WithScanTwice(progressive, 0)},
-      {"progressive file with its last refinement twice", WithScanTwice(progressive, ScanSpans(progressive).size() - 1)},
+      {"progressive file with its last refinement twice",
+       WithScanTwice(progressive, ScanSpans(progressive).size() - 1)},
       {"sequential file with a component's scan twice", WithScanTwice(sequential, 1)},
   };
   for (const Named& c : cases) {

@@ -29,21 +29,25 @@ constexpr int kW = 13, kH = 5;  // odd width: packed and padded rows
 std::vector<Rgb> Colours(int count) {
   std::vector<Rgb> palette;
   for (int i = 0; i < count; ++i)
-    palette.push_back({static_cast<std::uint8_t>(200 - i * 3), static_cast<std::uint8_t>(40 + i * 5), static_cast<std::uint8_t>(90 + i)});
+    palette.push_back({static_cast<std::uint8_t>(200 - i * 3),
+                       static_cast<std::uint8_t>(40 + i * 5), static_cast<std::uint8_t>(90 + i)});
   return palette;
 }
 
 // Every index a pixel of `bits` bits can hold, several times over.
 std::vector<std::uint8_t> Indices(int bits) {
   std::vector<std::uint8_t> indices;
-  for (int i = 0; i < kW * kH; ++i) indices.push_back(static_cast<std::uint8_t>((i * 7 + 3) % (1 << bits)));
+  for (int i = 0; i < kW * kH; ++i)
+    indices.push_back(static_cast<std::uint8_t>((i * 7 + 3) % (1 << bits)));
   return indices;
 }
 
 // The grey of each pixel when the entries past the palette are black.
-std::vector<std::uint8_t> Expected(const std::vector<Rgb>& palette, const std::vector<std::uint8_t>& indices) {
+std::vector<std::uint8_t> Expected(const std::vector<Rgb>& palette,
+                                   const std::vector<std::uint8_t>& indices) {
   std::vector<std::uint8_t> gray;
-  for (std::uint8_t i : indices) gray.push_back(i < palette.size() ? Luma(palette[i][0], palette[i][1], palette[i][2]) : 0);
+  for (std::uint8_t i : indices)
+    gray.push_back(i < palette.size() ? Luma(palette[i][0], palette[i][1], palette[i][2]) : 0);
   return gray;
 }
 
@@ -59,7 +63,8 @@ Bytes PackedBmpRows(const std::vector<std::uint8_t>& indices, int bits) {
     Bytes row(static_cast<std::size_t>(stride), 0);
     for (int x = 0; x < kW; ++x) {
       const int bit = x * bits;
-      row[static_cast<std::size_t>(bit / 8)] |= static_cast<unsigned char>(indices[y * kW + x] << (8 - bits - bit % 8));
+      row[static_cast<std::size_t>(bit / 8)] |=
+          static_cast<unsigned char>(indices[y * kW + x] << (8 - bits - bit % 8));
     }
     rows.insert(rows.end(), row.begin(), row.end());
   }
@@ -69,8 +74,8 @@ Bytes PackedBmpRows(const std::vector<std::uint8_t>& indices, int bits) {
 // A palette BMP as the decoder reads it: the palette holds (offset - 14 - header) / 4 entries
 // with a 40-byte header, and (offset - 38) / 3 with the 12-byte one (its quirk). `offset`
 // below 0 puts the pixels right after the given entries.
-Bytes PaletteBmp(int bits, int headerSize, const std::vector<Rgb>& palette, const std::vector<std::uint8_t>& indices,
-                 int offset = -1) {
+Bytes PaletteBmp(int bits, int headerSize, const std::vector<Rgb>& palette,
+                 const std::vector<std::uint8_t>& indices, int offset = -1) {
   const bool core = headerSize == 12;
   Bytes entries;
   for (const Rgb& c : palette) {
@@ -95,7 +100,8 @@ Bytes PaletteBmp(int bits, int headerSize, const std::vector<Rgb>& palette, cons
     for (std::uint32_t v : {std::uint32_t{kW}, std::uint32_t{kH}}) Put(out, v, 4);
     Put(out, 1, 2);
     Put(out, static_cast<std::uint32_t>(bits), 2);
-    for (std::uint32_t v : {0u, static_cast<std::uint32_t>(rows.size()), 0u, 0u, static_cast<std::uint32_t>(palette.size()), 0u})
+    for (std::uint32_t v : {0u, static_cast<std::uint32_t>(rows.size()), 0u, 0u,
+                            static_cast<std::uint32_t>(palette.size()), 0u})
       Put(out, v, 4);
   }
   if (static_cast<int>(out.size()) <= offset) {
@@ -123,14 +129,16 @@ Bytes PngIndexRows(const std::vector<std::uint8_t>& indices, int bits) {
     Bytes row(static_cast<std::size_t>(rowBytes), 0);
     for (int x = 0; x < kW; ++x) {
       const int bit = x * bits;
-      row[static_cast<std::size_t>(bit / 8)] |= static_cast<unsigned char>(indices[y * kW + x] << (8 - bits - bit % 8));
+      row[static_cast<std::size_t>(bit / 8)] |=
+          static_cast<unsigned char>(indices[y * kW + x] << (8 - bits - bit % 8));
     }
     raw.insert(raw.end(), row.begin(), row.end());
   }
   return raw;
 }
 
-Bytes PalettePng(int bits, const std::vector<PngChunk>& beforeData, const std::vector<std::uint8_t>& indices) {
+Bytes PalettePng(int bits, const std::vector<PngChunk>& beforeData,
+                 const std::vector<std::uint8_t>& indices) {
   std::vector<PngChunk> chunks = {PngHeader(kW, kH, bits, 3, false)};
   chunks.insert(chunks.end(), beforeData.begin(), beforeData.end());
   chunks.push_back({"IDAT", Deflated(PngIndexRows(indices, bits))});
@@ -146,7 +154,9 @@ struct Case {
 std::vector<Case> ShortPaletteCases() {
   const auto two = Colours(2), one = Colours(1);
   std::vector<Rgb> ramp;
-  for (int i = 0; i < 256; ++i) ramp.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i)});
+  for (int i = 0; i < 256; ++i)
+    ramp.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i),
+                    static_cast<std::uint8_t>(255 - i)});
   // A later, shorter PLTE replaces the first entries only; the rest keep the earlier colours.
   std::vector<Rgb> rampUnderTwo = ramp;
   rampUnderTwo[0] = two[0];
@@ -156,17 +166,23 @@ std::vector<Case> ShortPaletteCases() {
       {"8-bit BMP, 2 entries", PaletteBmp(8, 40, two, Indices(8)), Expected(two, Indices(8))},
       {"4-bit BMP, 2 entries", PaletteBmp(4, 40, two, Indices(4)), Expected(two, Indices(4))},
       {"1-bit BMP, 1 entry", PaletteBmp(1, 40, one, Indices(1)), Expected(one, Indices(1))},
-      {"8-bit BMP, 124-byte header, 2 entries", PaletteBmp(8, 124, two, Indices(8)), Expected(two, Indices(8))},
+      {"8-bit BMP, 124-byte header, 2 entries", PaletteBmp(8, 124, two, Indices(8)),
+       Expected(two, Indices(8))},
       {"8-bit OS/2 BMP, 2 entries", PaletteBmp(8, 12, two, Indices(8)), Expected(two, Indices(8))},
       {"8-bit BMP whose pixel offset lies inside its header", PaletteBmp(8, 40, {}, Indices(8), 40),
        std::vector<std::uint8_t>(kW * kH, 0)},
-      {"8-bit PNG, 2-entry PLTE", PalettePng(8, {Plte(two)}, Indices(8)), Expected(two, Indices(8))},
-      {"4-bit PNG, 2-entry PLTE", PalettePng(4, {Plte(two)}, Indices(4)), Expected(two, Indices(4))},
-      {"2-bit PNG, 1-entry PLTE", PalettePng(2, {Plte(one)}, Indices(2)), Expected(one, Indices(2))},
-      {"1-bit PNG, 1-entry PLTE", PalettePng(1, {Plte(one)}, Indices(1)), Expected(one, Indices(1))},
-      {"8-bit PNG, 2-entry PLTE and tRNS", PalettePng(8, {Plte(two), twoAlphas}, Indices(8)), Expected(two, Indices(8))},
-      {"8-bit PNG, 256-entry PLTE then a 2-entry one", PalettePng(8, {Plte(ramp), Plte(two)}, Indices(8)),
-       Expected(rampUnderTwo, Indices(8))},
+      {"8-bit PNG, 2-entry PLTE", PalettePng(8, {Plte(two)}, Indices(8)),
+       Expected(two, Indices(8))},
+      {"4-bit PNG, 2-entry PLTE", PalettePng(4, {Plte(two)}, Indices(4)),
+       Expected(two, Indices(4))},
+      {"2-bit PNG, 1-entry PLTE", PalettePng(2, {Plte(one)}, Indices(2)),
+       Expected(one, Indices(2))},
+      {"1-bit PNG, 1-entry PLTE", PalettePng(1, {Plte(one)}, Indices(1)),
+       Expected(one, Indices(1))},
+      {"8-bit PNG, 2-entry PLTE and tRNS", PalettePng(8, {Plte(two), twoAlphas}, Indices(8)),
+       Expected(two, Indices(8))},
+      {"8-bit PNG, 256-entry PLTE then a 2-entry one",
+       PalettePng(8, {Plte(ramp), Plte(two)}, Indices(8)), Expected(rampUnderTwo, Indices(8))},
   };
 }
 
@@ -188,9 +204,10 @@ TEST(PaletteIndex, IndicesInsideAShortPaletteDecodeAsTheBareCall) {
   const Case cases[] = {
       {"8-bit BMP, 16 entries", PaletteBmp(8, 40, sixteen, inside), Expected(sixteen, inside)},
       {"8-bit OS/2 BMP, 16 entries", PaletteBmp(8, 12, sixteen, inside), Expected(sixteen, inside)},
-      {"8-bit PNG, 16-entry PLTE", PalettePng(8, {Plte(sixteen)}, inside), Expected(sixteen, inside)},
-      {"8-bit PNG, 16-entry PLTE and tRNS", PalettePng(8, {Plte(sixteen), {"tRNS", {1, 2, 3}}}, inside),
+      {"8-bit PNG, 16-entry PLTE", PalettePng(8, {Plte(sixteen)}, inside),
        Expected(sixteen, inside)},
+      {"8-bit PNG, 16-entry PLTE and tRNS",
+       PalettePng(8, {Plte(sixteen), {"tRNS", {1, 2, 3}}}, inside), Expected(sixteen, inside)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

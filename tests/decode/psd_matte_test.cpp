@@ -39,7 +39,8 @@ const MatteCase kMatteCases[] = {
 
 TEST(PsdMatte, OneByteAsX86TakesItOut) {
   for (const MatteCase& c : kMatteCases)
-    EXPECT_EQ(c.want, TakeOutPsdMatte(c.colour, c.alpha)) << c.what << " (" << c.colour << ", " << c.alpha << ")";
+    EXPECT_EQ(c.want, TakeOutPsdMatte(c.colour, c.alpha))
+        << c.what << " (" << c.colour << ", " << c.alpha << ")";
 }
 
 TEST(PsdMatte, FilesWithAlphaDecodeToTheGreyOfTheMattedColours) {
@@ -70,7 +71,8 @@ TEST(PsdMatte, FilesWithAlphaDecodeToTheGreyOfTheMattedColours) {
 #if defined(__x86_64__) || defined(__i386__)
       // Where the earlier answers came from: stb_image's own one-channel path, on x86.
       int w = 0, h = 0, n = 0;
-      stbi_uc* own = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &n, 1);
+      stbi_uc* own =
+          stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &n, 1);
       ASSERT_NE(nullptr, own);
       EXPECT_EQ(want, std::vector<std::uint8_t>(own, own + static_cast<std::size_t>(w) * h));
       stbi_image_free(own);

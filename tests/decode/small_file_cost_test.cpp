@@ -19,12 +19,12 @@
 #include "decode/decode_gray.h"
 
 #if defined(__has_feature)
-#  if __has_feature(address_sanitizer)
-#    define IMGSEEK_TEST_ASAN 1
-#  endif
+#if __has_feature(address_sanitizer)
+#define IMGSEEK_TEST_ASAN 1
+#endif
 #endif
 #if defined(__SANITIZE_ADDRESS__)
-#  define IMGSEEK_TEST_ASAN 1
+#define IMGSEEK_TEST_ASAN 1
 #endif
 
 namespace imgseek::test {
@@ -87,12 +87,15 @@ struct Report {
   char detail[160] = {};
 };
 
-bool Agrees(const Row& row, const Image& image, DecodeFailure failure, const char* reason, Report& r) {
-  const bool ok = row.width > 0 ? image && image.width() == row.width && image.height() == row.height
-                                : !image && failure == DecodeFailure::Undecodable && std::strstr(reason, row.reason);
+bool Agrees(const Row& row, const Image& image, DecodeFailure failure, const char* reason,
+            Report& r) {
+  const bool ok =
+      row.width > 0
+          ? image && image.width() == row.width && image.height() == row.height
+          : !image && failure == DecodeFailure::Undecodable && std::strstr(reason, row.reason);
   if (!ok)
-    std::snprintf(r.detail, sizeof r.detail, "%d x %d (%s), reason '%s'", image.width(), image.height(),
-                  image ? "decoded" : "none", reason);
+    std::snprintf(r.detail, sizeof r.detail, "%d x %d (%s), reason '%s'", image.width(),
+                  image.height(), image ? "decoded" : "none", reason);
   return ok;
 }
 
@@ -113,7 +116,8 @@ Report DecodeAndMeasure(const Row& row, const Bytes& file) {
   }
   for (const bool withAlpha : {false, true}) {
     const ColourDecodeOutcome colour = DecodeColourWithin(file.data(), length, 0, withAlpha);
-    r.verdictsAgree = r.verdictsAgree && Agrees(row, colour.planes[0], colour.failure, colour.reason, r);
+    r.verdictsAgree =
+        r.verdictsAgree && Agrees(row, colour.planes[0], colour.failure, colour.reason, r);
   }
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   r.peakKb = StatusKb("VmHWM:") - before;
@@ -134,7 +138,8 @@ TEST_P(SmallFileCost, StaysWithinTheMemoryBudget) {
   if (child == 0) {
     close(channel[0]);
     const Report report = DecodeAndMeasure(row, file);
-    const bool sent = write(channel[1], &report, sizeof report) == static_cast<ssize_t>(sizeof report);
+    const bool sent =
+        write(channel[1], &report, sizeof report) == static_cast<ssize_t>(sizeof report);
     _exit(sent ? 0 : 1);
   }
   close(channel[1]);
@@ -143,10 +148,11 @@ TEST_P(SmallFileCost, StaysWithinTheMemoryBudget) {
   close(channel[0]);
   int status = 0;
   waitpid(child, &status, 0);
-  ASSERT_TRUE(got && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child died, status " << status;
+  ASSERT_TRUE(got && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "the child died, status " << status;
   EXPECT_TRUE(report.verdictsAgree) << report.detail;
-  std::printf("  %-34s %5zu bytes: %7.1f MB peak, %6.1f ms for three decodes\n", row.file, file.size(),
-              report.peakKb / 1024.0, report.seconds * 1e3);
+  std::printf("  %-34s %5zu bytes: %7.1f MB peak, %6.1f ms for three decodes\n", row.file,
+              file.size(), report.peakKb / 1024.0, report.seconds * 1e3);
 #if defined(IMGSEEK_TEST_ASAN)
   GTEST_SKIP() << "AddressSanitizer's own allocations make resident memory no measure";
 #else

@@ -26,12 +26,15 @@ TEST(SplitChannels, EveryPlaneHoldsItsBytes) {
     const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(c.width) * c.bytes + c.padding;
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(stride) * c.height);
     std::uint32_t seed = 7;
-    for (std::uint8_t& p : pixels) p = static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+    for (std::uint8_t& p : pixels)
+      p = static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
     for (int threads : {1, 4}) {
-      SCOPED_TRACE(testing::Message() << c.bytes << "-byte " << c.width << "x" << c.height << ", threads " << threads);
+      SCOPED_TRACE(testing::Message()
+                   << c.bytes << "-byte " << c.width << "x" << c.height << ", threads " << threads);
       Image planes[4];
       for (int k = 0; k < c.count; ++k) planes[k] = Image(c.width, c.height);
-      SplitChannels(pixels.data(), c.width, c.height, stride, c.bytes, c.offsets, c.count, planes, threads);
+      SplitChannels(pixels.data(), c.width, c.height, stride, c.bytes, c.offsets, c.count, planes,
+                    threads);
       for (int k = 0; k < c.count; ++k)
         for (int y = 0; y < c.height; ++y)
           for (int x = 0; x < c.width; ++x)

@@ -15,7 +15,8 @@ namespace {
 TEST(ThreeByteRows, EqualThePlainLoop) {
   std::mt19937 random(5);
   for (const GrayWeights w : {GrayWeights{77, 150, 29}, GrayWeights{29, 150, 77}})
-    for (const std::int32_t width : {1, 2, 3, 15, 16, 17, 18, 255, 256, 257, 258, 273, 511, 512, 513, 1920}) {
+    for (const std::int32_t width :
+         {1, 2, 3, 15, 16, 17, 18, 255, 256, 257, 258, 273, 511, 512, 513, 1920}) {
       std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3);
       for (auto& b : row) b = static_cast<std::uint8_t>(random());
       std::vector<std::uint8_t> fast(static_cast<std::size_t>(width)), plain(fast.size());

@@ -54,7 +54,8 @@ TEST(GetCannyBmp, EveryAllocationThatFailsGivesNull) {
     std::int32_t length = 12345;
     countdown = granted;
     armed = true;
-    unsigned char* file = GetCannyBmp(image.data(), static_cast<int32_t>(image.size()), 10, 30, &length);
+    unsigned char* file =
+        GetCannyBmp(image.data(), static_cast<int32_t>(image.size()), 10, 30, &length);
     armed = false;
     if (file == nullptr) {
       EXPECT_EQ(0, length);

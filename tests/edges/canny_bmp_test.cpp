@@ -16,7 +16,9 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-Bytes GrayPng(const std::vector<std::uint8_t>& gray, int w, int h) { return EncodePng(gray, w, h, 1); }
+Bytes GrayPng(const std::vector<std::uint8_t>& gray, int w, int h) {
+  return EncodePng(gray, w, h, 1);
+}
 
 // The image rows of a BMP from the export, top row first, padding dropped.
 std::vector<std::uint8_t> EdgePixels(const CannyResult& r, int w, int h) {
@@ -33,13 +35,13 @@ TEST(GetCannyBmp, UniformImageGivesTheRingOfTheWorkedExample) {
   const CannyResult r = Canny(GrayPng(std::vector<std::uint8_t>(56, 100), 8, 7), 50, 200);
   ASSERT_FALSE(r.null);
   ASSERT_EQ(1078 + 8 * 7, r.outLength);
-  const std::vector<std::uint8_t> want = {0, 0, 0, 0,   0,   0,   0,   0,    //
-                                          0, 0, 0, 255, 255, 0,   0,   0,    //
-                                          0, 0, 255, 255, 255, 255, 0, 0,    //
-                                          0, 255, 255, 0, 0, 255, 255, 0,    //
-                                          0, 0, 255, 255, 255, 255, 0, 0,    //
-                                          0, 0, 0, 255, 255, 0,   0,   0,    //
-                                          0, 0, 0, 0,   0,   0,   0,   0};
+  const std::vector<std::uint8_t> want = {0, 0,   0,   0,   0,   0,   0,   0,  //
+                                          0, 0,   0,   255, 255, 0,   0,   0,  //
+                                          0, 0,   255, 255, 255, 255, 0,   0,  //
+                                          0, 255, 255, 0,   0,   255, 255, 0,  //
+                                          0, 0,   255, 255, 255, 255, 0,   0,  //
+                                          0, 0,   0,   255, 255, 0,   0,   0,  //
+                                          0, 0,   0,   0,   0,   0,   0,   0};
   EXPECT_EQ(want, EdgePixels(r, 8, 7));
 }
 
@@ -50,7 +52,8 @@ TEST(GetCannyBmp, TinyImagesGiveValidAllZeroFiles) {
   };
   // Negative thresholds make every interior pixel an edge once there is an interior, so a 3 x 3
   // image is the first to have a 255.
-  const Case cases[] = {{1, 1, -5, -1}, {2, 2, -5, -1}, {2, 7, -5, -1}, {7, 2, -5, -1}, {1, 9, 10, 20}};
+  const Case cases[] = {
+      {1, 1, -5, -1}, {2, 2, -5, -1}, {2, 7, -5, -1}, {7, 2, -5, -1}, {1, 9, 10, 20}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
     const CannyResult r = Canny(GrayPng(TexturedGray(c.w, c.h, 3), c.w, c.h), c.low, c.high);
@@ -88,7 +91,8 @@ TEST(GetCannyBmp, ThresholdOrder) {
   // With NaN first no pixel is strong: nothing at all is traced.
   const CannyResult nan = Canny(image, kNaN, 10);
   EXPECT_EQ(std::vector<std::uint8_t>(w * h, 0), EdgePixels(nan, w, h));
-  // Ordinary thresholds on a textured image do find edges (so the comparisons above mean something).
+  // Ordinary thresholds on a textured image do find edges (so the comparisons above mean
+  // something).
   const std::vector<std::uint8_t> some = EdgePixels(Canny(image, 20, 60), w, h);
   EXPECT_NE(std::vector<std::uint8_t>(w * h, 0), some);
 }
@@ -120,7 +124,8 @@ TEST(GetCannyBmp, ConcurrentCallersGetTheirOwnAnswers) {
   std::vector<std::thread> callers;
   for (int i = 0; i < kCallers; ++i)
     callers.emplace_back([&, i] {
-      for (int round = 0; round < 3; ++round) concurrent[i] = Canny(images[i], 5.0 + i, 30.0 + 3 * i);
+      for (int round = 0; round < 3; ++round)
+        concurrent[i] = Canny(images[i], 5.0 + i, 30.0 + 3 * i);
     });
   for (std::thread& t : callers) t.join();
   for (int i = 0; i < kCallers; ++i) {
@@ -134,10 +139,12 @@ TEST(GetCannyBmp, OutLengthIsOptionalAndMatchesTheFile) {
   const Bytes image = GrayPng(TexturedGray(37, 29, 8), 37, 29);
   const CannyResult given = Canny(image, 20, 50);
   ASSERT_FALSE(given.null);
-  const std::int32_t size = given.file[2] | given.file[3] << 8 | given.file[4] << 16 | given.file[5] << 24;
+  const std::int32_t size =
+      given.file[2] | given.file[3] << 8 | given.file[4] << 16 | given.file[5] << 24;
   EXPECT_EQ(given.outLength, size);
   EXPECT_EQ(1078 + 40 * 29, size);
-  unsigned char* file = GetCannyBmp(image.data(), static_cast<int32_t>(image.size()), 20, 50, nullptr);
+  unsigned char* file =
+      GetCannyBmp(image.data(), static_cast<int32_t>(image.size()), 20, 50, nullptr);
   ASSERT_NE(nullptr, file);
   EXPECT_EQ(given.file, std::vector<unsigned char>(file, file + size));
   FreeMemory(file);

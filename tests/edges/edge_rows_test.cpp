@@ -20,8 +20,8 @@
 namespace imgseek::test {
 namespace {
 
-const int kWidths[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 16, 17, 18, 19, 24, 25, 26,
-                       31, 32, 33, 34, 35, 47, 48, 49, 64, 100};
+const int kWidths[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 15, 16, 17,
+                       18, 19, 24, 25, 26, 31, 32, 33, 34, 35, 47, 48, 49, 64, 100};
 
 enum class Pattern { Random, Levels, Stripes, White };
 
@@ -29,8 +29,9 @@ std::uint8_t PixelOf(Pattern p, int x, int y, std::uint32_t& seed) {
   seed = seed * 1664525u + 1013904223u;
   switch (p) {
     case Pattern::Random: return static_cast<std::uint8_t>(seed >> 24);
-    case Pattern::Levels: return static_cast<std::uint8_t>((seed >> 30) * 85);  // ties between neighbours
-    case Pattern::Stripes: return ((x + y) % 2) ? 255 : 0;                       // the largest gradients
+    case Pattern::Levels:
+      return static_cast<std::uint8_t>((seed >> 30) * 85);  // ties between neighbours
+    case Pattern::Stripes: return ((x + y) % 2) ? 255 : 0;  // the largest gradients
     default: return 255;
   }
 }
@@ -38,7 +39,8 @@ std::uint8_t PixelOf(Pattern p, int x, int y, std::uint32_t& seed) {
 GrayPixels Make(Pattern p, int w, int h, std::uint32_t seed) {
   GrayPixels image(w, h);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) image.pixels[static_cast<std::size_t>(y) * w + x] = PixelOf(p, x, y, seed);
+    for (int x = 0; x < w; ++x)
+      image.pixels[static_cast<std::size_t>(y) * w + x] = PixelOf(p, x, y, seed);
   return image;
 }
 
@@ -73,7 +75,8 @@ TEST(EdgeRows, EveryTableSmoothsAsThePlainDefinition) {
           kernels->smooth(rowPointers, w, sums.get(), out.get());
           for (int x = 0; x < w; ++x)
             ASSERT_EQ(plain.pixels[static_cast<std::size_t>(y) * w + x], out[x])
-                << kernels->name << ": width " << w << ", pattern " << static_cast<int>(p) << ", at " << x << "," << y;
+                << kernels->name << ": width " << w << ", pattern " << static_cast<int>(p)
+                << ", at " << x << "," << y;
         }
       }
     }
@@ -88,10 +91,10 @@ struct PlainGradients {
 
 PlainGradients Gradients(const GrayPixels& smoothed) {
   const std::size_t n = smoothed.pixels.size();
-  PlainGradients g{std::vector<std::int16_t>(n), std::vector<std::int16_t>(n), std::vector<float>(n),
-                   std::vector<std::int32_t>(n)};
-  ComputeGradients(smoothed.pixels.data(), smoothed.width, smoothed.height, g.gx.data(), g.gy.data(),
-                   g.magnitude.data());
+  PlainGradients g{std::vector<std::int16_t>(n), std::vector<std::int16_t>(n),
+                   std::vector<float>(n), std::vector<std::int32_t>(n)};
+  ComputeGradients(smoothed.pixels.data(), smoothed.width, smoothed.height, g.gx.data(),
+                   g.gy.data(), g.magnitude.data());
   for (std::size_t i = 0; i < n; ++i) g.squared[i] = g.gx[i] * g.gx[i] + g.gy[i] * g.gy[i];
   return g;
 }
@@ -132,7 +135,8 @@ TEST(EdgeRows, EveryTableClassifiesAsThePlainSuppression) {
         const PlainGradients g = Gradients(smoothed);
         for (const auto& t : thresholds) {
           std::vector<std::uint8_t> plain(smoothed.pixels.size(), EdgeNone);
-          SuppressNonMaxima(g.gx.data(), g.gy.data(), g.magnitude.data(), w, h, t[0], t[1], plain.data());
+          SuppressNonMaxima(g.gx.data(), g.gy.data(), g.magnitude.data(), w, h, t[0], t[1],
+                            plain.data());
           for (int y = 1; y < h - 1; ++y) {
             const std::size_t at = static_cast<std::size_t>(y) * w, n = static_cast<std::size_t>(w);
             auto gx = ExactCopy(g.gx.data() + at, n);
@@ -140,16 +144,18 @@ TEST(EdgeRows, EveryTableClassifiesAsThePlainSuppression) {
             auto above = ExactCopy(g.squared.data() + at - n, n);
             auto centre = ExactCopy(g.squared.data() + at, n);
             auto below = ExactCopy(g.squared.data() + at + n, n);
-            std::unique_ptr<std::uint8_t[]> classes(new std::uint8_t[n]), edges(new std::uint8_t[n]);
+            std::unique_ptr<std::uint8_t[]> classes(new std::uint8_t[n]),
+                edges(new std::uint8_t[n]);
             std::vector<std::int32_t> seeds = {-1};  // appended to, never cleared
             const std::int32_t rowStart = 1000 * y;
             kernels->classify(gx.get(), gy.get(), above.get(), centre.get(), below.get(), w,
-                              MapThresholds(t[0], t[1]), classes.get(), edges.get(), rowStart, seeds);
+                              MapThresholds(t[0], t[1]), classes.get(), edges.get(), rowStart,
+                              seeds);
             std::vector<std::int32_t> strong = {-1};
             for (int x = 0; x < w; ++x) {
               SCOPED_TRACE(testing::Message() << kernels->name << ": width " << w << ", pattern "
-                                              << static_cast<int>(p) << ", thresholds " << t[0] << ","
-                                              << t[1] << ", at " << x << "," << y);
+                                              << static_cast<int>(p) << ", thresholds " << t[0]
+                                              << "," << t[1] << ", at " << x << "," << y);
               const std::uint8_t want = plain[at + x];
               ASSERT_EQ(want == EdgeWeak ? EdgeWeak : EdgeNone, classes[x]);
               ASSERT_EQ(want == EdgeStrong ? 255 : 0, edges[x]);

@@ -30,8 +30,9 @@ TEST(EncodeGrayBmp, WorkedExample3x2) {
   image.pixels = {0, 255, 0, 255, 255, 255};
   const std::vector<unsigned char> file = Encode(image);
   ASSERT_EQ(1086u, file.size());
-  const unsigned char head[38] = {0x42, 0x4D, 0x3E, 0x04, 0, 0, 0, 0, 0, 0, 0x36, 0x04, 0, 0, 0x28, 0, 0, 0,
-                                  3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 8, 0, 0, 0, 0, 0, 8, 0, 0, 0};
+  const unsigned char head[38] = {0x42, 0x4D, 0x3E, 0x04, 0, 0, 0, 0, 0, 0, 0x36, 0x04, 0,
+                                  0,    0x28, 0,    0,    0, 3, 0, 0, 0, 2, 0,    0,    0,
+                                  1,    0,    8,    0,    0, 0, 0, 0, 8, 0, 0,    0};
   EXPECT_EQ(0, std::memcmp(head, file.data(), 38));
   for (int i = 38; i < 54; ++i) EXPECT_EQ(0, file[i]) << i;
   for (int i = 0; i < 256; ++i) {
@@ -47,11 +48,13 @@ TEST(EncodeGrayBmp, StridesAndSizes) {
   struct Case {
     int w, h, stride;
   };
-  const Case cases[] = {{1, 1, 4}, {4, 3, 4}, {5, 2, 8}, {8, 1, 8}, {7, 3, 8}, {0, 5, 0}, {6, 0, 8}, {0, 0, 0}};
+  const Case cases[] = {{1, 1, 4}, {4, 3, 4}, {5, 2, 8}, {8, 1, 8},
+                        {7, 3, 8}, {0, 5, 0}, {6, 0, 8}, {0, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
     test::GrayPixels image(c.w, c.h);
-    for (std::size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<std::uint8_t>(i + 1);
+    for (std::size_t i = 0; i < image.pixels.size(); ++i)
+      image.pixels[i] = static_cast<std::uint8_t>(i + 1);
     const std::vector<unsigned char> file = Encode(image);
     const std::uint32_t length = 1078 + c.stride * c.h;
     ASSERT_EQ(length, file.size());

@@ -42,8 +42,21 @@ TEST(ExactShortcuts, SinglePrecisionQuotientBy289IsTheFloor) {
 
 TEST(ExactShortcuts, ThresholdsMapToSquares) {
   const float root2 = std::sqrt(2.0f);
-  const double cases[] = {0.0, -1.0, -kInf, kInf, kNaN, 5.0, 4.999999, 50.0, 100.5, std::sqrt(2.0),
-                          static_cast<double>(root2), 1442.4, 1442.5, 1e9, 1e-300};
+  const double cases[] = {0.0,
+                          -1.0,
+                          -kInf,
+                          kInf,
+                          kNaN,
+                          5.0,
+                          4.999999,
+                          50.0,
+                          100.5,
+                          std::sqrt(2.0),
+                          static_cast<double>(root2),
+                          1442.4,
+                          1442.5,
+                          1e9,
+                          1e-300};
   for (double low : cases) {
     SCOPED_TRACE(low);
     const SquaredThresholds t = MapThresholds(low, low);
@@ -77,7 +90,8 @@ GrayPixels PlainEdges(const GrayPixels& smoothed, double low, double high) {
 GrayPixels PipelineEdges(const GrayPixels& input, bool smoothFirst, double low, double high) {
   GrayPixels edges(input.width, input.height, 0xCD);
   RunEdgePipeline(input.View(), smoothFirst,
-                  EdgeTarget{edges.pixels.data(), static_cast<std::size_t>(input.width), false}, low, high);
+                  EdgeTarget{edges.pixels.data(), static_cast<std::size_t>(input.width), false},
+                  low, high);
   return edges;
 }
 
@@ -88,9 +102,11 @@ void ExpectSameAsPlain(const GrayPixels& source, const char* what) {
   ASSERT_EQ(plainSmooth.pixels, fastSmooth.pixels) << what << " smoothing";
   for (const Thresholds& t : kThresholds) {
     // The source itself as a smoothed image, then the smoothing fused in.
-    ASSERT_EQ(PlainEdges(source, t.low, t.high).pixels, PipelineEdges(source, false, t.low, t.high).pixels)
+    ASSERT_EQ(PlainEdges(source, t.low, t.high).pixels,
+              PipelineEdges(source, false, t.low, t.high).pixels)
         << what << " edges " << t.low << "," << t.high;
-    ASSERT_EQ(PlainEdges(plainSmooth, t.low, t.high).pixels, PipelineEdges(source, true, t.low, t.high).pixels)
+    ASSERT_EQ(PlainEdges(plainSmooth, t.low, t.high).pixels,
+              PipelineEdges(source, true, t.low, t.high).pixels)
         << what << " fused " << t.low << "," << t.high;
   }
 }
@@ -100,18 +116,20 @@ TEST(FastEdgePath, AllTinySizes) {
   for (int w = 0; w <= 8; ++w)
     for (int h = 0; h <= 8; ++h)
       for (int kind = 0; kind < 6; ++kind) {
-        const std::string what = std::to_string(w) + "x" + std::to_string(h) + " kind " + std::to_string(kind);
+        const std::string what =
+            std::to_string(w) + "x" + std::to_string(h) + " kind " + std::to_string(kind);
         ExpectSameAsPlain(Image(Pattern(kind, w, h, w * 31 + h), w, h), what.c_str());
       }
 }
 
 TEST(FastEdgePath, OddAndWideSizes) {
   const ThreadCount one(1);
-  const int sizes[][2] = {{9, 9}, {17, 5}, {23, 31}, {33, 12}, {64, 48}, {65, 47}, {100, 3},
-                          {3, 100}, {257, 19}, {1031, 7}, {9, 301}, {40000, 8}};
+  const int sizes[][2] = {{9, 9},   {17, 5},  {23, 31},  {33, 12},  {64, 48}, {65, 47},
+                          {100, 3}, {3, 100}, {257, 19}, {1031, 7}, {9, 301}, {40000, 8}};
   for (const auto& s : sizes)
     for (int kind = 0; kind < 6; ++kind) {
-      const std::string what = std::to_string(s[0]) + "x" + std::to_string(s[1]) + " kind " + std::to_string(kind);
+      const std::string what =
+          std::to_string(s[0]) + "x" + std::to_string(s[1]) + " kind " + std::to_string(kind);
       ExpectSameAsPlain(Image(Pattern(kind, s[0], s[1], s[0] + kind), s[0], s[1]), what.c_str());
     }
 }
@@ -137,7 +155,7 @@ TEST(FastEdgePath, SpiralCrossingEveryStripe) {
   std::vector<std::uint8_t> p(static_cast<std::size_t>(w) * h, 0);
   for (int y = 2; y < h - 2; ++y) p[y * w + 5] = p[y * w + 30] = 40;  // two long ridges
   for (int x = 5; x <= 30; ++x) p[(h - 3) * w + x] = 40;              // joined at the bottom
-  p[2 * w + 30] = 250;                                                 // the strong end
+  p[2 * w + 30] = 250;                                                // the strong end
   const GrayPixels smoothed = Image(p, w, h);
   const GrayPixels plain = PlainEdges(smoothed, 10, 500);
   int rowsWithEdges = 0;
@@ -150,7 +168,8 @@ TEST(FastEdgePath, SpiralCrossingEveryStripe) {
   ASSERT_GT(rowsWithEdges, h - 10) << "the path is traced through every stripe";
   for (int threads : {1, 4, 16}) {
     const ThreadCount count(threads);
-    EXPECT_EQ(plain.pixels, PipelineEdges(smoothed, false, 10, 500).pixels) << threads << " threads";
+    EXPECT_EQ(plain.pixels, PipelineEdges(smoothed, false, 10, 500).pixels)
+        << threads << " threads";
   }
 }
 
@@ -169,8 +188,8 @@ std::vector<unsigned char> PlainBmp(const GrayPixels& source, double t1, double 
 TEST(FastEdgePath, BmpWrittenInPlaceMatchesThePlainFlow) {
   // Widths on every side of a multiple of 4 (the BMP padding), several thread counts (the last
   // size is large enough for 8 stripes).
-  const int sizes[][2] = {{1, 1}, {3, 3}, {5, 6}, {6, 5}, {7, 9}, {8, 8}, {13, 11}, {66, 40}, {101, 77},
-                          {401, 700}};
+  const int sizes[][2] = {{1, 1}, {3, 3},   {5, 6},   {6, 5},    {7, 9},
+                          {8, 8}, {13, 11}, {66, 40}, {101, 77}, {401, 700}};
   for (int threads : {1, 3, 8}) {
     const ThreadCount count(threads);
     for (const auto& s : sizes)

@@ -85,11 +85,11 @@ TEST(ChooseSector, WorkedExamples) {
     EdgeSector sector;
   };
   const Case cases[] = {
-      {100, 41, EdgeSector::Horizontal},   {100, 42, EdgeSector::Diagonal},
+      {100, 41, EdgeSector::Horizontal},    {100, 42, EdgeSector::Diagonal},
       {-100, 42, EdgeSector::AntiDiagonal}, {41, -100, EdgeSector::Vertical},
-      {0, 7, EdgeSector::Vertical},        {7, 0, EdgeSector::Horizontal},
-      {0, 0, EdgeSector::AntiDiagonal},    {-5, -5, EdgeSector::Diagonal},
-      {5, -5, EdgeSector::AntiDiagonal},   {-1020, -1020, EdgeSector::Diagonal},
+      {0, 7, EdgeSector::Vertical},         {7, 0, EdgeSector::Horizontal},
+      {0, 0, EdgeSector::AntiDiagonal},     {-5, -5, EdgeSector::Diagonal},
+      {5, -5, EdgeSector::AntiDiagonal},    {-1020, -1020, EdgeSector::Diagonal},
   };
   for (const Case& c : cases) EXPECT_EQ(c.sector, ChooseSector(c.gx, c.gy)) << c.gx << "," << c.gy;
 }
@@ -116,7 +116,8 @@ TEST(SuppressNonMaxima, ComparisonBoundaries) {
       {"NaN low and high: weak", 3, 4, 5, kNaN, kNaN, EdgeWeak},
       {"low compared in double: sqrt 2 in double exceeds sqrtf 2", 1, 1, root2, std::sqrt(2.0), 9,
        EdgeNone},
-      {"low equal to the widened float passes", 1, 1, root2, static_cast<double>(root2), 9, EdgeWeak},
+      {"low equal to the widened float passes", 1, 1, root2, static_cast<double>(root2), 9,
+       EdgeWeak},
       {"high compared in double: just below the widened float", 1, 1, root2, 0,
        static_cast<double>(root2) - 1e-12, EdgeStrong},
       {"low 0: no gradient passes and beats zero neighbours", 0, 0, 0, 0, 1, EdgeWeak},
@@ -140,7 +141,8 @@ TEST(SuppressNonMaxima, EqualNeighboursAlongTheGradientBothSurvive) {
   for (int x = 1; x <= 3; ++x) g.gx[5 + x] = 100;
   g.magnitude[6] = 100, g.magnitude[7] = 100, g.magnitude[8] = 99;
   const std::vector<std::uint8_t> got = Classify(g, 5, 3, 10, 200);
-  EXPECT_EQ((std::vector<std::uint8_t>{0, 1, 1, 0, 0}), std::vector<std::uint8_t>(got.begin() + 5, got.begin() + 10));
+  EXPECT_EQ((std::vector<std::uint8_t>{0, 1, 1, 0, 0}),
+            std::vector<std::uint8_t>(got.begin() + 5, got.begin() + 10));
 }
 
 TEST(DetectEdgesFirstHalf, ImagesBelowThreePixelsGetNothing) {

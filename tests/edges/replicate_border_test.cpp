@@ -40,8 +40,8 @@ void ExpectSameAsReference(const GrayPixels& input, const std::string& what, int
     for (bool smoothFirst : {false, true})
       ASSERT_EQ(ReferenceEdges(input, smoothFirst, t).pixels,
                 PipelineEdges(input.View(), smoothFirst, t, EdgeBorder::Replicate, threads).pixels)
-          << what << (smoothFirst ? " fused" : " smoothed") << " thresholds " << t.low << "," << t.high
-          << " threads " << threads;
+          << what << (smoothFirst ? " fused" : " smoothed") << " thresholds " << t.low << ","
+          << t.high << " threads " << threads;
 }
 
 std::string Describe(int w, int h, int kind) {
@@ -70,13 +70,14 @@ TEST(EdgeBorderReplicate, AllTinySizes) {
   for (int w = 0; w <= 8; ++w)
     for (int h = 0; h <= 8; ++h)
       for (int kind = 0; kind < kPatternKinds; ++kind)
-        ExpectSameAsReference(GrayPixels(Pattern(kind, w, h, w * 31 + h), w, h), Describe(w, h, kind));
+        ExpectSameAsReference(GrayPixels(Pattern(kind, w, h, w * 31 + h), w, h),
+                              Describe(w, h, kind));
 }
 
 TEST(EdgeBorderReplicate, OddAndWideSizes) {
   const ThreadCount one(1);
-  const int sizes[][2] = {{9, 9}, {17, 5}, {23, 31}, {33, 12}, {64, 48}, {65, 47}, {100, 3},
-                          {3, 100}, {257, 19}, {1031, 7}, {9, 301}, {40000, 8}};
+  const int sizes[][2] = {{9, 9},   {17, 5},  {23, 31},  {33, 12},  {64, 48}, {65, 47},
+                          {100, 3}, {3, 100}, {257, 19}, {1031, 7}, {9, 301}, {40000, 8}};
   for (const auto& s : sizes)
     for (int kind = 0; kind < kPatternKinds; ++kind)
       ExpectSameAsReference(GrayPixels(Pattern(kind, s[0], s[1], s[0] + kind), s[0], s[1]),
@@ -98,9 +99,11 @@ TEST(EdgeBorderReplicate, SameBytesForEveryThreadCount) {
   for (int setting : {1, 7, 64}) {
     const ThreadCount count(setting);
     for (int threads : {0, 1, 3, 8}) {
-      EXPECT_EQ(expected.pixels, PipelineEdges(source.View(), true, t, EdgeBorder::Replicate, threads).pixels)
+      EXPECT_EQ(expected.pixels,
+                PipelineEdges(source.View(), true, t, EdgeBorder::Replicate, threads).pixels)
           << "setting " << setting << " argument " << threads;
-      EXPECT_EQ(zeroExpected.pixels, PipelineEdges(source.View(), true, t, EdgeBorder::Zero, threads).pixels)
+      EXPECT_EQ(zeroExpected.pixels,
+                PipelineEdges(source.View(), true, t, EdgeBorder::Zero, threads).pixels)
           << "zero border, setting " << setting << " argument " << threads;
     }
   }
@@ -112,7 +115,8 @@ TEST(EdgeBorderReplicate, ThreadArgumentOverEveryPatternAndThreshold) {
   const int w = 401, h = 700;
   for (int kind = 0; kind < kPatternKinds; ++kind)
     for (int threads : {1, 3, 8})
-      ExpectSameAsReference(GrayPixels(Pattern(kind, w, h, kind + 1), w, h), Describe(w, h, kind), threads);
+      ExpectSameAsReference(GrayPixels(Pattern(kind, w, h, kind + 1), w, h), Describe(w, h, kind),
+                            threads);
 }
 
 TEST(EdgeBorderReplicate, StridedInputAndBottomUpPaddedTarget) {
@@ -127,7 +131,8 @@ TEST(EdgeBorderReplicate, StridedInputAndBottomUpPaddedTarget) {
         const GrayPixels outer(Pattern(kind, outerW, h + 2, kind + w), outerW, h + 2);
         GrayPixels packed(w, h);
         for (int y = 0; y < h; ++y)
-          for (int x = 0; x < w; ++x) packed.pixels[y * w + x] = outer.pixels[(y + 1) * outerW + x + 5];
+          for (int x = 0; x < w; ++x)
+            packed.pixels[y * w + x] = outer.pixels[(y + 1) * outerW + x + 5];
         ImageView view = outer.View().Crop(5, 1, w, h);
         std::vector<std::uint8_t> flipped;
         if (negative) {  // the same pixels, rows stored bottom-up
@@ -141,8 +146,8 @@ TEST(EdgeBorderReplicate, StridedInputAndBottomUpPaddedTarget) {
         for (const Thresholds& t : kThresholds)
           for (bool smoothFirst : {false, true}) {
             std::vector<std::uint8_t> target(stride * h, 0xCD);
-            RunEdgePipeline(view, smoothFirst, EdgeTarget{target.data(), stride, true}, t.low, t.high,
-                            EdgeBorder::Replicate);
+            RunEdgePipeline(view, smoothFirst, EdgeTarget{target.data(), stride, true}, t.low,
+                            t.high, EdgeBorder::Replicate);
             const GrayPixels expected = ReferenceEdges(packed, smoothFirst, t);
             for (int y = 0; y < h; ++y) {
               const std::uint8_t* row = target.data() + (h - 1 - y) * stride;
@@ -150,7 +155,8 @@ TEST(EdgeBorderReplicate, StridedInputAndBottomUpPaddedTarget) {
               ASSERT_EQ(std::vector<std::uint8_t>(expectedRow, expectedRow + w),
                         std::vector<std::uint8_t>(row, row + w))
                   << Describe(w, h, kind) << " row " << y << (negative ? " negative stride" : "");
-              ASSERT_EQ(std::vector<std::uint8_t>(3, 0), std::vector<std::uint8_t>(row + w, row + stride));
+              ASSERT_EQ(std::vector<std::uint8_t>(3, 0),
+                        std::vector<std::uint8_t>(row + w, row + stride));
             }
           }
       }
@@ -161,7 +167,8 @@ TEST(EdgeBorderReplicate, UniformImageHasNoEdge) {
   // every interior pixel would be strong, with either border). The zero border, by contrast,
   // sees a step at the frame of a bright image.
   const ThreadCount one(1);
-  const int sizes[][2] = {{1, 1}, {3, 3}, {4, 4}, {5, 5}, {7, 3}, {3, 9}, {64, 48}, {257, 19}, {401, 700}};
+  const int sizes[][2] = {{1, 1}, {3, 3},   {4, 4},    {5, 5},    {7, 3},
+                          {3, 9}, {64, 48}, {257, 19}, {401, 700}};
   for (int grey : {0, 1, 100, 254, 255})
     for (const auto& s : sizes) {
       const GrayPixels uniform(s[0], s[1], static_cast<std::uint8_t>(grey));
@@ -171,13 +178,15 @@ TEST(EdgeBorderReplicate, UniformImageHasNoEdge) {
         for (bool smoothFirst : {false, true})
           for (int threads : {0, 3})
             ASSERT_EQ(none.pixels,
-                      PipelineEdges(uniform.View(), smoothFirst, t, EdgeBorder::Replicate, threads).pixels)
-                << "grey " << grey << " " << s[0] << "x" << s[1] << " thresholds " << t.low << "," << t.high
-                << (smoothFirst ? " fused" : " smoothed");
+                      PipelineEdges(uniform.View(), smoothFirst, t, EdgeBorder::Replicate, threads)
+                          .pixels)
+                << "grey " << grey << " " << s[0] << "x" << s[1] << " thresholds " << t.low << ","
+                << t.high << (smoothFirst ? " fused" : " smoothed");
       }
     }
   const GrayPixels bright(64, 48, 200);
-  EXPECT_NE(GrayPixels(64, 48).pixels, PipelineEdges(bright.View(), true, {20, 60}, EdgeBorder::Zero).pixels);
+  EXPECT_NE(GrayPixels(64, 48).pixels,
+            PipelineEdges(bright.View(), true, {20, 60}, EdgeBorder::Zero).pixels);
 }
 
 }  // namespace

@@ -17,11 +17,8 @@ TEST(SmoothGaussian, ImpulseGivesTheTruncatedKernel) {
   const GrayPixels source = Impulse(9, 9, 4, 4, 255);
   GrayPixels target(9, 9);
   SmoothGaussian(source.View(), target.pixels.data());
-  const std::uint8_t block[5][5] = {{3, 7, 8, 7, 3},
-                                    {7, 14, 17, 14, 7},
-                                    {8, 17, 22, 17, 8},
-                                    {7, 14, 17, 14, 7},
-                                    {3, 7, 8, 7, 3}};
+  const std::uint8_t block[5][5] = {
+      {3, 7, 8, 7, 3}, {7, 14, 17, 14, 7}, {8, 17, 22, 17, 8}, {7, 14, 17, 14, 7}, {3, 7, 8, 7, 3}};
   for (int y = 0; y < 9; ++y)
     for (int x = 0; x < 9; ++x) {
       const bool inside = x >= 2 && x <= 6 && y >= 2 && y <= 6;
@@ -40,7 +37,8 @@ TEST(SmoothGaussian, WritesOnlyTheInteriorAndTruncates) {
   GrayPixels uniform(7, 6);
   uniform.pixels.assign(42, 200);
   const Case cases[] = {
-      {"corner weight 4: 1020 / 289 = 3.53 truncates to 3", 9, 9, Impulse(9, 9, 6, 6, 255), 4, 4, 3},
+      {"corner weight 4: 1020 / 289 = 3.53 truncates to 3", 9, 9, Impulse(9, 9, 6, 6, 255), 4, 4,
+       3},
       {"centre weight 25 of a 1: 25 / 289 truncates to 0", 9, 9, Impulse(9, 9, 4, 4, 1), 4, 4, 0},
       {"5 x 5 writes its single interior pixel", 5, 5, Impulse(5, 5, 2, 2, 255), 2, 2, 22},
       {"uniform stays uniform inside", 7, 6, uniform, 4, 3, 200},

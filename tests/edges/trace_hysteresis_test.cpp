@@ -17,7 +17,9 @@ struct Case {
 
 TEST(TraceHysteresis, Table) {
   const Case cases[] = {
-      {"worked example 7 x 5", 7, 5,
+      {"worked example 7 x 5",
+       7,
+       5,
        {0, 0, 0, 0, 0, 0, 0,  //
         0, 2, 1, 0, 0, 1, 0,  //
         0, 0, 0, 1, 0, 1, 0,  //
@@ -28,13 +30,19 @@ TEST(TraceHysteresis, Table) {
         0, 0, 0, 1, 0, 1, 0,  //
         0, 0, 0, 0, 1, 0, 0,  //
         0, 0, 0, 0, 0, 0, 0}},
-      {"no strong pixel: nothing", 4, 4,
+      {"no strong pixel: nothing",
+       4,
+       4,
        {0, 0, 0, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0},
        {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"a diagonal touch joins", 4, 4,
+      {"a diagonal touch joins",
+       4,
+       4,
        {0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0},
        {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0}},
-      {"groups touching only through the outer column stay apart", 4, 5,
+      {"groups touching only through the outer column stay apart",
+       4,
+       5,
        {0, 0, 0, 0,  //
         0, 0, 2, 1,  //
         0, 0, 0, 1,  //
@@ -45,7 +53,9 @@ TEST(TraceHysteresis, Table) {
         0, 0, 0, 0,  //
         0, 0, 0, 0,  //
         0, 0, 0, 0}},
-      {"strong pixels on the outer ring are not seeds", 3, 3,
+      {"strong pixels on the outer ring are not seeds",
+       3,
+       3,
        {2, 2, 2, 2, 1, 2, 2, 2, 2},
        {0, 0, 0, 0, 0, 0, 0, 0, 0}},
       {"below 3 pixels: no interior", 2, 3, {2, 2, 2, 2, 2, 2}, {0, 0, 0, 0, 0, 0}},

@@ -18,7 +18,8 @@ namespace {
 
 std::vector<unsigned char> Read(const char* path) {
   std::ifstream in(path, std::ios::binary);
-  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in),
+                                    std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -27,7 +28,8 @@ int main(int argc, char** argv) {
   if (argc != 4) return 2;
   const auto screen = Read(argv[1]), icon = Read(argv[2]);
   int width = 0, height = 0, channels = 0;
-  unsigned char* rgba = stbi_load_from_memory(screen.data(), static_cast<int>(screen.size()), &width, &height, &channels, 4);
+  unsigned char* rgba = stbi_load_from_memory(screen.data(), static_cast<int>(screen.size()),
+                                              &width, &height, &channels, 4);
   if (rgba == nullptr) return 1;
   std::vector<unsigned char> grab(8 + static_cast<std::size_t>(width) * height * 4);
   const std::int32_t size[2] = {width, height};
@@ -38,10 +40,10 @@ int main(int argc, char** argv) {
   }
   stbi_image_free(rgba);
   const std::string dir = argv[3];
-  std::ofstream(dir + "/screen.bgra", std::ios::binary).write(reinterpret_cast<const char*>(grab.data()),
-                                                             static_cast<std::streamsize>(grab.size()));
-  char* list = MatchTemplateBytes(screen.data(), static_cast<std::int32_t>(screen.size()), icon.data(),
-                                  static_cast<std::int32_t>(icon.size()), 0.9);
+  std::ofstream(dir + "/screen.bgra", std::ios::binary)
+      .write(reinterpret_cast<const char*>(grab.data()), static_cast<std::streamsize>(grab.size()));
+  char* list = MatchTemplateBytes(screen.data(), static_cast<std::int32_t>(screen.size()),
+                                  icon.data(), static_cast<std::int32_t>(icon.size()), 0.9);
   std::ofstream expected(dir + "/expected.txt", std::ios::binary);
   expected << "status 0: " << imgseek_status_text(0) << "\n" << (list ? list : "") << "\n";
   FreeMemory(list);

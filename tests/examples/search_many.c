@@ -13,7 +13,10 @@ static unsigned char* ReadFile(const char* path, long* length) {
   *length = ftell(f);
   rewind(f);
   unsigned char* data = malloc(*length);
-  if (data && fread(data, 1, *length, f) != (size_t)*length) { free(data); data = NULL; }
+  if (data && fread(data, 1, *length, f) != (size_t)*length) {
+    free(data);
+    data = NULL;
+  }
   fclose(f);
   return data;
 }
@@ -43,7 +46,7 @@ int main(void) {
 
   imgseek_source* source = NULL;
   int32_t status = imgseek_source_open(&screen, NULL, &source);
-  free(grab);  /* the source keeps its own copy: the grab's buffer may go at once */
+  free(grab); /* the source keeps its own copy: the grab's buffer may go at once */
   if (status != IMGSEEK_OK) return 1;
 
   imgseek_search_options options;
@@ -53,7 +56,7 @@ int main(void) {
   int32_t counts[2];
   status = imgseek_source_search_many(source, templates, 2, &options, &matches, counts);
   printf("status %d: %s\n", status, imgseek_status_text(status));
-  int32_t at = 0;  /* template 0's hits first, then template 1's */
+  int32_t at = 0; /* template 0's hits first, then template 1's */
   for (int i = 0; i < 2 && (status == IMGSEEK_OK || status == IMGSEEK_NOT_FOUND); ++i) {
     printf("%s:", names[i]);
     for (int32_t k = 0; k < counts[i]; ++k, ++at)

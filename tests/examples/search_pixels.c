@@ -13,7 +13,10 @@ static unsigned char* ReadFile(const char* path, long* length) {
   *length = ftell(f);
   rewind(f);
   unsigned char* data = malloc(*length);
-  if (data && fread(data, 1, *length, f) != (size_t)*length) { free(data); data = NULL; }
+  if (data && fread(data, 1, *length, f) != (size_t)*length) {
+    free(data);
+    data = NULL;
+  }
   fclose(f);
   return data;
 }
@@ -32,12 +35,12 @@ int main(void) {
   screen.format = IMGSEEK_BGRA32;
   screen.width = width;
   screen.height = height;
-  screen.stride = 4 * width;       /* bytes from one row to the next */
+  screen.stride = 4 * width; /* bytes from one row to the next */
 
   imgseek_image templ = {0};
   templ.data = icon;
   templ.length = iconLength;
-  templ.format = IMGSEEK_ENCODED;  /* a PNG file, as it is */
+  templ.format = IMGSEEK_ENCODED; /* a PNG file, as it is */
 
   imgseek_search_options options;
   imgseek_search_options_init(&options);
@@ -58,7 +61,7 @@ int main(void) {
   } else if (info.reason[0]) {
     printf("reason: %s\n", info.reason);
   }
-  FreeMemory(matches);  /* the library's block goes back to the library; NULL is fine */
+  FreeMemory(matches); /* the library's block goes back to the library; NULL is fine */
   free(grab);
   free(icon);
   return status == IMGSEEK_OK || status == IMGSEEK_NOT_FOUND ? 0 : 1;

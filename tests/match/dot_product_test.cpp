@@ -19,7 +19,8 @@ struct Kernel {
 
 std::vector<Kernel> KernelsHere() {
   std::vector<Kernel> kernels;
-  for (const MatchKernels* table : test::MatchKernelsHere()) kernels.push_back({table->name, table->dot});
+  for (const MatchKernels* table : test::MatchKernelsHere())
+    kernels.push_back({table->name, table->dot});
   return kernels;
 }
 

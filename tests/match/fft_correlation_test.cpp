@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "base/cpu_features.h"
-#include "match/kernels/dot_product.h"
-#include "match/fft/fft_scan.h"
-#include "match/plan/scan_plan.h"
-#include "match/fft/fft_transform.h"
-#include "match/scan_correlation.h"
 #include "match/core/template_stats.h"
+#include "match/fft/fft_scan.h"
+#include "match/fft/fft_transform.h"
+#include "match/kernels/dot_product.h"
+#include "match/plan/scan_plan.h"
+#include "match/scan_correlation.h"
 #include "reference/match_reference.h"
 #include "support/image_files.h"
 #include "support/kernel_tables.h"
@@ -119,7 +119,8 @@ TEST(FftTransform, EveryTransposeMovesEachElement) {
         for (int c = 0; c < columns; ++c)
           for (int r = 0; r < outStride; ++r) {
             const double want = r < rows ? in[static_cast<std::size_t>(r * inStride + c)] : -1.0;
-            ASSERT_EQ(want, out[static_cast<std::size_t>(c * outStride + r)]) << "at " << c << ", " << r;
+            ASSERT_EQ(want, out[static_cast<std::size_t>(c * outStride + r)])
+                << "at " << c << ", " << r;
           }
       }
 }
@@ -161,8 +162,8 @@ TEST(FftCorrelation, EveryValueIsWithinTheBoundOfTheExactCrossTerm) {
       for (int x0 = 0; x0 < columns; x0 += blockX) tiles.push_back({x0, y0});
     for (std::size_t t = 0; t < tiles.size(); t += 2) {
       const bool both = t + 1 < tiles.size();
-      ForwardTilePair(correlator, ImageView{source.data(), c.W, c.H, c.W}, tiles[t], both ? &tiles[t + 1] : nullptr,
-                      ws);
+      ForwardTilePair(correlator, ImageView{source.data(), c.W, c.H, c.W}, tiles[t],
+                      both ? &tiles[t + 1] : nullptr, ws);
       MultiplyTileSpectrum(correlator, ws, ws.transposedRe.data(), ws.transposedIm.data(), false);
       InverseTilePair(correlator, ws.transposedRe.data(), ws.transposedIm.data(), blockX, ws);
       for (int half = 0; half < (both ? 2 : 1); ++half) {
@@ -213,15 +214,21 @@ TEST(FftScan, EqualsThePlainScanBitForBitInTheSameOrder) {
       {Fill::Textured, 640, 480, 200, 171, 0, 0},  // cross terms beyond 32 bits
   };
   for (const ScanCase& c : cases) {
-    const auto source = test::FilledGray(c.fill, c.W, c.H, static_cast<std::uint32_t>(c.w * 7 + c.h));
+    const auto source =
+        test::FilledGray(c.fill, c.W, c.H, static_cast<std::uint32_t>(c.w * 7 + c.h));
     // A template cut from the source, with a few pixels changed so that it is not flat.
     auto templ = test::CropGray(source, c.W, c.W - c.w - 1 > 0 ? 1 : 0, c.H - c.h, c.w, c.h);
     if (c.fill == Fill::Checkerboard) templ[0] = 77;
     FftTiles tiles{c.nx, c.ny};
     if (c.nx == 0) tiles = ChooseFftTiles(c.W, c.H, c.w, c.h, 1, test::CostModelKernels(32));
     ASSERT_GT(tiles.nx, 0);
-    ScanInput in{ImageView{source.data(), c.W, c.H, c.W}, templ.data(), c.w, c.h,
-                 ComputeTemplateStats(templ.data(), c.w, c.h), 0.0, &PortableMatchKernels()};
+    ScanInput in{ImageView{source.data(), c.W, c.H, c.W},
+                 templ.data(),
+                 c.w,
+                 c.h,
+                 ComputeTemplateStats(templ.data(), c.w, c.h),
+                 0.0,
+                 &PortableMatchKernels()};
     for (double threshold : {-1.0, 0.5, 0.97, std::numeric_limits<double>::quiet_NaN()}) {
       in.threshold = threshold;
       std::vector<MatchCandidate> expected;
@@ -252,25 +259,30 @@ TEST(FftScan, TemplatesOfSeveralSizesShareTilesExactly) {
   const auto source = test::FilledGray(Fill::Textured, W, H, 41);
   const int sizes[][2] = {{30, 26}, {47, 47}, {20, 39}, {61, 50}};
   std::vector<std::vector<std::uint8_t>> templates;
-  for (const auto& size : sizes) templates.push_back(test::CropGray(source, W, 3, 5, size[0], size[1]));
+  for (const auto& size : sizes)
+    templates.push_back(test::CropGray(source, W, 3, 5, size[0], size[1]));
   for (int count : {1, 2, 4}) {
     for (double threshold : {-1.0, 0.6}) {
       std::vector<ScanInput> inputs;
       for (int k = 0; k < count; ++k)
-        inputs.push_back({ImageView{source.data(), W, H, W}, templates[static_cast<std::size_t>(k)].data(),
-                          sizes[k][0], sizes[k][1],
-                          ComputeTemplateStats(templates[static_cast<std::size_t>(k)].data(), sizes[k][0], sizes[k][1]),
+        inputs.push_back({ImageView{source.data(), W, H, W},
+                          templates[static_cast<std::size_t>(k)].data(), sizes[k][0], sizes[k][1],
+                          ComputeTemplateStats(templates[static_cast<std::size_t>(k)].data(),
+                                               sizes[k][0], sizes[k][1]),
                           threshold, &ActiveMatchKernels()});
       for (int threads : {1, 3}) {
-        SCOPED_TRACE(testing::Message() << count << " templates, threshold " << threshold << ", threads " << threads);
+        SCOPED_TRACE(testing::Message()
+                     << count << " templates, threshold " << threshold << ", threads " << threads);
         for (ScanInput& in : inputs) in.threads = threads;
         std::vector<std::vector<MatchCandidate>> actual(static_cast<std::size_t>(count));
-        ASSERT_TRUE(ScanCorrelationFftSizes(inputs.data(), count, FftTiles{128, 64}, actual.data()));
+        ASSERT_TRUE(
+            ScanCorrelationFftSizes(inputs.data(), count, FftTiles{128, 64}, actual.data()));
         for (int k = 0; k < count; ++k) {
           SCOPED_TRACE(testing::Message() << "template " << k);
           std::vector<MatchCandidate> expected;
           ScanCorrelationReference(inputs[static_cast<std::size_t>(k)], expected);
-          ASSERT_NO_FATAL_FAILURE(test::ExpectSameCandidates(expected, actual[static_cast<std::size_t>(k)]));
+          ASSERT_NO_FATAL_FAILURE(
+              test::ExpectSameCandidates(expected, actual[static_cast<std::size_t>(k)]));
         }
       }
     }
@@ -281,9 +293,9 @@ TEST(FftScan, TemplatesOfSeveralSizesShareTilesExactly) {
 // keeps a 32 x 32 template on the direct path and still takes the transforms for 128 x 128.
 TEST(FftScan, ByteDotProductsMoveTheGreyChoice) {
   MatchKernels pairs = test::CostModelKernels(32), bytes = pairs;
-  bytes.correlateBytes = [](const std::int32_t*, std::ptrdiff_t, const std::int32_t*, std::int32_t, std::int32_t,
-                            const std::uint8_t*, std::int32_t, std::int32_t, const std::int32_t*, std::int32_t*,
-                            std::ptrdiff_t) {};
+  bytes.correlateBytes = [](const std::int32_t*, std::ptrdiff_t, const std::int32_t*, std::int32_t,
+                            std::int32_t, const std::uint8_t*, std::int32_t, std::int32_t,
+                            const std::int32_t*, std::int32_t*, std::ptrdiff_t) {};
   EXPECT_GT(ChooseFftTiles(1920, 1080, 32, 32, 1, pairs).nx, 0);
   EXPECT_EQ(0, ChooseFftTiles(1920, 1080, 32, 32, 1, bytes).nx);
   EXPECT_GT(ChooseFftTiles(1920, 1080, 128, 128, 1, bytes).nx, 0);
@@ -297,7 +309,8 @@ TEST(FftScan, ChosenOnlyForLargeTemplatesAndWithinTheBound) {
   EXPECT_LE(FftErrorBound(large.nx, large.ny, 128 * 128), kFftMaxError);
   for (int side : {48, 64, 96, 128, 200, 400, 1000}) {
     for (int threads : {1, 15}) {
-      const FftTiles t = ChooseFftTiles(3840, 2160, side, side, threads, test::CostModelKernels(16));
+      const FftTiles t =
+          ChooseFftTiles(3840, 2160, side, side, threads, test::CostModelKernels(16));
       if (t.nx == 0) continue;
       EXPECT_LE(FftErrorBound(t.nx, t.ny, static_cast<std::int64_t>(side) * side), kFftMaxError);
       EXPECT_GE(t.nx, side);

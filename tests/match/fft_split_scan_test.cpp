@@ -16,12 +16,12 @@
 #include <random>
 #include <vector>
 
+#include "match/core/template_stats.h"
 #include "match/fft/fft_correlation.h"
 #include "match/fft/fft_scan.h"
-#include "match/plan/scan_plan.h"
 #include "match/fft/fft_split_correlation.h"
+#include "match/plan/scan_plan.h"
 #include "match/scan_correlation.h"
-#include "match/core/template_stats.h"
 #include "reference/match_reference.h"
 #include "support/image_files.h"
 #include "support/kernel_tables.h"
@@ -67,11 +67,14 @@ TEST(FftSplitCorrelation, TheLargestTileAndSubTemplateStayWithinTheBound) {
   const double bound = FftErrorBound(nx, ny, static_cast<std::int64_t>(w) * h, kFftCentre);
   ASSERT_LE(bound, kFftMaxError);
   for (int fill = 0; fill < 2; ++fill) {
-    std::vector<std::uint8_t> source(static_cast<std::size_t>(W) * H), templ(static_cast<std::size_t>(w) * h);
+    std::vector<std::uint8_t> source(static_cast<std::size_t>(W) * H),
+        templ(static_cast<std::size_t>(w) * h);
     for (int y = 0; y < H; ++y)
-      for (int x = 0; x < W; ++x) source[static_cast<std::size_t>(y) * W + x] = fill && (x + y) % 2 ? 255 : 0;
+      for (int x = 0; x < W; ++x)
+        source[static_cast<std::size_t>(y) * W + x] = fill && (x + y) % 2 ? 255 : 0;
     for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) templ[static_cast<std::size_t>(y) * w + x] = fill && (x + y) % 2 ? 255 : 0;
+      for (int x = 0; x < w; ++x)
+        templ[static_cast<std::size_t>(y) * w + x] = fill && (x + y) % 2 ? 255 : 0;
     const FftSplitShape shape = MakeFftSplitShape(nx, ny);
     FftSplitWorkspace ws(shape);
     FftSubSpectrum spectrum;
@@ -81,7 +84,8 @@ TEST(FftSplitCorrelation, TheLargestTileAndSubTemplateStayWithinTheBound) {
     CorrelateFftSplitPair(shape, spectrum, 512, ws);
     std::mt19937 random(3);
     std::vector<std::pair<int, int>> spots = {{0, 0}, {511, 0}, {0, 255}, {511, 255}};
-    for (int k = 0; k < 12; ++k) spots.push_back({static_cast<int>(random() % 512), static_cast<int>(random() % 256)});
+    for (int k = 0; k < 12; ++k)
+      spots.push_back({static_cast<int>(random() % 512), static_cast<int>(random() % 256)});
     for (const auto& [x, y] : spots) {
       for (int half = 0; half < 2; ++half) {
         const double v = (half ? ws.im : ws.re)[static_cast<std::size_t>(y * shape.stride + x)];
@@ -103,14 +107,20 @@ struct SplitCase {
 };
 
 void ExpectSameAsReference(const SplitCase& c) {
-  const auto source = test::FilledGray(c.fill, c.W, c.H, static_cast<std::uint32_t>(c.w * 31 + c.h));
+  const auto source =
+      test::FilledGray(c.fill, c.W, c.H, static_cast<std::uint32_t>(c.w * 31 + c.h));
   auto templ = test::CropGray(source, c.W, (c.W - c.w) / 3, (c.H - c.h) / 2, c.w, c.h);
   if (c.fill == Fill::Checkerboard || c.fill == Fill::White) templ[0] = 77;
   ASSERT_EQ(c.subsX, FftSplitCount(c.w, c.split.nx, c.split.stepX));
   ASSERT_EQ(c.subsY, FftSplitCount(c.h, c.split.ny, c.split.stepY));
   ASSERT_TRUE(FftSplitFits(c.w, c.h, c.split));
-  ScanInput in{ImageView{source.data(), c.W, c.H, c.W}, templ.data(), c.w, c.h,
-               ComputeTemplateStats(templ.data(), c.w, c.h), 0.0, &PortableMatchKernels()};
+  ScanInput in{ImageView{source.data(), c.W, c.H, c.W},
+               templ.data(),
+               c.w,
+               c.h,
+               ComputeTemplateStats(templ.data(), c.w, c.h),
+               0.0,
+               &PortableMatchKernels()};
   // The same pixels stored bottom-up, with padded rows.
   const std::ptrdiff_t padded = c.W + 5;
   std::vector<std::uint8_t> bottomUp(static_cast<std::size_t>(padded) * c.H, 0xEE);
@@ -132,10 +142,10 @@ void ExpectSameAsReference(const SplitCase& c) {
       for (int threads : {1, 4}) {
         SCOPED_TRACE(testing::Message()
                      << "source " << c.W << "x" << c.H << ", template " << c.w << "x" << c.h
-                     << ", tiles " << c.split.nx << "x" << c.split.ny << ", steps "
-                     << c.split.stepX << "x" << c.split.stepY << ", groups of "
-                     << c.split.groupPlacements << ", threshold " << threshold << ", kernels "
-                     << kernels->name << ", threads " << threads);
+                     << ", tiles " << c.split.nx << "x" << c.split.ny << ", steps " << c.split.stepX
+                     << "x" << c.split.stepY << ", groups of " << c.split.groupPlacements
+                     << ", threshold " << threshold << ", kernels " << kernels->name << ", threads "
+                     << threads);
         ScanInput run = in;
         run.kernels = kernels;
         run.threads = threads;

@@ -42,8 +42,9 @@ TEST(FormatMatchList, RoundsExactlyAsPrintfInTheCLocale) {
     state ^= state >> 7;
     state ^= state << 17;
     // Values near four-decimal ties, across [-1, 1].
-    const double score = static_cast<double>(static_cast<std::int64_t>(state % 40001) - 20000) / 20000.0 +
-                         ((state >> 40) % 3 == 0 ? 0.00005 : 0.0);
+    const double score =
+        static_cast<double>(static_cast<std::int64_t>(state % 40001) - 20000) / 20000.0 +
+        ((state >> 40) % 3 == 0 ? 0.00005 : 0.0);
     char expected[64];
     std::snprintf(expected, sizeof expected, "3,4,%.4f", score);
     ASSERT_EQ(expected, FormatMatchListText({{3, 4, score}})) << score;

@@ -20,7 +20,9 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-Bytes GrayPng(const std::vector<std::uint8_t>& gray, int w, int h) { return EncodePng(gray, w, h, 1); }
+Bytes GrayPng(const std::vector<std::uint8_t>& gray, int w, int h) {
+  return EncodePng(gray, w, h, 1);
+}
 
 TEST(MatchTemplate, SmallImages) {
   struct Case {
@@ -35,20 +37,44 @@ TEST(MatchTemplate, SmallImages) {
   const std::vector<std::uint8_t> flat(16, 9);
   const Case cases[] = {
       {"worked example, threshold 0.5", {10, 20, 10}, 3, 1, {10, 20}, 2, 1, 0.5, "0,0,1.0000"},
-      {"worked example, threshold -1: half overlap survives", {10, 20, 10}, 3, 1, {10, 20}, 2, 1, -1.0,
+      {"worked example, threshold -1: half overlap survives",
+       {10, 20, 10},
+       3,
+       1,
+       {10, 20},
+       2,
+       1,
+       -1.0,
        "0,0,1.0000|1,0,-1.0000"},
-      {"template as large as the source", {1, 2, 3, 4}, 2, 2, {1, 2, 3, 4}, 2, 2, 0.9, "0,0,1.0000"},
+      {"template as large as the source",
+       {1, 2, 3, 4},
+       2,
+       2,
+       {1, 2, 3, 4},
+       2,
+       2,
+       0.9,
+       "0,0,1.0000"},
       {"template wider than the source", {1, 2, 3, 4}, 2, 2, {1, 2, 3}, 3, 1, -1.0, std::nullopt},
       {"template taller than the source", {1, 2, 3, 4}, 2, 2, {1, 2, 3}, 1, 3, -1.0, std::nullopt},
       {"1 x 1 template: no window has variance", {1, 2, 3, 4}, 2, 2, {7}, 1, 1, -1.0, std::nullopt},
       {"flat source: never a candidate", flat, 4, 4, {1, 2, 3, 4}, 2, 2, -1.0, std::nullopt},
-      {"flat template, threshold above 0", {1, 5, 1, 5, 1, 5}, 6, 1, {3, 3}, 2, 1, 0.01, std::nullopt},
+      {"flat template, threshold above 0",
+       {1, 5, 1, 5, 1, 5},
+       6,
+       1,
+       {3, 3},
+       2,
+       1,
+       0.01,
+       std::nullopt},
       {"NaN threshold", {10, 20, 10}, 3, 1, {10, 20}, 2, 1, kNaN, std::nullopt},
       {"nothing reaches the threshold", {10, 20, 10}, 3, 1, {20, 10}, 2, 1, 1.5, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(c.text, Match(GrayPng(c.source, c.sw, c.sh), GrayPng(c.templ, c.tw, c.th), c.threshold));
+    EXPECT_EQ(c.text,
+              Match(GrayPng(c.source, c.sw, c.sh), GrayPng(c.templ, c.tw, c.th), c.threshold));
   }
 }
 
@@ -73,9 +99,9 @@ TEST(MatchTemplate, FindsCopiesAtTheirPosition) {
     int sw, sh, x, y, tw, th;
   };
   const Case cases[] = {
-      {64, 48, 37, 21, 8, 8},     // below a vector block
-      {80, 60, 0, 0, 17, 5},      // one past a SSE2 block, top-left corner
-      {90, 40, 57, 7, 33, 9},     // one past an AVX2 block, right edge
+      {64, 48, 37, 21, 8, 8},        // below a vector block
+      {80, 60, 0, 0, 17, 5},         // one past a SSE2 block, top-left corner
+      {90, 40, 57, 7, 33, 9},        // one past an AVX2 block, right edge
       {300, 240, 61, 33, 200, 200},  // 40,000 pixels: beyond 32-bit sums of white
   };
   for (const Case& c : cases) {
@@ -94,8 +120,8 @@ TEST(MatchTemplate, SameTextForAnyThreadCountAndKernel) {
   std::vector<std::uint8_t> source(static_cast<std::size_t>(sw) * sh);
   for (int y = 0; y < sh; ++y)
     for (int x = 0; x < sw; ++x)
-      source[static_cast<std::size_t>(y) * sw + x] =
-          static_cast<std::uint8_t>(128 + 60 * std::sin(x * 0.21) * std::cos(y * 0.13) + (x * y) % 7);
+      source[static_cast<std::size_t>(y) * sw + x] = static_cast<std::uint8_t>(
+          128 + 60 * std::sin(x * 0.21) * std::cos(y * 0.13) + (x * y) % 7);
   const auto templ = CropGray(source, sw, 50, 40, 19, 13);
   const Bytes src = GrayPng(source, sw, sh), tpl = GrayPng(templ, 19, 13);
 
@@ -133,14 +159,15 @@ TEST(MatchTemplate, RejectsBadArgumentsBeforeReadingAnything) {
     int32_t templateLength;
   };
   const Case cases[] = {
-      {"null source", nullptr, sl, t, tl},   {"null template", s, sl, nullptr, tl},
-      {"source length 0", s, 0, t, tl},      {"source length negative", s, -5, t, tl},
-      {"template length 0", s, sl, t, 0},    {"template length negative", s, sl, t, -1},
-      {"truncated source", s, 10, t, tl},    {"source is not an image", t + 3, tl - 3, t, tl},
+      {"null source", nullptr, sl, t, tl}, {"null template", s, sl, nullptr, tl},
+      {"source length 0", s, 0, t, tl},    {"source length negative", s, -5, t, tl},
+      {"template length 0", s, sl, t, 0},  {"template length negative", s, sl, t, -1},
+      {"truncated source", s, 10, t, tl},  {"source is not an image", t + 3, tl - 3, t, tl},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(nullptr, MatchTemplateBytes(c.source, c.sourceLength, c.templ, c.templateLength, -1.0));
+    EXPECT_EQ(nullptr,
+              MatchTemplateBytes(c.source, c.sourceLength, c.templ, c.templateLength, -1.0));
   }
   const char sentence[] = "This is a short English sentence, not an image.";
   const auto* words = reinterpret_cast<const unsigned char*>(sentence);
@@ -163,7 +190,8 @@ TEST(MatchTemplate, RepeatedCopiesComeInRowThenColumnOrderEveryTime) {
   for (const auto& at : copies)
     for (int r = 0; r < th; ++r)
       for (int k = 0; k < tw; ++k)
-        source[static_cast<std::size_t>(at[1] + r) * sw + at[0] + k] = templ[static_cast<std::size_t>(r) * tw + k];
+        source[static_cast<std::size_t>(at[1] + r) * sw + at[0] + k] =
+            templ[static_cast<std::size_t>(r) * tw + k];
   const Bytes src = EncodePng(source, sw, sh, 1), tpl = EncodePng(templ, tw, th, 1);
   const std::string expected = "30,20,1.0000|150,20,1.0000|90,100,1.0000|5,130,1.0000";
   for (int round = 0; round < 20; ++round) {

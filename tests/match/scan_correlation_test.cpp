@@ -12,8 +12,8 @@
 #include <limits>
 #include <vector>
 
-#include "match/scan_correlation.h"
 #include "match/core/template_stats.h"
+#include "match/scan_correlation.h"
 #include "reference/match_reference.h"
 #include "support/image_files.h"
 #include "support/kernel_tables.h"
@@ -51,8 +51,13 @@ struct Case {
 void CheckCase(const Case& c, const std::vector<double>& thresholds) {
   const auto source = MakeSource(c.scene, c.W, c.H, static_cast<std::uint32_t>(c.w * 131 + c.h));
   const auto templ = test::CropGray(source, c.W, c.tx, c.ty, c.w, c.h);
-  ScanInput in{ImageView{source.data(), c.W, c.H, c.W}, templ.data(), c.w, c.h,
-               ComputeTemplateStats(templ.data(), c.w, c.h), 0.0, &PortableMatchKernels()};
+  ScanInput in{ImageView{source.data(), c.W, c.H, c.W},
+               templ.data(),
+               c.w,
+               c.h,
+               ComputeTemplateStats(templ.data(), c.w, c.h),
+               0.0,
+               &PortableMatchKernels()};
   // The same pixels with padded rows, and stored bottom-up (a negative stride).
   const std::ptrdiff_t padded = c.W + 13;
   std::vector<std::uint8_t> paddedRows(static_cast<std::size_t>(padded) * c.H, 0xEE);
@@ -73,10 +78,10 @@ void CheckCase(const Case& c, const std::vector<double>& thresholds) {
     for (const MatchKernels* kernels : test::MatchKernelsHere()) {
       for (int threads : {1, 4}) {
         const ImageView layout = layouts[threads == 1 ? (c.w + c.h) % 3 : 0];
-        SCOPED_TRACE(testing::Message() << "source " << c.W << "x" << c.H << ", template " << c.w
-                                        << "x" << c.h << ", threshold " << threshold
-                                        << ", kernels " << kernels->name << ", threads " << threads
-                                        << ", stride " << layout.stride);
+        SCOPED_TRACE(testing::Message()
+                     << "source " << c.W << "x" << c.H << ", template " << c.w << "x" << c.h
+                     << ", threshold " << threshold << ", kernels " << kernels->name << ", threads "
+                     << threads << ", stride " << layout.stride);
         omp_set_num_threads(threads);
         ScanInput run = in;
         run.kernels = kernels;
@@ -85,9 +90,10 @@ void CheckCase(const Case& c, const std::vector<double>& thresholds) {
         ASSERT_TRUE(ScanCorrelation(run, actual));
         if (threads > 1) {
           // Threads merge in no set order; each one's finds stay in row order.
-          std::sort(actual.begin(), actual.end(), [](const MatchCandidate& a, const MatchCandidate& b) {
-            return a.y != b.y ? a.y < b.y : a.x < b.x;
-          });
+          std::sort(actual.begin(), actual.end(),
+                    [](const MatchCandidate& a, const MatchCandidate& b) {
+                      return a.y != b.y ? a.y < b.y : a.x < b.x;
+                    });
         }
         test::ExpectSameCandidates(expected, actual);
       }
@@ -97,7 +103,8 @@ void CheckCase(const Case& c, const std::vector<double>& thresholds) {
 }
 
 TEST(ScanCorrelation, EqualsTheDefinitionAcrossTemplateWidthsAndHeights) {
-  const int widths[] = {1, 2, 3, 7, 8, 9, 15, 16, 17, 23, 24, 25, 31, 32, 33, 47, 48, 49, 63, 64, 65};
+  const int widths[] = {1,  2,  3,  7,  8,  9,  15, 16, 17, 23, 24,
+                        25, 31, 32, 33, 47, 48, 49, 63, 64, 65};
   const int heights[] = {1, 2, 3, 8, 13};
   for (int w : widths)
     for (int h : heights)
@@ -108,13 +115,13 @@ TEST(ScanCorrelation, EqualsTheDefinitionAcrossTemplateWidthsAndHeights) {
 TEST(ScanCorrelation, EqualsTheDefinitionAcrossPlacementCountsAndTiles) {
   const Case cases[] = {
       // Placements per row around the blocks of 32 and the tiles of 512.
-      {Scene::Textured, 8, 9, 8, 8, 0, 0},         // a single placement per row
-      {Scene::Textured, 38, 20, 8, 5, 30, 15},     // 31
-      {Scene::Textured, 39, 20, 8, 5, 31, 0},      // 32
-      {Scene::Textured, 40, 20, 8, 5, 0, 15},      // 33
-      {Scene::Textured, 526, 12, 16, 4, 510, 8},   // 511
-      {Scene::Textured, 527, 12, 16, 4, 400, 2},   // 512
-      {Scene::Textured, 528, 12, 16, 4, 511, 0},   // 513: a second tile of one placement
+      {Scene::Textured, 8, 9, 8, 8, 0, 0},           // a single placement per row
+      {Scene::Textured, 38, 20, 8, 5, 30, 15},       // 31
+      {Scene::Textured, 39, 20, 8, 5, 31, 0},        // 32
+      {Scene::Textured, 40, 20, 8, 5, 0, 15},        // 33
+      {Scene::Textured, 526, 12, 16, 4, 510, 8},     // 511
+      {Scene::Textured, 527, 12, 16, 4, 400, 2},     // 512
+      {Scene::Textured, 528, 12, 16, 4, 511, 0},     // 513: a second tile of one placement
       {Scene::Textured, 1100, 30, 24, 24, 1076, 6},  // three tiles, the last partial
       // Bands of 8 placement rows (32 on one thread): 1, 7, 8, 9, 17, 31, 32, 33 and 65 rows.
       {Scene::Textured, 60, 12, 12, 12, 3, 0},
@@ -129,7 +136,7 @@ TEST(ScanCorrelation, EqualsTheDefinitionAcrossPlacementCountsAndTiles) {
       // Flat stretches: whole blocks skipped, partly flat blocks scored.
       {Scene::FlatBands, 300, 60, 8, 8, 38, 1},
       {Scene::FlatBands, 300, 60, 17, 9, 70, 30},
-      {Scene::FlatBands, 600, 40, 5, 3, 0, 0},     // a flat template: score 0 or nothing
+      {Scene::FlatBands, 600, 40, 5, 3, 0, 0},  // a flat template: score 0 or nothing
       // Large templates.
       {Scene::Textured, 200, 150, 128, 128, 40, 20},
       {Scene::Textured, 260, 140, 181, 100, 60, 30},
@@ -151,8 +158,13 @@ TEST(ScanCorrelation, AFlatTemplateScoresZeroWhereTheWindowVaries) {
   const int W = 70, H = 9, w = 6, h = 3;
   const auto source = MakeSource(Scene::FlatBands, W, H, 7);
   const std::vector<std::uint8_t> templ(static_cast<std::size_t>(w) * h, 77);
-  ScanInput in{ImageView{source.data(), W, H, W}, templ.data(), w, h,
-               ComputeTemplateStats(templ.data(), w, h), 0.0, &ActiveMatchKernels()};
+  ScanInput in{ImageView{source.data(), W, H, W},
+               templ.data(),
+               w,
+               h,
+               ComputeTemplateStats(templ.data(), w, h),
+               0.0,
+               &ActiveMatchKernels()};
   std::vector<MatchCandidate> expected, actual;
   ScanCorrelationReference(in, expected);
   omp_set_num_threads(1);

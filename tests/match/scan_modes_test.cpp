@@ -38,9 +38,13 @@ std::vector<std::uint8_t> Plane(Fill fill, int w, int h, int channel, std::uint3
       switch (fill) {
         case Fill::Random: v = static_cast<std::uint8_t>(random()); break;
         case Fill::Flat: v = 77; break;
-        case Fill::FlatInOneChannel: v = channel == 1 ? 140 : static_cast<std::uint8_t>(random()); break;
+        case Fill::FlatInOneChannel:
+          v = channel == 1 ? 140 : static_cast<std::uint8_t>(random());
+          break;
         case Fill::All255: v = 255; break;
-        case Fill::Smooth: v = static_cast<std::uint8_t>((x * 5 + y * 3 + channel * 40) % 256); break;
+        case Fill::Smooth:
+          v = static_cast<std::uint8_t>((x * 5 + y * 3 + channel * 40) % 256);
+          break;
       }
     }
   return p;
@@ -80,7 +84,8 @@ PlainPlanes Cut(const PlainPlanes& source, int tx, int ty, int w, int h) {
     t.planes[c].resize(static_cast<std::size_t>(w) * h);
     for (int y = 0; y < h; ++y)
       std::memcpy(&t.planes[c][static_cast<std::size_t>(y) * w],
-                  &source.planes[c][static_cast<std::size_t>(ty + y) * source.width + tx], static_cast<std::size_t>(w));
+                  &source.planes[c][static_cast<std::size_t>(ty + y) * source.width + tx],
+                  static_cast<std::size_t>(w));
   }
   return t;
 }
@@ -103,16 +108,21 @@ const Case kCases[] = {
     {"flat template, colour", Fill::Random, Fill::Flat, 3, 40, 30, 7, 6, Mask::None},
     {"flat template, masked", Fill::Random, Fill::Flat, 3, 40, 30, 7, 6, Mask::Disc},
     {"flat in one channel", Fill::FlatInOneChannel, Fill::Random, 3, 45, 30, 8, 6, Mask::None},
-    {"flat in one channel, masked", Fill::FlatInOneChannel, Fill::Random, 3, 45, 30, 8, 6, Mask::Disc},
+    {"flat in one channel, masked", Fill::FlatInOneChannel, Fill::Random, 3, 45, 30, 8, 6,
+     Mask::Disc},
     {"all 255", Fill::All255, Fill::Random, 3, 40, 30, 7, 6, Mask::None},
-    {"all 255 template on a smooth source", Fill::Smooth, Fill::All255, 3, 40, 30, 7, 6, Mask::Stripes},
+    {"all 255 template on a smooth source", Fill::Smooth, Fill::All255, 3, 40, 30, 7, 6,
+     Mask::Stripes},
     {"smooth colour crossing a tile", Fill::Smooth, Fill::Random, 3, 560, 12, 10, 4, Mask::Disc},
-    {"beyond the lanes (per-window kernels)", Fill::Random, Fill::Random, 3, 200, 184, 184, 181, Mask::Disc},
-    {"beyond the lanes, colour, no mask", Fill::Random, Fill::Random, 3, 190, 184, 184, 181, Mask::None},
+    {"beyond the lanes (per-window kernels)", Fill::Random, Fill::Random, 3, 200, 184, 184, 181,
+     Mask::Disc},
+    {"beyond the lanes, colour, no mask", Fill::Random, Fill::Random, 3, 190, 184, 184, 181,
+     Mask::None},
     {"one-pixel template", Fill::Random, Fill::Random, 3, 20, 10, 1, 1, Mask::None},
 };
 
-ModeScanInput ScanOf(const PlainPlanes& source, const PlainPlanes& templ, const MatchKernels& kernels, int threads) {
+ModeScanInput ScanOf(const PlainPlanes& source, const PlainPlanes& templ,
+                     const MatchKernels& kernels, int threads) {
   ModeScanInput in;
   for (int c = 0; c < source.channels; ++c) {
     in.planes[c] = {source.planes[c].data(), source.width, source.height, source.width};
@@ -134,21 +144,24 @@ struct Prepared {
 Prepared Prepare(const Case& c) {
   Prepared p;
   p.source = Picture(c.sourceFill, c.W, c.H, c.channels, 5);
-  p.templ = c.templateFill == Fill::Random ? Cut(p.source, c.W - c.w - 1 > 0 ? 1 : 0, c.H - c.h > 2 ? 2 : 0, c.w, c.h)
-                                           : Picture(c.templateFill, c.w, c.h, c.channels, 8);
+  p.templ = c.templateFill == Fill::Random
+                ? Cut(p.source, c.W - c.w - 1 > 0 ? 1 : 0, c.H - c.h > 2 ? 2 : 0, c.w, c.h)
+                : Picture(c.templateFill, c.w, c.h, c.channels, 8);
   // The scan takes 0/1 masks and zeros where masked out, as the flow makes them.
   const std::vector<std::uint8_t> mask = MakeMask(c.mask, c.w, c.h);
   if (!mask.empty()) {
     p.templ.mask.resize(mask.size());
     for (std::size_t i = 0; i < mask.size(); ++i) {
       p.templ.mask[i] = mask[i] != 0;
-      if (!p.templ.mask[i]) for (int ch = 0; ch < c.channels; ++ch) p.templ.planes[ch][i] = 0;
+      if (!p.templ.mask[i])
+        for (int ch = 0; ch < c.channels; ++ch) p.templ.planes[ch][i] = 0;
     }
   }
   return p;
 }
 
-void ExpectPlainOrder(const std::vector<ScaledCandidate>& expected, std::vector<MatchCandidate> found) {
+void ExpectPlainOrder(const std::vector<ScaledCandidate>& expected,
+                      std::vector<MatchCandidate> found) {
   std::sort(found.begin(), found.end(), [](const MatchCandidate& a, const MatchCandidate& b) {
     return a.y != b.y ? a.y < b.y : a.x < b.x;
   });
@@ -156,8 +169,8 @@ void ExpectPlainOrder(const std::vector<ScaledCandidate>& expected, std::vector<
   for (std::size_t i = 0; i < found.size(); ++i)
     ASSERT_TRUE(found[i].x == expected[i].x && found[i].y == expected[i].y &&
                 SameBits(found[i].score, expected[i].score))
-        << "entry " << i << ": " << found[i].x << "," << found[i].y << " " << found[i].score << " expected "
-        << expected[i].x << "," << expected[i].y << " " << expected[i].score;
+        << "entry " << i << ": " << found[i].x << "," << found[i].y << " " << found[i].score
+        << " expected " << expected[i].x << "," << expected[i].y << " " << expected[i].score;
 }
 
 TEST(ScanModes, EveryPlacementAsThePlainDefinition) {
@@ -190,13 +203,15 @@ TEST(ScanModesFft, EveryPlacementAsThePlainDefinition) {
     const auto expected = PlainModeScan(p.source, p.templ, -2, 1.0);
     for (const int grow : {1, 2}) {
       const FftTiles tiles{side(c.w) * grow, side(c.h)};
-      if (c.channels * FftErrorBound(tiles.nx, tiles.ny, static_cast<std::int64_t>(c.w) * c.h) > kFftMaxError)
+      if (c.channels * FftErrorBound(tiles.nx, tiles.ny, static_cast<std::int64_t>(c.w) * c.h) >
+          kFftMaxError)
         continue;
       for (int threads : {1, 3}) {
-        SCOPED_TRACE("tiles " + std::to_string(tiles.nx) + "x" + std::to_string(tiles.ny) + ", threads " +
-                     std::to_string(threads));
+        SCOPED_TRACE("tiles " + std::to_string(tiles.nx) + "x" + std::to_string(tiles.ny) +
+                     ", threads " + std::to_string(threads));
         std::vector<MatchCandidate> found;
-        ASSERT_TRUE(ScanModesFft(ScanOf(p.source, p.templ, ActiveMatchKernels(), threads), tiles, found));
+        ASSERT_TRUE(
+            ScanModesFft(ScanOf(p.source, p.templ, ActiveMatchKernels(), threads), tiles, found));
         ExpectPlainOrder(expected, found);
       }
     }
@@ -209,7 +224,8 @@ TEST(ScanModesFft, EveryPlacementAsThePlainDefinition) {
 // two parts: the same placements with the same score bits, in increasing y then x.
 TEST(ScanModesFftSplit, EveryPlacementAsThePlainDefinition) {
   const FftSplit splits[] = {
-      {16, 16, 8, 8}, {32, 16, 16, 4}, {16, 32, 3, 16}, {64, 64, 32, 32}, {16, 16, 8, 8, 40}, {512, 256, 256, 128},
+      {16, 16, 8, 8},   {32, 16, 16, 4},    {16, 32, 3, 16},
+      {64, 64, 32, 32}, {16, 16, 8, 8, 40}, {512, 256, 256, 128},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -217,21 +233,22 @@ TEST(ScanModesFftSplit, EveryPlacementAsThePlainDefinition) {
     const auto expected = PlainModeScan(p.source, p.templ, -2, 1.0);
     for (const FftSplit& split : splits) {
       if (!FftSplitFits(c.w, c.h, split)) continue;
-      for (const auto& [threads, parts] : {std::pair{1, 1}, std::pair{3, 2}, std::pair{1, 2}, std::pair{3, 1}}) {
+      for (const auto& [threads, parts] :
+           {std::pair{1, 1}, std::pair{3, 2}, std::pair{1, 2}, std::pair{3, 1}}) {
         if (c.mask == Mask::None && parts == 2) continue;  // no squares without a mask
-        SCOPED_TRACE("tiles " + std::to_string(split.nx) + "x" + std::to_string(split.ny) + ", steps " +
-                     std::to_string(split.stepX) + "x" + std::to_string(split.stepY) + ", groups of " +
-                     std::to_string(split.groupPlacements) + ", threads " + std::to_string(threads) +
-                     ", squares in " + std::to_string(parts));
+        SCOPED_TRACE("tiles " + std::to_string(split.nx) + "x" + std::to_string(split.ny) +
+                     ", steps " + std::to_string(split.stepX) + "x" + std::to_string(split.stepY) +
+                     ", groups of " + std::to_string(split.groupPlacements) + ", threads " +
+                     std::to_string(threads) + ", squares in " + std::to_string(parts));
         std::vector<MatchCandidate> found;
-        ASSERT_TRUE(
-            ScanModesFftSplit(ScanOf(p.source, p.templ, ActiveMatchKernels(), threads), split, found, parts));
+        ASSERT_TRUE(ScanModesFftSplit(ScanOf(p.source, p.templ, ActiveMatchKernels(), threads),
+                                      split, found, parts));
         ASSERT_EQ(expected.size(), found.size());
         for (std::size_t i = 0; i < found.size(); ++i)
           ASSERT_TRUE(found[i].x == expected[i].x && found[i].y == expected[i].y &&
                       SameBits(found[i].score, expected[i].score))
-              << "entry " << i << ": " << found[i].x << "," << found[i].y << " " << found[i].score << " expected "
-              << expected[i].x << "," << expected[i].y << " " << expected[i].score;
+              << "entry " << i << ": " << found[i].x << "," << found[i].y << " " << found[i].score
+              << " expected " << expected[i].x << "," << expected[i].y << " " << expected[i].score;
       }
     }
   }
@@ -262,10 +279,13 @@ struct Views {
 
 Views ViewsOf(const PlainPlanes& source, const PlainPlanes& templ) {
   Views v;
-  for (int c = 0; c < source.channels; ++c) v.planes[c] = {source.planes[c].data(), source.width, source.height, source.width};
+  for (int c = 0; c < source.channels; ++c)
+    v.planes[c] = {source.planes[c].data(), source.width, source.height, source.width};
   v.templ.channels = templ.channels;
-  for (int c = 0; c < templ.channels; ++c) v.templ.planes[c] = {templ.planes[c].data(), templ.width, templ.height, templ.width};
-  if (!templ.mask.empty()) v.templ.mask = {templ.mask.data(), templ.width, templ.height, templ.width};
+  for (int c = 0; c < templ.channels; ++c)
+    v.templ.planes[c] = {templ.planes[c].data(), templ.width, templ.height, templ.width};
+  if (!templ.mask.empty())
+    v.templ.mask = {templ.mask.data(), templ.width, templ.height, templ.width};
   return v;
 }
 
@@ -284,7 +304,16 @@ TEST(SearchModes, ScalesAsThePlainDefinition) {
       {"masked colour with scales", 3, 60, 45, 12, 10, Mask::Disc, {0.7, 1, 1.3}, 0.2, 0.3},
       {"scales that round to one pixel", 3, 30, 20, 6, 4, Mask::None, {0.1, 0.12, 1}, -1, 0.5},
       {"a mask that vanishes when shrunk", 1, 30, 20, 9, 7, Mask::OnePixel, {0.2, 1}, -1, 0.5},
-      {"a scale too large for the source is skipped", 3, 30, 20, 9, 7, Mask::None, {1, 5}, 0.1, 0.5},
+      {"a scale too large for the source is skipped",
+       3,
+       30,
+       20,
+       9,
+       7,
+       Mask::None,
+       {1, 5},
+       0.1,
+       0.5},
       {"no overlap allowed at all", 1, 40, 30, 8, 6, Mask::Stripes, {0.9, 1.1}, -1, 0},
       {"overlap ratio 1 keeps everything", 1, 30, 20, 8, 6, Mask::None, {1, 1.2}, 0.1, 1},
       {"the same scale twice", 1, 30, 20, 8, 6, Mask::None, {1, 1}, 0.1, 0.5},
@@ -303,18 +332,23 @@ TEST(SearchModes, ScalesAsThePlainDefinition) {
         SCOPED_TRACE(std::string(kernels->name) + ", threads " + std::to_string(threads));
         const Views v = ViewsOf(source, templ);
         ModeSearchSettings settings;
-        settings.threshold = c.threshold, settings.maxOverlap = c.overlap, settings.threads = threads;
-        settings.scales = c.scales.data(), settings.scaleCount = static_cast<std::int32_t>(c.scales.size());
+        settings.threshold = c.threshold, settings.maxOverlap = c.overlap,
+        settings.threads = threads;
+        settings.scales = c.scales.data(),
+        settings.scaleCount = static_cast<std::int32_t>(c.scales.size());
         std::vector<ScaledCandidate> found;
-        ASSERT_EQ(ModeSearchOutcome::Searched, SearchModes(v.planes, v.templ, settings, *kernels, found));
+        ASSERT_EQ(ModeSearchOutcome::Searched,
+                  SearchModes(v.planes, v.templ, settings, *kernels, found));
         ASSERT_EQ(expected.size(), found.size());
         for (std::size_t i = 0; i < found.size(); ++i)
-          ASSERT_TRUE(found[i].x == expected[i].x && found[i].y == expected[i].y && found[i].width == expected[i].width &&
-                      found[i].height == expected[i].height && found[i].scale == expected[i].scale &&
-                      SameBits(found[i].score, expected[i].score))
-              << "entry " << i << ": " << found[i].x << "," << found[i].y << " " << found[i].width << "x" << found[i].height
-              << " @" << found[i].scale << " " << found[i].score << " expected " << expected[i].x << "," << expected[i].y
-              << " " << expected[i].width << "x" << expected[i].height << " @" << expected[i].scale << " " << expected[i].score;
+          ASSERT_TRUE(
+              found[i].x == expected[i].x && found[i].y == expected[i].y &&
+              found[i].width == expected[i].width && found[i].height == expected[i].height &&
+              found[i].scale == expected[i].scale && SameBits(found[i].score, expected[i].score))
+              << "entry " << i << ": " << found[i].x << "," << found[i].y << " " << found[i].width
+              << "x" << found[i].height << " @" << found[i].scale << " " << found[i].score
+              << " expected " << expected[i].x << "," << expected[i].y << " " << expected[i].width
+              << "x" << expected[i].height << " @" << expected[i].scale << " " << expected[i].score;
       }
   }
 }
@@ -327,7 +361,8 @@ TEST(SearchModes, NoScaleThatFitsIsSaid) {
   ModeSearchSettings settings;
   settings.scales = scales, settings.scaleCount = 2;
   std::vector<ScaledCandidate> found;
-  EXPECT_EQ(ModeSearchOutcome::NoScaleFits, SearchModes(v.planes, v.templ, settings, ActiveMatchKernels(), found));
+  EXPECT_EQ(ModeSearchOutcome::NoScaleFits,
+            SearchModes(v.planes, v.templ, settings, ActiveMatchKernels(), found));
   EXPECT_TRUE(found.empty());
 }
 
@@ -346,7 +381,10 @@ TEST(SuppressScaled, SmallerAreaIsTheMeasure) {
       {"exactly the ratio", {{0, 0, 20, 20, 0.9, 2}, {18, 0, 4, 4, 0.8, 0.4}}, 0.5, {0, 1}},
       {"just above the ratio", {{0, 0, 20, 20, 0.9, 2}, {17, 0, 4, 4, 0.8, 0.4}}, 0.5, {0}},
       {"touching shares nothing", {{0, 0, 20, 20, 0.9, 2}, {20, 0, 4, 4, 0.8, 0.4}}, 0, {0, 1}},
-      {"equal scores: the smaller scale first", {{0, 0, 20, 20, 0.9, 2}, {0, 0, 10, 10, 0.9, 1}}, 0.5, {1}},
+      {"equal scores: the smaller scale first",
+       {{0, 0, 20, 20, 0.9, 2}, {0, 0, 10, 10, 0.9, 1}},
+       0.5,
+       {1}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);

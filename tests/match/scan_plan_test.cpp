@@ -17,9 +17,9 @@ namespace {
 // A cost-model table with byte dot products (the grey scan's fastest rate), `vectorBytes` wide.
 MatchKernels BytesKernels(std::int32_t vectorBytes) {
   MatchKernels bytes = test::CostModelKernels(vectorBytes);
-  bytes.correlateBytes = [](const std::int32_t*, std::ptrdiff_t, const std::int32_t*, std::int32_t, std::int32_t,
-                            const std::uint8_t*, std::int32_t, std::int32_t, const std::int32_t*, std::int32_t*,
-                            std::ptrdiff_t) {};
+  bytes.correlateBytes = [](const std::int32_t*, std::ptrdiff_t, const std::int32_t*, std::int32_t,
+                            std::int32_t, const std::uint8_t*, std::int32_t, std::int32_t,
+                            const std::int32_t*, std::int32_t*, std::ptrdiff_t) {};
   return bytes;
 }
 
@@ -33,7 +33,8 @@ ScanPlan GreyPlan(int W, int H, int w, int h, int threads, const MatchKernels& k
 }
 
 std::vector<MatchKernels> Tables() {
-  return {test::CostModelKernels(16), test::CostModelKernels(32), BytesKernels(32), BytesKernels(64)};
+  return {test::CostModelKernels(16), test::CostModelKernels(32), BytesKernels(32),
+          BytesKernels(64)};
 }
 
 // From 248 pixels a side one transform holds the template only on tiles of 256, a few
@@ -44,9 +45,9 @@ TEST(ScanPlan, GreyTemplatesNearOneTransformsBoundKeepToTransformsWithoutAJump) 
       for (int threads : {1, 4, 15}) {
         double previous = 0;
         for (int side = 200; side <= 320; side += 4) {
-          SCOPED_TRACE(testing::Message() << W << "x" << W << ", template " << side << ", threads " << threads
-                                          << ", vectors " << kernels.vectorBytes << ", bytes "
-                                          << (kernels.correlateBytes != nullptr));
+          SCOPED_TRACE(testing::Message() << W << "x" << W << ", template " << side << ", threads "
+                                          << threads << ", vectors " << kernels.vectorBytes
+                                          << ", bytes " << (kernels.correlateBytes != nullptr));
           const ScanPlan plan = GreyPlan(W, W, side, side, threads, kernels);
           EXPECT_NE(ScanStrategy::kDirect, plan.strategy);
           if (plan.strategy == ScanStrategy::kFftSplit) {
@@ -58,7 +59,8 @@ TEST(ScanPlan, GreyTemplatesNearOneTransformsBoundKeepToTransformsWithoutAJump) 
           previous = plan.estimatedNs;
         }
         for (int side : {248, 250, 252, 255, 256}) {
-          SCOPED_TRACE(testing::Message() << W << "x" << W << ", template " << side << ", threads " << threads);
+          SCOPED_TRACE(testing::Message()
+                       << W << "x" << W << ", template " << side << ", threads " << threads);
           EXPECT_EQ(ScanStrategy::kFftSplit, GreyPlan(W, W, side, side, threads, kernels).strategy);
         }
       }
@@ -74,17 +76,19 @@ TEST(ScanPlan, TheIntegerScanBeyondTheLanesIsEstimatedAtTheWindowsRate) {
     const int below = 181, above = 182;  // 181^2 <= kMaxLanePixels < 182^2
     ASSERT_LE(below * below, kMaxLanePixels);
     ASSERT_GT(above * above, kMaxLanePixels);
-    const double perMacBelow = EstimateIntegerScanNs(1000, 1000, below, below, 1, kernels) /
-                               (static_cast<double>(1000 - below + 1) * (1000 - below + 1) * below * below);
-    const double perMacAbove = EstimateIntegerScanNs(1000, 1000, above, above, 1, kernels) /
-                               (static_cast<double>(1000 - above + 1) * (1000 - above + 1) * above * above);
+    const double perMacBelow =
+        EstimateIntegerScanNs(1000, 1000, below, below, 1, kernels) /
+        (static_cast<double>(1000 - below + 1) * (1000 - below + 1) * below * below);
+    const double perMacAbove =
+        EstimateIntegerScanNs(1000, 1000, above, above, 1, kernels) /
+        (static_cast<double>(1000 - above + 1) * (1000 - above + 1) * above * above);
     // Tables of 16-byte vectors take pairs at about the windows' rate already.
     if (kernels.vectorBytes > 16 || kernels.correlateBytes != nullptr)
       EXPECT_GT(perMacAbove, 1.5 * perMacBelow) << kernels.vectorBytes;
-    else
-      EXPECT_GE(perMacAbove, 0.9 * perMacBelow) << kernels.vectorBytes;
+    else EXPECT_GE(perMacAbove, 0.9 * perMacBelow) << kernels.vectorBytes;
     for (int threads : {4, 15})
-      EXPECT_NE(ScanStrategy::kDirect, GreyPlan(1000, 1000, 240, 240, threads, kernels).strategy) << threads;
+      EXPECT_NE(ScanStrategy::kDirect, GreyPlan(1000, 1000, 240, 240, threads, kernels).strategy)
+          << threads;
   }
 }
 
@@ -111,8 +115,8 @@ TEST(ScanPlan, RunsOnTheThreadsItsItemsKeepBusy) {
     }
 }
 
-ScanPlan ModePlan(int W, int H, int w, int h, int channels, const std::vector<std::uint8_t>* mask, int threads,
-                  const MatchKernels& kernels) {
+ScanPlan ModePlan(int W, int H, int w, int h, int channels, const std::vector<std::uint8_t>* mask,
+                  int threads, const MatchKernels& kernels) {
   ModeScanInput in;
   for (int c = 0; c < channels; ++c) in.planes[c] = ImageView{nullptr, W, H, W};
   in.templ.width = w, in.templ.height = h, in.templ.channels = channels;
@@ -143,10 +147,11 @@ TEST(ScanPlan, ColourAndMaskedTemplatesBeyondOneTransformTakeTheSplit) {
       for (int threads : {1, 4, 15}) {
         double previous = 0;
         for (int side = 160; side <= 1000; side += side < 320 ? 8 : 80) {
-          SCOPED_TRACE(testing::Message() << "template " << side << ", channels " << channels << ", masked "
-                                          << masked << ", threads " << threads);
+          SCOPED_TRACE(testing::Message() << "template " << side << ", channels " << channels
+                                          << ", masked " << masked << ", threads " << threads);
           const std::vector<std::uint8_t> mask = Disc(side, side);
-          const ScanPlan plan = ModePlan(2000, 2000, side, side, channels, masked ? &mask : nullptr, threads, kernels);
+          const ScanPlan plan = ModePlan(2000, 2000, side, side, channels, masked ? &mask : nullptr,
+                                         threads, kernels);
           EXPECT_NE(ScanStrategy::kDirect, plan.strategy);
           if (plan.strategy == ScanStrategy::kFftSplit) {
             EXPECT_TRUE(FftSplitFits(side, side, plan.split));
@@ -160,7 +165,8 @@ TEST(ScanPlan, ColourAndMaskedTemplatesBeyondOneTransformTakeTheSplit) {
     }
   }
   // Few placements: the integer scan still.
-  EXPECT_EQ(ScanStrategy::kDirect, ModePlan(1001, 1001, 1000, 1000, 3, nullptr, 15, kernels).strategy);
+  EXPECT_EQ(ScanStrategy::kDirect,
+            ModePlan(1001, 1001, 1000, 1000, 3, nullptr, 15, kernels).strategy);
 }
 
 // The pruned scan is weighed only at a positive finite threshold without a best placement: at
@@ -170,8 +176,8 @@ TEST(ScanPlan, PrunesOnlyAtPositiveThresholdsWithoutABestPlacement) {
   for (const MatchKernels& kernels : Tables()) {
     for (int side : {8, 24, 48, 64, 128}) {
       for (int threads : {1, 15}) {
-        SCOPED_TRACE(testing::Message() << "template " << side << ", threads " << threads << ", vector "
-                                        << kernels.vectorBytes);
+        SCOPED_TRACE(testing::Message() << "template " << side << ", threads " << threads
+                                        << ", vector " << kernels.vectorBytes);
         const ScanPlan plain = GreyPlan(1920, 1080, side, side, threads, kernels);
         ASSERT_NE(ScanStrategy::kPruned, plain.strategy);
         ScanInput in;

@@ -13,10 +13,10 @@
 #include <random>
 #include <vector>
 
-#include "match/kernels/correlation_rows.h"
-#include "match/kernels/match_kernels.h"
 #include "match/core/score_window.h"
 #include "match/core/template_stats.h"
+#include "match/kernels/correlation_rows.h"
+#include "match/kernels/match_kernels.h"
 #include "support/kernel_tables.h"
 
 namespace imgseek {
@@ -28,7 +28,8 @@ enum class Window { Close, Loose, Negative, NearlyFlat, Stripes };
 TEST(ScoreFilter, KeepsEveryPlacementThatReachesTheThreshold) {
   std::mt19937 random(7);
   for (std::int32_t n : {64, 363, 364, 576, 4096, 16384, 32942}) {
-    for (Window kind : {Window::Close, Window::Loose, Window::Negative, Window::NearlyFlat, Window::Stripes}) {
+    for (Window kind :
+         {Window::Close, Window::Loose, Window::Negative, Window::NearlyFlat, Window::Stripes}) {
       for (int trial = 0; trial < 20; ++trial) {
         std::vector<std::uint8_t> t(static_cast<std::size_t>(n)), s(t.size());
         std::uniform_int_distribution<int> pixel(0, 255), noise(-3, 3);
@@ -40,7 +41,9 @@ TEST(ScoreFilter, KeepsEveryPlacementThatReachesTheThreshold) {
             case Window::Close: v += noise(random); break;
             case Window::Loose: v = (v + pixel(random)) / 2; break;
             case Window::Negative: v = 255 - v + noise(random); break;
-            case Window::NearlyFlat: v = 200 + (i == static_cast<std::size_t>(trial) ? 1 : 0); break;
+            case Window::NearlyFlat:
+              v = 200 + (i == static_cast<std::size_t>(trial) ? 1 : 0);
+              break;
             case Window::Stripes: break;
           }
           s[i] = static_cast<std::uint8_t>(std::min(255, std::max(0, v)));
@@ -48,13 +51,16 @@ TEST(ScoreFilter, KeepsEveryPlacementThatReachesTheThreshold) {
         std::int64_t S = 0, Q = 0, D = 0;
         for (std::size_t i = 0; i < s.size(); ++i) S += s[i], Q += s[i] * s[i], D += s[i] * t[i];
         const TemplateStats stats = ComputeTemplateStats(t.data(), n, 1);
-        const std::int32_t sum = static_cast<std::int32_t>(S), squares = static_cast<std::int32_t>(Q);
+        const std::int32_t sum = static_cast<std::int32_t>(S),
+                           squares = static_cast<std::int32_t>(Q);
         const std::int32_t dot = static_cast<std::int32_t>(D);
-        const double score = ScoreWindow(static_cast<double>(S), static_cast<double>(Q), dot, stats);
+        const double score =
+            ScoreWindow(static_cast<double>(S), static_cast<double>(Q), dot, stats);
         if (std::isnan(score)) continue;
         // Every table's test, on the placement alone (a loop's tail) and on a row of copies
         // (whole blocks, its vectors, and a part); the answers must agree.
-        const std::vector<std::int32_t> sums(3 * kBlockOutputs, sum), squareSums(3 * kBlockOutputs, squares);
+        const std::vector<std::int32_t> sums(3 * kBlockOutputs, sum),
+            squareSums(3 * kBlockOutputs, squares);
         const std::vector<std::int32_t> dots(3 * kBlockOutputs, dot);
         auto mayReach = [&](const ScoreFilter& filter) {
           const bool one = MayReach(filter, &sum, &squares, &dot, 1);
@@ -72,8 +78,8 @@ TEST(ScoreFilter, KeepsEveryPlacementThatReachesTheThreshold) {
           }
           return one;
         };
-        SCOPED_TRACE(testing::Message() << "n " << n << ", window " << static_cast<int>(kind) << ", trial "
-                                        << trial << ", score " << score);
+        SCOPED_TRACE(testing::Message() << "n " << n << ", window " << static_cast<int>(kind)
+                                        << ", trial " << trial << ", score " << score);
         const double inf = std::numeric_limits<double>::infinity();
         for (double threshold : {score, std::nextafter(score, -inf), std::nextafter(score, inf)}) {
           if (!(threshold > 0)) continue;

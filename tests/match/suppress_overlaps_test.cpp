@@ -39,10 +39,24 @@ TEST(SuppressOverlaps, KeepsTheBestOfEachOverlappingGroup) {
       {"w = 1, x one apart: no shared area", 1, 3, 0.5, {{0, 0, 0.9}, {1, 0, 0.8}}, "(0,0)(1,0)"},
       {"10 x 10 shifted by 3 and 3: 49%", 10, 10, 0.5, {{0, 0, 0.9}, {3, 3, 0.8}}, "(0,0)(3,3)"},
       {"10 x 10 shifted by 2 and 2: 64%", 10, 10, 0.5, {{0, 0, 0.9}, {2, 2, 0.8}}, "(0,0)"},
-      {"touching rectangles", 4, 4, -1.0, {{0, 0, 0.9}, {4, 0, 0.8}, {0, 4, 0.7}}, "(0,0)(4,0)(0,4)"},
-      {"only kept candidates suppress (chain)", 10, 10, 0.5,
-       {{8, 0, 0.7}, {0, 0, 0.9}, {4, 0, 0.8}}, "(0,0)(8,0)"},
-      {"sorted best first", 2, 2, 0.5, {{0, 0, 0.1}, {10, 0, 0.9}, {20, 0, 0.5}}, "(10,0)(20,0)(0,0)"},
+      {"touching rectangles",
+       4,
+       4,
+       -1.0,
+       {{0, 0, 0.9}, {4, 0, 0.8}, {0, 4, 0.7}},
+       "(0,0)(4,0)(0,4)"},
+      {"only kept candidates suppress (chain)",
+       10,
+       10,
+       0.5,
+       {{8, 0, 0.7}, {0, 0, 0.9}, {4, 0, 0.8}},
+       "(0,0)(8,0)"},
+      {"sorted best first",
+       2,
+       2,
+       0.5,
+       {{0, 0, 0.1}, {10, 0, 0.9}, {20, 0, 0.5}},
+       "(10,0)(20,0)(0,0)"},
       {"ratio 1 drops nothing", 3, 3, 1.0, {{0, 0, 0.9}, {0, 0, 0.8}}, "(0,0)(0,0)"},
       {"negative ratio drops any shared pixel", 3, 3, -0.5, {{0, 0, 0.9}, {2, 2, 0.8}}, "(0,0)"},
   };
@@ -75,15 +89,24 @@ TEST(SuppressOverlaps, GridWalkKeepsWhatThePairwiseWalkKeeps) {
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const Case cases[] = {
-      {1, 1, 20, 20, 400, 3, 0.5},      {2, 2, 30, 30, 600, 5, 0.5},
-      {3, 5, 40, 25, 800, 4, 0.5},      {8, 8, 200, 120, 3000, 50, 0.5},
-      {7, 3, 60, 60, 2000, 2, 0.5},     {9, 13, 150, 90, 2500, 1000000, 0.5},
-      {24, 24, 500, 400, 3000, 7, 0.5}, {5, 5, 50, 50, 1000, 3, 0.0},
-      {5, 5, 50, 50, 1000, 3, -1.0},    {4, 6, 40, 40, 800, 6, 0.25},
-      {4, 6, 40, 40, 800, 6, 0.75},     {4, 4, 30, 30, 500, 4, 1.0},
-      {4, 4, 30, 30, 500, 4, nan},      {6, 6, 2000000000, 40, 1500, 9, 0.5},
-      {3, 3, 1000000, 1000000, 1500, 2, 0.5}, {1, 9, 12, 400, 900, 3, 0.5},
-      {0, 4, 20, 20, 300, 2, 0.5},      {4, 0, 20, 20, 300, 2, -1.0},
+      {1, 1, 20, 20, 400, 3, 0.5},
+      {2, 2, 30, 30, 600, 5, 0.5},
+      {3, 5, 40, 25, 800, 4, 0.5},
+      {8, 8, 200, 120, 3000, 50, 0.5},
+      {7, 3, 60, 60, 2000, 2, 0.5},
+      {9, 13, 150, 90, 2500, 1000000, 0.5},
+      {24, 24, 500, 400, 3000, 7, 0.5},
+      {5, 5, 50, 50, 1000, 3, 0.0},
+      {5, 5, 50, 50, 1000, 3, -1.0},
+      {4, 6, 40, 40, 800, 6, 0.25},
+      {4, 6, 40, 40, 800, 6, 0.75},
+      {4, 4, 30, 30, 500, 4, 1.0},
+      {4, 4, 30, 30, 500, 4, nan},
+      {6, 6, 2000000000, 40, 1500, 9, 0.5},
+      {3, 3, 1000000, 1000000, 1500, 2, 0.5},
+      {1, 9, 12, 400, 900, 3, 0.5},
+      {0, 4, 20, 20, 300, 2, 0.5},
+      {4, 0, 20, 20, 300, 2, -1.0},
       {32, 30, 300, 300, 1500, 5, 0.25},
   };
   std::mt19937 random(12345);
@@ -134,27 +157,31 @@ TEST(SortByScore, EveryTeamGivesTheOneOrder) {
   // without a -0), and lists on both sides of the size from which the team sorts.
   std::mt19937 random(3);
   for (bool negativeZeros : {true, false})
-  for (std::size_t n : {std::size_t{1000}, std::size_t{65535}, std::size_t{65536}, std::size_t{300000}}) {
-    std::vector<MatchCandidate> candidates;
-    for (std::size_t i = 0; i < n; ++i) {
-      double score = static_cast<int>(random() % 2001) / 1000.0 - 1.0;
-      if (negativeZeros && score == 0 && random() % 2 == 0) score = -0.0;  // equal to +0, kept as it was
-      candidates.push_back({static_cast<std::int32_t>(i % 1913), static_cast<std::int32_t>(i / 1913), score});
+    for (std::size_t n :
+         {std::size_t{1000}, std::size_t{65535}, std::size_t{65536}, std::size_t{300000}}) {
+      std::vector<MatchCandidate> candidates;
+      for (std::size_t i = 0; i < n; ++i) {
+        double score = static_cast<int>(random() % 2001) / 1000.0 - 1.0;
+        if (negativeZeros && score == 0 && random() % 2 == 0)
+          score = -0.0;  // equal to +0, kept as it was
+        candidates.push_back(
+            {static_cast<std::int32_t>(i % 1913), static_cast<std::int32_t>(i / 1913), score});
+      }
+      std::shuffle(candidates.begin(), candidates.end(), random);
+      std::vector<MatchCandidate> expected = candidates;
+      std::sort(expected.begin(), expected.end(),
+                [](const MatchCandidate& a, const MatchCandidate& b) {
+                  if (a.score != b.score) return a.score > b.score;
+                  return a.y != b.y ? a.y < b.y : a.x < b.x;
+                });
+      for (std::int32_t team : {1, 2, 3, 8, 15}) {
+        std::vector<MatchCandidate> sorted = candidates;
+        SortByScore(sorted, team);
+        // Byte for byte: the same candidates in the same order, each score's bits as they were.
+        ASSERT_EQ(0, std::memcmp(expected.data(), sorted.data(), n * sizeof(MatchCandidate)))
+            << n << " candidates, team of " << team << (negativeZeros ? ", with -0" : "");
+      }
     }
-    std::shuffle(candidates.begin(), candidates.end(), random);
-    std::vector<MatchCandidate> expected = candidates;
-    std::sort(expected.begin(), expected.end(), [](const MatchCandidate& a, const MatchCandidate& b) {
-      if (a.score != b.score) return a.score > b.score;
-      return a.y != b.y ? a.y < b.y : a.x < b.x;
-    });
-    for (std::int32_t team : {1, 2, 3, 8, 15}) {
-      std::vector<MatchCandidate> sorted = candidates;
-      SortByScore(sorted, team);
-      // Byte for byte: the same candidates in the same order, each score's bits as they were.
-      ASSERT_EQ(0, std::memcmp(expected.data(), sorted.data(), n * sizeof(MatchCandidate)))
-          << n << " candidates, team of " << team << (negativeZeros ? ", with -0" : "");
-    }
-  }
 }
 
 }  // namespace imgseek

@@ -19,10 +19,10 @@ void DetectEdgesPlain(const ImageView& smoothed, std::uint8_t* edges, double low
   std::vector<float> magnitude(n);
   if (border == EdgeBorder::Replicate)
     ComputeGradientsClamped(smoothed.pixels, width, height, gx.data(), gy.data(), magnitude.data());
-  else
-    ComputeGradients(smoothed.pixels, width, height, gx.data(), gy.data(), magnitude.data());
+  else ComputeGradients(smoothed.pixels, width, height, gx.data(), gy.data(), magnitude.data());
   std::vector<std::uint8_t> classes(n);
-  SuppressNonMaxima(gx.data(), gy.data(), magnitude.data(), width, height, low, high, classes.data());
+  SuppressNonMaxima(gx.data(), gy.data(), magnitude.data(), width, height, low, high,
+                    classes.data());
 
   TraceHysteresis(width, height, classes.data(), edges);
 }

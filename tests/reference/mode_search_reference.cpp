@@ -8,7 +8,8 @@
 
 namespace imgseek {
 
-double PlainModeScore(const PlainPlanes& source, const PlainPlanes& templ, std::int32_t x, std::int32_t y) {
+double PlainModeScore(const PlainPlanes& source, const PlainPlanes& templ, std::int32_t x,
+                      std::int32_t y) {
   const std::int32_t C = templ.channels, w = templ.width, h = templ.height;
   std::int64_t n = 0, S[3] = {}, T[3] = {}, Q = 0, Tsq = 0, D = 0;
   for (std::int32_t r = 0; r < h; ++r)
@@ -38,8 +39,8 @@ double PlainModeScore(const PlainPlanes& source, const PlainPlanes& templ, std::
   return (static_cast<double>(D) - ST / N) / denominator;
 }
 
-std::vector<ScaledCandidate> PlainModeScan(const PlainPlanes& source, const PlainPlanes& templ, double threshold,
-                                           double scale) {
+std::vector<ScaledCandidate> PlainModeScan(const PlainPlanes& source, const PlainPlanes& templ,
+                                           double threshold, double scale) {
   std::vector<ScaledCandidate> out;
   for (std::int32_t y = 0; y + templ.height <= source.height; ++y)
     for (std::int32_t x = 0; x + templ.width <= source.width; ++x) {
@@ -55,7 +56,8 @@ PlainPlanes PlainScaled(const PlainPlanes& templ, double scale) {
   out.width = std::max(1, static_cast<std::int32_t>(std::floor(templ.width * scale + 0.5)));
   out.height = std::max(1, static_cast<std::int32_t>(std::floor(templ.height * scale + 0.5)));
   for (std::int32_t c = 0; c < templ.channels; ++c)
-    ResizePlane(templ.planes[c].data(), templ.width, templ.height, out.width, out.height, out.planes[c]);
+    ResizePlane(templ.planes[c].data(), templ.width, templ.height, out.width, out.height,
+                out.planes[c]);
   if (!templ.mask.empty()) {
     std::vector<std::uint8_t> binary(templ.mask.size());
     for (std::size_t i = 0; i < binary.size(); ++i) binary[i] = templ.mask[i] != 0 ? 255 : 0;
@@ -73,7 +75,8 @@ std::vector<ScaledCandidate> PlainModeSearch(const PlainPlanes& source, const Pl
   for (const double scale : list) {
     const PlainPlanes t = scales.empty() ? templ : PlainScaled(templ, scale);
     if (t.width > source.width || t.height > source.height) continue;
-    if (!t.mask.empty() && std::count(t.mask.begin(), t.mask.end(), 0) == static_cast<std::ptrdiff_t>(t.mask.size()))
+    if (!t.mask.empty() &&
+        std::count(t.mask.begin(), t.mask.end(), 0) == static_cast<std::ptrdiff_t>(t.mask.size()))
       continue;
     const auto found = PlainModeScan(source, t, threshold, scale);
     all.insert(all.end(), found.begin(), found.end());
@@ -91,8 +94,9 @@ std::vector<ScaledCandidate> PlainModeSearch(const PlainPlanes& source, const Pl
       const std::int64_t ow = std::min(k.x + k.width, c.x + c.width) - std::max(k.x, c.x);
       const std::int64_t oh = std::min(k.y + k.height, c.y + c.height) - std::max(k.y, c.y);
       if (ow <= 0 || oh <= 0) continue;
-      const double smaller = static_cast<double>(std::min(static_cast<std::int64_t>(k.width) * k.height,
-                                                          static_cast<std::int64_t>(c.width) * c.height));
+      const double smaller =
+          static_cast<double>(std::min(static_cast<std::int64_t>(k.width) * k.height,
+                                       static_cast<std::int64_t>(c.width) * c.height));
       if (static_cast<double>(ow * oh) / smaller > maxOverlap) {
         dropped = true;
         break;

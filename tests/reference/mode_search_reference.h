@@ -18,11 +18,12 @@ struct PlainPlanes {
 };
 
 // The score of the template at (x, y) of the source; NaN for a window without variance.
-double PlainModeScore(const PlainPlanes& source, const PlainPlanes& templ, std::int32_t x, std::int32_t y);
+double PlainModeScore(const PlainPlanes& source, const PlainPlanes& templ, std::int32_t x,
+                      std::int32_t y);
 
 // Every placement scoring at least `threshold`, in increasing y then x.
-std::vector<ScaledCandidate> PlainModeScan(const PlainPlanes& source, const PlainPlanes& templ, double threshold,
-                                           double scale);
+std::vector<ScaledCandidate> PlainModeScan(const PlainPlanes& source, const PlainPlanes& templ,
+                                           double threshold, double scale);
 
 // The template (and mask, as 0/255 taken again at 128) at a scale, through the library's resize.
 PlainPlanes PlainScaled(const PlainPlanes& templ, double scale);

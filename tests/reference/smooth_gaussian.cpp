@@ -15,9 +15,11 @@ void SmoothGaussian(const ImageView& source, std::uint8_t* target) {
   if (width < 5 || height < 5) return;
   const std::size_t w = static_cast<std::size_t>(width);
   // At least 32K pixels a thread, so that small images do not pay for waking the whole team.
-  const std::size_t byPixels = std::max<std::size_t>(1, w * static_cast<std::size_t>(height) / 32768);
-  const int threads = static_cast<int>(std::min<std::size_t>(
-      {static_cast<std::size_t>(omp_get_max_threads()), byPixels, static_cast<std::size_t>(height - 4)}));
+  const std::size_t byPixels =
+      std::max<std::size_t>(1, w * static_cast<std::size_t>(height) / 32768);
+  const int threads =
+      static_cast<int>(std::min<std::size_t>({static_cast<std::size_t>(omp_get_max_threads()),
+                                              byPixels, static_cast<std::size_t>(height - 4)}));
   std::vector<std::uint16_t> sums(w * static_cast<std::size_t>(threads));  // one row per thread
   std::uint8_t* q = target;
 

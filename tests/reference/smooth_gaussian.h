@@ -10,8 +10,9 @@
 namespace imgseek {
 
 // Writes floor(sum of w_i * w_j * P / 289) into the target pixels (x, y) with 2 <= x <= W-3 and
-// 2 <= y <= H-3 of `target` (W x H bytes, packed); the two-pixel frame keeps what it held. Throws std::bad_alloc (before touching the target) when scratch does not fit.
-// The shipped smoothing row (ActiveEdgeRows) over every row, in one parallel region.
+// 2 <= y <= H-3 of `target` (W x H bytes, packed); the two-pixel frame keeps what it held. Throws
+// std::bad_alloc (before touching the target) when scratch does not fit. The shipped smoothing row
+// (ActiveEdgeRows) over every row, in one parallel region.
 void SmoothGaussian(const ImageView& source, std::uint8_t* target);
 
 // The same, straightforwardly: a W x H buffer of 32-bit row sums, then the vertical pass, each a

@@ -17,7 +17,8 @@ void SmoothGaussianClampedPlain(const ImageView& source, std::uint8_t* target) {
       std::int32_t s = 0;  // all 25 products at once: at most 289 x 255
       for (int i = 0; i < 5; ++i)
         for (int j = 0; j < 5; ++j)
-          s += kWeights[i] * kWeights[j] * source.Row(Clamp(y - 2 + i, height))[Clamp(x - 2 + j, width)];
+          s += kWeights[i] * kWeights[j] *
+               source.Row(Clamp(y - 2 + i, height))[Clamp(x - 2 + j, width)];
       target[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x] =
           static_cast<std::uint8_t>(s / 289);  // s >= 0: truncation is the floor
     }

@@ -29,7 +29,8 @@ void SmoothGaussianPlain(const ImageView& source, std::uint8_t* target) {
     const std::int32_t* c = r + y * w;
     std::uint8_t* out = q + y * w;
     for (std::int32_t x = 2; x < width - 2; ++x) {
-      const std::int32_t s = 2 * c[x - 2 * w] + 4 * c[x - w] + 5 * c[x] + 4 * c[x + w] + 2 * c[x + 2 * w];
+      const std::int32_t s =
+          2 * c[x - 2 * w] + 4 * c[x - w] + 5 * c[x] + 4 * c[x + w] + 2 * c[x + 2 * w];
       out[x] = static_cast<std::uint8_t>(s / 289);  // s >= 0: truncation is the floor
     }
   }

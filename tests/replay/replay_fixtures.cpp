@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
   // Every case of every kind (the original functions' and the 1.1 interface's), as the Windows
   // client replays them, through the functions this program is linked with.
   const std::unique_ptr<CaseSet> set = LoadCases(argv[1]);
-  if (!check(set != nullptr && !set->cases.empty(), std::string("fixture cases readable in ") + argv[1]))
+  if (!check(set != nullptr && !set->cases.empty(),
+             std::string("fixture cases readable in ") + argv[1]))
     return finish();
   const Api api = LinkedApi();
   const int team = omp_get_max_threads();
@@ -46,7 +47,8 @@ int main(int argc, char** argv) {
     omp_set_num_threads(threads);
     for (const LoadedCase& lc : set->cases) {
       const std::string diff = Replay(api, lc);
-      check(diff.empty(), lc.c.kind + " " + lc.c.name + " on " + std::to_string(threads) + " threads: " + diff);
+      check(diff.empty(),
+            lc.c.kind + " " + lc.c.name + " on " + std::to_string(threads) + " threads: " + diff);
     }
   }
   omp_set_num_threads(team);

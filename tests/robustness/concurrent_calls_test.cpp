@@ -78,13 +78,15 @@ Answer RunJob(const Job& job, Releaser* releaser) {
   Answer answer;
   if (job.canny) {
     int32_t length = -1;
-    unsigned char* file = GetCannyBmp(job.first.data(), static_cast<int32_t>(job.first.size()), job.t1, job.t2, &length);
+    unsigned char* file = GetCannyBmp(job.first.data(), static_cast<int32_t>(job.first.size()),
+                                      job.t1, job.t2, &length);
     if (file == nullptr) return length == 0 ? answer : Answer(Bytes{0xEE});
     answer = Bytes(file, file + length);
     releaser != nullptr ? releaser->Hand(file) : FreeMemory(file);
   } else {
-    char* text = MatchTemplateBytes(job.first.data(), static_cast<int32_t>(job.first.size()), job.second.data(),
-                                    static_cast<int32_t>(job.second.size()), job.t1);
+    char* text =
+        MatchTemplateBytes(job.first.data(), static_cast<int32_t>(job.first.size()),
+                           job.second.data(), static_cast<int32_t>(job.second.size()), job.t1);
     if (text == nullptr) return answer;
     answer = Bytes(text, text + std::char_traits<char>::length(text));
     releaser != nullptr ? releaser->Hand(text) : FreeMemory(text);
@@ -96,14 +98,16 @@ std::vector<Job> Jobs() {
   constexpr int w = 64, h = 48;
   const auto gray = TexturedGray(w, h, 29);
   std::vector<std::uint8_t> rgb;
-  for (std::uint8_t v : gray) rgb.insert(rgb.end(), {v, static_cast<std::uint8_t>(v ^ 0x55), static_cast<std::uint8_t>(255 - v)});
+  for (std::uint8_t v : gray)
+    rgb.insert(rgb.end(),
+               {v, static_cast<std::uint8_t>(v ^ 0x55), static_cast<std::uint8_t>(255 - v)});
   const Bytes png = EncodePng(gray, w, h, 1), jpeg = EncodeJpeg(rgb, w, h, 3, 85);
   const Bytes gif = EncodeGifGray({gray}, w, h), psd = EncodePsd(rgb, w, h, 3, true);
   const Bytes templ = EncodePng(CropGray(gray, w, 20, 11, 12, 9), 12, 9, 1);
   std::vector<Job> jobs = {
-      {false, png, templ, 0.6}, {false, jpeg, templ, 0.1}, {false, gif, templ, 0.9},
-      {false, psd, templ, -1.0}, {true, png, {}, 20, 60}, {true, jpeg, {}, 80, 30},
-      {true, gif, {}, 10, 10}, {true, psd, {}, 40, 100},
+      {false, png, templ, 0.6},  {false, jpeg, templ, 0.1}, {false, gif, templ, 0.9},
+      {false, psd, templ, -1.0}, {true, png, {}, 20, 60},   {true, jpeg, {}, 80, 30},
+      {true, gif, {}, 10, 10},   {true, psd, {}, 40, 100},
   };
   for (const auto& entry : std::filesystem::directory_iterator(IMGSEEK_HOSTILE_INPUTS)) {
     std::ifstream in(entry.path(), std::ios::binary);
@@ -128,7 +132,8 @@ TEST(ConcurrentCalls, ManyCallersGetTheAnswersOfLoneCalls) {
       threads.emplace_back([&, t] {
         omp_set_num_threads(1 + t % 3);  // each caller's own team size
         waiting.fetch_sub(1);
-        while (waiting.load() > 0) std::this_thread::yield();  // start together: the first calls race
+        while (waiting.load() > 0)
+          std::this_thread::yield();  // start together: the first calls race
         for (int r = 0; r < kRounds; ++r)
           for (std::size_t k = 0; k < jobs.size(); ++k) {
             const std::size_t j = (k + static_cast<std::size_t>(t) * 5 + r) % jobs.size();
@@ -144,7 +149,8 @@ TEST(ConcurrentCalls, ManyCallersGetTheAnswersOfLoneCalls) {
     nonNull += alone.has_value();
     for (int t = 0; t < callers; ++t)
       for (int r = 0; r < kRounds; ++r)
-        ASSERT_EQ(alone, answers[t][r * jobs.size() + j]) << "job " << j << ", caller " << t << ", round " << r;
+        ASSERT_EQ(alone, answers[t][r * jobs.size() + j])
+            << "job " << j << ", caller " << t << ", round " << r;
   }
   EXPECT_GE(nonNull, 4) << "the valid searches and edge maps answer";
 }

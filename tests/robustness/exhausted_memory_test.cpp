@@ -86,12 +86,15 @@ Call ModesCall(Bytes source, Bytes templ) {
   return [=](std::int64_t failAt, Gated& gated) {
     Answer a;
     imgseek_image s{}, t{};
-    s.data = source.data(), s.length = static_cast<std::int64_t>(source.size()), s.format = IMGSEEK_ENCODED;
-    t.data = templ.data(), t.length = static_cast<std::int64_t>(templ.size()), t.format = IMGSEEK_ENCODED;
+    s.data = source.data(), s.length = static_cast<std::int64_t>(source.size()),
+    s.format = IMGSEEK_ENCODED;
+    t.data = templ.data(), t.length = static_cast<std::int64_t>(templ.size()),
+    t.format = IMGSEEK_ENCODED;
     static const double scales[] = {0.8, 1.0, 1.3};
     imgseek_search_options o;
     imgseek_search_options_init(&o);
-    o.threshold = 0.3, o.mode = IMGSEEK_COLOR, o.mask_kind = IMGSEEK_MASK_ALPHA, o.scales = scales, o.scale_count = 3;
+    o.threshold = 0.3, o.mode = IMGSEEK_COLOR, o.mask_kind = IMGSEEK_MASK_ALPHA, o.scales = scales,
+    o.scale_count = 3;
     imgseek_match* matches = nullptr;
     std::int32_t count = 0, status = -1;
     GatedExport(failAt, gated, [&] {
@@ -103,7 +106,8 @@ Call ModesCall(Bytes source, Bytes templ) {
       a.null = false;
       a.bytes.push_back(static_cast<unsigned char>(status));
       const auto* raw = reinterpret_cast<const unsigned char*>(matches);
-      a.bytes.insert(a.bytes.end(), raw, raw + static_cast<std::size_t>(count) * sizeof(imgseek_match));
+      a.bytes.insert(a.bytes.end(), raw,
+                     raw + static_cast<std::size_t>(count) * sizeof(imgseek_match));
     } else if (matches != nullptr || count != 0) {
       a.bytes = {0xEE};
     }
@@ -117,9 +121,11 @@ Call ModesCall(Bytes source, Bytes templ) {
 Call SourceManyCall(Bytes source, std::vector<Bytes> templates, std::int32_t mode) {
   return [=](std::int64_t failAt, Gated& gated) {
     Answer a;
-    imgseek_image s{source.data(), static_cast<std::int64_t>(source.size()), IMGSEEK_ENCODED, 0, 0, 0};
+    imgseek_image s{
+        source.data(), static_cast<std::int64_t>(source.size()), IMGSEEK_ENCODED, 0, 0, 0};
     std::vector<imgseek_image> t;
-    for (const Bytes& b : templates) t.push_back({b.data(), static_cast<std::int64_t>(b.size()), IMGSEEK_ENCODED, 0, 0, 0});
+    for (const Bytes& b : templates)
+      t.push_back({b.data(), static_cast<std::int64_t>(b.size()), IMGSEEK_ENCODED, 0, 0, 0});
     imgseek_search_options o;
     imgseek_search_options_init(&o);
     o.threshold = 0.3, o.mode = mode;
@@ -130,8 +136,8 @@ Call SourceManyCall(Bytes source, std::vector<Bytes> templates, std::int32_t mod
       imgseek_source* opened = nullptr;
       status = imgseek_source_open(&s, nullptr, &opened);
       if (status == IMGSEEK_OK)
-        status = imgseek_source_search_many(opened, t.data(), static_cast<std::int32_t>(t.size()), &o, &matches,
-                                            counts.data());
+        status = imgseek_source_search_many(opened, t.data(), static_cast<std::int32_t>(t.size()),
+                                            &o, &matches, counts.data());
       imgseek_source_close(opened);
       return matches;
     });
@@ -157,7 +163,8 @@ struct Case {
 };
 
 // The w-wide RGB picture's rectangle as RGBA, alpha falling from 255 to 0 along the rows.
-std::vector<std::uint8_t> RgbaCrop(const std::vector<std::uint8_t>& rgb, int w, int x0, int y0, int cw, int ch) {
+std::vector<std::uint8_t> RgbaCrop(const std::vector<std::uint8_t>& rgb, int w, int x0, int y0,
+                                   int cw, int ch) {
   std::vector<std::uint8_t> out;
   for (int y = y0; y < y0 + ch; ++y)
     for (int x = x0; x < x0 + cw; ++x) {
@@ -173,26 +180,37 @@ std::vector<Case> Cases() {
   const Bytes source = EncodePng(gray, w, h, 1);
   const Bytes templ = EncodePng(CropGray(gray, w, 9, 7, 10, 8), 10, 8, 1);
   std::vector<std::uint8_t> rgb;
-  for (std::uint8_t v : gray) rgb.insert(rgb.end(), {v, static_cast<std::uint8_t>(v / 2), static_cast<std::uint8_t>(255 - v)});
+  for (std::uint8_t v : gray)
+    rgb.insert(rgb.end(),
+               {v, static_cast<std::uint8_t>(v / 2), static_cast<std::uint8_t>(255 - v)});
   const Bytes jpeg = EncodeJpeg(rgb, w, h, 3, 80);
-  const Bytes truncated(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(source.size() / 2));
+  const Bytes truncated(source.begin(),
+                        source.begin() + static_cast<std::ptrdiff_t>(source.size() / 2));
   return {
       {"search that finds the template", MatchCall(source, templ, 0.5)},
       {"search of a JPEG source", MatchCall(jpeg, templ, -0.2)},
       {"search with a PIC template (native-channel decoding)",
-       MatchCall(source, EncodePic(std::vector<std::uint8_t>(rgb.begin(), rgb.begin() + 8 * 6 * 3), 8, 6, 3, true), 0.1)},
+       MatchCall(source,
+                 EncodePic(std::vector<std::uint8_t>(rgb.begin(), rgb.begin() + 8 * 6 * 3), 8, 6, 3,
+                           true),
+                 0.1)},
       {"search that finds nothing above its threshold", MatchCall(source, templ, 1.5)},
       {"search whose template does not decode", MatchCall(source, truncated, 0.5)},
-      {"colour search with an alpha mask at three scales", ModesCall(source, EncodePng(RgbaCrop(rgb, w, 9, 7, 10, 8), 10, 8, 4))},
+      {"colour search with an alpha mask at three scales",
+       ModesCall(source, EncodePng(RgbaCrop(rgb, w, 9, 7, 10, 8), 10, 8, 4))},
       {"a source searched for three templates in one call",
-       SourceManyCall(source, {templ, EncodePng(CropGray(gray, w, 20, 11, 10, 8), 10, 8, 1), EncodePng(rgb, w, h, 3)},
-                      IMGSEEK_GRAY)},
+       SourceManyCall(
+           source,
+           {templ, EncodePng(CropGray(gray, w, 20, 11, 10, 8), 10, 8, 1), EncodePng(rgb, w, h, 3)},
+           IMGSEEK_GRAY)},
       {"a source searched in colour for two templates in one call",
-       SourceManyCall(EncodePng(rgb, w, h, 3), {templ, EncodePng(CropGray(gray, w, 20, 11, 10, 8), 10, 8, 1)},
+       SourceManyCall(EncodePng(rgb, w, h, 3),
+                      {templ, EncodePng(CropGray(gray, w, 20, 11, 10, 8), 10, 8, 1)},
                       IMGSEEK_COLOR)},
       {"edge map of a PNG", CannyCall(source, 20, 60)},
       {"edge map of a JPEG", CannyCall(jpeg, 60, 20)},
-      {"edge map of a 16-bit PPM", CannyCall(EncodePnm16(std::vector<std::uint16_t>(w * h * 3, 4660), w, h, 3), 20, 60)},
+      {"edge map of a 16-bit PPM",
+       CannyCall(EncodePnm16(std::vector<std::uint16_t>(w * h * 3, 4660), w, h, 3), 20, 60)},
       {"edge map of a truncated file", CannyCall(truncated, 20, 60)},
   };
 }
@@ -217,7 +235,8 @@ TEST(ExhaustedMemory, EveryAllocationOfEveryCallMayFail) {
         EXPECT_EQ(0, gated.leaked) << "allocation " << n << ": C++ blocks leaked";
         if (gated.counts.failed != 0) {
           EXPECT_TRUE(answer.null || answer == normal) << "allocation " << n << " failed";
-          EXPECT_TRUE(answer.bytes.empty() || !answer.null) << "allocation " << n << ": outLength not 0";
+          EXPECT_TRUE(answer.bytes.empty() || !answer.null)
+              << "allocation " << n << ": outLength not 0";
         } else {
           EXPECT_EQ(normal, answer) << "allocation " << n << " never came";
         }
@@ -243,7 +262,8 @@ TEST(ExhaustedMemory, AllocationsFailingOnTheTeamsThreadsGiveNull) {
   const auto pixels = TexturedGray(w, h, 31);
   const Bytes source = EncodePng(pixels, w, h, 1);
   const Bytes templ = EncodePng(CropGray(pixels, w, 300, 200, 24, 24), 24, 24, 1);
-  const Case cases[] = {{"search", MatchCall(source, templ, 0.5)}, {"edge map", CannyCall(source, 20, 60)}};
+  const Case cases[] = {{"search", MatchCall(source, templ, 0.5)},
+                        {"edge map", CannyCall(source, 20, 60)}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Gated gated;

@@ -96,10 +96,16 @@ using imgseek::test::Release;
 
 void* operator new(std::size_t size) { return Allocate(size, true); }
 void* operator new[](std::size_t size) { return Allocate(size, true); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size, false); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size, false); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return Allocate(size, false);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return Allocate(size, false);
+}
 void* operator new(std::size_t size, std::align_val_t a) { return AllocateAligned(size, a, true); }
-void* operator new[](std::size_t size, std::align_val_t a) { return AllocateAligned(size, a, true); }
+void* operator new[](std::size_t size, std::align_val_t a) {
+  return AllocateAligned(size, a, true);
+}
 void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
   return AllocateAligned(size, a, false);
 }

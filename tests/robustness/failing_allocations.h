@@ -9,9 +9,9 @@
 namespace imgseek::test {
 
 struct AllocationCounts {
-  std::int64_t allocations = 0;      // made while armed, the failed one included
-  std::int64_t failed = 0;           // 0 or 1
-  std::int64_t failedInParallel = 0; // the failed one came from another thread than the arming one
+  std::int64_t allocations = 0;       // made while armed, the failed one included
+  std::int64_t failed = 0;            // 0 or 1
+  std::int64_t failedInParallel = 0;  // the failed one came from another thread than the arming one
 };
 
 // With this failAt every allocation made on another thread than the arming one fails, and every

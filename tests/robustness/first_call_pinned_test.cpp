@@ -23,8 +23,10 @@ namespace {
 
 std::vector<imgseek_match> SearchGray(const GrayScene& s, std::int32_t threads) {
   imgseek_image source{}, templ{};
-  source.data = s.source.data(), source.format = IMGSEEK_GRAY8, source.width = s.width, source.height = s.height;
-  templ.data = s.templ.data(), templ.format = IMGSEEK_GRAY8, templ.width = s.templWidth, templ.height = s.templHeight;
+  source.data = s.source.data(), source.format = IMGSEEK_GRAY8, source.width = s.width,
+  source.height = s.height;
+  templ.data = s.templ.data(), templ.format = IMGSEEK_GRAY8, templ.width = s.templWidth,
+  templ.height = s.templHeight;
   imgseek_search_options o;
   imgseek_search_options_init(&o);
   o.threshold = 0.5;
@@ -69,16 +71,19 @@ TEST(FirstCallPinned, WorkersSpreadOverTheProcessorsOfTheProcess) {
     bool eachOnOne = true;
     for (int tid : workers) {
       const std::vector<int> cpus = AllowedProcessors(tid);
-      eachOnOne = eachOnOne && cpus.size() == 1 && std::binary_search(allowed.begin(), allowed.end(), cpus[0]);
+      eachOnOne = eachOnOne && cpus.size() == 1 &&
+                  std::binary_search(allowed.begin(), allowed.end(), cpus[0]);
       if (!cpus.empty()) used.insert(cpus[0]);
-      seen += " " + std::to_string(tid) + ":" + (cpus.size() == 1 ? std::to_string(cpus[0]) : std::to_string(cpus.size()) + " processors");
+      seen += " " + std::to_string(tid) + ":" +
+              (cpus.size() == 1 ? std::to_string(cpus[0])
+                                : std::to_string(cpus.size()) + " processors");
     }
     if (eachOnOne && used.size() == std::min(workers.size(), allowed.size())) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   } while (std::chrono::steady_clock::now() < until);
   EXPECT_EQ(std::min(workers.size(), allowed.size()), used.size())
-      << workers.size() << " workers share " << used.size() << " processor(s); the first caller was kept to "
-      << pinnedTo << "; worker:processor" << seen;
+      << workers.size() << " workers share " << used.size()
+      << " processor(s); the first caller was kept to " << pinnedTo << "; worker:processor" << seen;
   // Later calls from any thread find the same team and the same answer.
   EXPECT_EQ(first.size(), SearchGray(scene, 0).size());
 }

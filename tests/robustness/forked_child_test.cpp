@@ -36,8 +36,10 @@ bool ChildAnswersAsTheParent(const Inputs& in, int threads, const std::string& e
   if (Match(in.source, in.templ, 0.5) != expectedList) return false;
   const CannyResult edges = Canny(in.source, 50, 150);
   if (edges.null || edges.file != expectedEdges.file) return false;
-  imgseek_image source{in.source.data(), static_cast<std::int64_t>(in.source.size()), IMGSEEK_ENCODED, 0, 0, 0};
-  imgseek_image templ{in.templ.data(), static_cast<std::int64_t>(in.templ.size()), IMGSEEK_ENCODED, 0, 0, 0};
+  imgseek_image source{
+      in.source.data(), static_cast<std::int64_t>(in.source.size()), IMGSEEK_ENCODED, 0, 0, 0};
+  imgseek_image templ{
+      in.templ.data(), static_cast<std::int64_t>(in.templ.size()), IMGSEEK_ENCODED, 0, 0, 0};
   imgseek_search_options options;
   imgseek_search_options_init(&options);
   options.threshold = 0.5;
@@ -67,7 +69,8 @@ TEST(ForkedChild, AnswersWithAnyThreadCountAndTheParentGoesOn) {
     int status = 0;
     ASSERT_EQ(child, waitpid(child, &status, 0));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "child with " << threads << " threads: " << (WIFSIGNALED(status) ? "killed (hung)" : "wrong answer");
+        << "child with " << threads
+        << " threads: " << (WIFSIGNALED(status) ? "killed (hung)" : "wrong answer");
     // The parent's own pool still serves it.
     EXPECT_EQ(expectedList, Match(in.source, in.templ, 0.5));
   }
@@ -79,7 +82,8 @@ TEST(ForkedChild, AnswersWithAnyThreadCountAndTheParentGoesOn) {
     alarm(60);
     if (!ChildAnswersAsTheParent(in, 3, *expectedList, expectedEdges)) _exit(1);
     const pid_t grandchild = fork();
-    if (grandchild == 0) _exit(ChildAnswersAsTheParent(in, 3, *expectedList, expectedEdges) ? 0 : 1);
+    if (grandchild == 0)
+      _exit(ChildAnswersAsTheParent(in, 3, *expectedList, expectedEdges) ? 0 : 1);
     int status = 0;
     waitpid(grandchild, &status, 0);
     _exit(WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1);

@@ -35,7 +35,8 @@ struct Expectation {
 Expectation ExpectationOf(const std::string& name) {
   Expectation e;
   const std::size_t at = name.find("_valid_");
-  if (at != std::string::npos) e.valid = std::sscanf(name.c_str() + at + 7, "%dx%d", &e.width, &e.height) == 2;
+  if (at != std::string::npos)
+    e.valid = std::sscanf(name.c_str() + at + 7, "%dx%d", &e.width, &e.height) == 2;
   return e;
 }
 
@@ -71,7 +72,8 @@ TEST_P(HostileInput, BothExportsAnswerNull) {
 TEST_P(HostileInput, ColourDecodeAndSearchRefuseAlike) {
   ASSERT_FALSE(file.empty());
   for (bool withAlpha : {false, true}) {
-    const ColourDecodeOutcome colour = DecodeColourWithin(file.data(), static_cast<std::int32_t>(file.size()), 0, withAlpha);
+    const ColourDecodeOutcome colour =
+        DecodeColourWithin(file.data(), static_cast<std::int32_t>(file.size()), 0, withAlpha);
     EXPECT_EQ(expected.valid, static_cast<bool>(colour.planes[0])) << "alpha " << withAlpha;
     if (expected.valid) {
       EXPECT_EQ(expected.width, colour.planes[2].width());
@@ -87,11 +89,16 @@ TEST_P(HostileInput, ColourDecodeAndSearchRefuseAlike) {
   imgseek_match* matches = nullptr;
   std::int32_t count = 0;
   const imgseek_image fileImage = Encoded(file), validImage = Encoded(valid);
-  const std::int32_t asSource = imgseek_search(&fileImage, &validImage, &o, &matches, &count, nullptr);
-  EXPECT_TRUE(asSource == IMGSEEK_SOURCE_UNDECODABLE || asSource == IMGSEEK_SOURCE_TOO_LARGE) << asSource;
+  const std::int32_t asSource =
+      imgseek_search(&fileImage, &validImage, &o, &matches, &count, nullptr);
+  EXPECT_TRUE(asSource == IMGSEEK_SOURCE_UNDECODABLE || asSource == IMGSEEK_SOURCE_TOO_LARGE)
+      << asSource;
   o.mask_kind = IMGSEEK_MASK_ALPHA;
-  const std::int32_t asTemplate = imgseek_search(&validImage, &fileImage, &o, &matches, &count, nullptr);
-  EXPECT_TRUE(asTemplate == IMGSEEK_TEMPLATE_UNDECODABLE || asTemplate == IMGSEEK_TEMPLATE_TOO_LARGE) << asTemplate;
+  const std::int32_t asTemplate =
+      imgseek_search(&validImage, &fileImage, &o, &matches, &count, nullptr);
+  EXPECT_TRUE(asTemplate == IMGSEEK_TEMPLATE_UNDECODABLE ||
+              asTemplate == IMGSEEK_TEMPLATE_TOO_LARGE)
+      << asTemplate;
   EXPECT_EQ(nullptr, matches);
 }
 

@@ -25,8 +25,10 @@ struct Found {
 
 Found SearchGray(const GrayScene& s, std::int32_t threads) {
   imgseek_image source{}, templ{};
-  source.data = s.source.data(), source.format = IMGSEEK_GRAY8, source.width = s.width, source.height = s.height;
-  templ.data = s.templ.data(), templ.format = IMGSEEK_GRAY8, templ.width = s.templWidth, templ.height = s.templHeight;
+  source.data = s.source.data(), source.format = IMGSEEK_GRAY8, source.width = s.width,
+  source.height = s.height;
+  templ.data = s.templ.data(), templ.format = IMGSEEK_GRAY8, templ.width = s.templWidth,
+  templ.height = s.templHeight;
   imgseek_search_options o;
   imgseek_search_options_init(&o);
   o.threshold = 0.3;
@@ -42,7 +44,8 @@ Found SearchGray(const GrayScene& s, std::int32_t threads) {
 
 std::vector<std::uint8_t> Edges(const GrayScene& s, std::int32_t threads) {
   imgseek_image image{};
-  image.data = s.source.data(), image.format = IMGSEEK_GRAY8, image.width = s.width, image.height = s.height;
+  image.data = s.source.data(), image.format = IMGSEEK_GRAY8, image.width = s.width,
+  image.height = s.height;
   imgseek_edge_options o;
   imgseek_edge_options_init(&o);
   o.threads = threads;
@@ -76,7 +79,8 @@ std::size_t ThreadsWithin(std::size_t most) {
 
 TEST(ThreadCap, AtMostTheProcessorsAndTheExtraWorkersLeaveWhenIdle) {
   const std::size_t processors = AllowedProcessors(0).size();
-  const std::size_t defaultTeam = std::min<std::size_t>(static_cast<std::size_t>(omp_get_max_threads()), processors);
+  const std::size_t defaultTeam =
+      std::min<std::size_t>(static_cast<std::size_t>(omp_get_max_threads()), processors);
   const GrayScene scene = MakeGrayScene(800, 600, 16, 12);
   const std::size_t base = ProcessThreads().size();
   const Found alone = SearchGray(scene, 1);
@@ -86,14 +90,17 @@ TEST(ThreadCap, AtMostTheProcessorsAndTheExtraWorkersLeaveWhenIdle) {
   for (std::int32_t threads : {100, 10000, 2147483647}) {
     EXPECT_TRUE(Same(alone, SearchGray(scene, threads))) << threads << " threads";
     EXPECT_EQ(edgesAlone, Edges(scene, threads)) << threads << " threads";
-    EXPECT_LE(ProcessThreads().size(), base + processors) << "after a call with threads = " << threads;
+    EXPECT_LE(ProcessThreads().size(), base + processors)
+        << "after a call with threads = " << threads;
   }
-  EXPECT_LE(ThreadsWithin(base + defaultTeam), base + defaultTeam) << "once idle, the default team's workers alone";
+  EXPECT_LE(ThreadsWithin(base + defaultTeam), base + defaultTeam)
+      << "once idle, the default team's workers alone";
 
   // Calls that come as the extra workers are about to leave, or just after: the same answers.
   for (int round = 0; round < 8; ++round) {
     std::this_thread::sleep_for(std::chrono::milliseconds(150 + 15 * round));
-    EXPECT_TRUE(Same(alone, SearchGray(scene, static_cast<std::int32_t>(processors)))) << "round " << round;
+    EXPECT_TRUE(Same(alone, SearchGray(scene, static_cast<std::int32_t>(processors))))
+        << "round " << round;
   }
   EXPECT_LE(ProcessThreads().size(), base + processors);
   EXPECT_LE(ThreadsWithin(base + defaultTeam), base + defaultTeam) << "idle again";

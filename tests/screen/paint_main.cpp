@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
     std::fputs("imgseek_screen_paint: cannot connect to $DISPLAY\n", stderr);
     return 2;
   }
-  const std::string fault = imgseek::screen_test::PaintRoot(connection, static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)));
+  const std::string fault = imgseek::screen_test::PaintRoot(
+      connection, static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)));
   xcb_disconnect(connection);
   if (!fault.empty()) {
     std::fprintf(stderr, "imgseek_screen_paint: %s\n", fault.c_str());

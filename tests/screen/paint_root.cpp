@@ -11,7 +11,9 @@ namespace imgseek::screen_test {
 
 namespace {
 
-const xcb_screen_t* FirstScreen(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data; }
+const xcb_screen_t* FirstScreen(xcb_connection_t* c) {
+  return xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+}
 
 }  // namespace
 
@@ -20,7 +22,8 @@ bool IsDepth16(xcb_connection_t* connection) { return FirstScreen(connection)->r
 std::string PaintRoot(xcb_connection_t* c, std::uint32_t seed) {
   const xcb_screen_t* screen = FirstScreen(c);
   const int depth = screen->root_depth;
-  if (depth != 16 && depth != 24 && depth != 32) return "the root's depth " + std::to_string(depth) + " is not painted";
+  if (depth != 16 && depth != 24 && depth != 32)
+    return "the root's depth " + std::to_string(depth) + " is not painted";
   const bool coarse = depth == 16;
   const int bytes = coarse ? 2 : 4;
   const int width = screen->width_in_pixels, height = screen->height_in_pixels;
@@ -36,15 +39,17 @@ std::string PaintRoot(xcb_connection_t* c, std::uint32_t seed) {
     for (std::size_t i = 0; i < static_cast<std::size_t>(width) * rows; ++i) {
       const std::uint8_t* p = &bgra[i * 4];
       if (coarse) {
-        const std::uint16_t value = static_cast<std::uint16_t>(((p[2] >> 3) << 11) | ((p[1] >> 2) << 5) | (p[0] >> 3));
+        const std::uint16_t value =
+            static_cast<std::uint16_t>(((p[2] >> 3) << 11) | ((p[1] >> 2) << 5) | (p[0] >> 3));
         std::memcpy(&strip[i * 2], &value, 2);  // the server's byte order is the client's here
       } else {
         strip[i * 4] = p[0], strip[i * 4 + 1] = p[1], strip[i * 4 + 2] = p[2], strip[i * 4 + 3] = 0;
       }
     }
     xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, gc, static_cast<std::uint16_t>(width),
-                  static_cast<std::uint16_t>(rows), 0, static_cast<std::int16_t>(top), 0, static_cast<std::uint8_t>(depth),
-                  static_cast<std::uint32_t>(strip.size()), strip.data());
+                  static_cast<std::uint16_t>(rows), 0, static_cast<std::int16_t>(top), 0,
+                  static_cast<std::uint8_t>(depth), static_cast<std::uint32_t>(strip.size()),
+                  strip.data());
   }
   xcb_free_gc(c, gc);
   // A round trip: every strip is drawn once the reply comes.

@@ -27,13 +27,28 @@ TEST(BgraRows, EveryLayoutGivesTheSameColour) {
   // The colour B 0x12, G 0x34, R 0x56 in each layout a screen may use.
   const std::vector<LayoutCase> cases = {
       {"BGRX", {32, 0xff0000, 0xff00, 0xff, false}, {0x12, 0x34, 0x56, 0x00}, 0x12, 0x34, 0x56},
-      {"BGRX, most significant byte first", {32, 0xff0000, 0xff00, 0xff, true}, {0x00, 0x56, 0x34, 0x12}, 0x12, 0x34, 0x56},
+      {"BGRX, most significant byte first",
+       {32, 0xff0000, 0xff00, 0xff, true},
+       {0x00, 0x56, 0x34, 0x12},
+       0x12,
+       0x34,
+       0x56},
       {"RGBX", {32, 0xff, 0xff00, 0xff0000, false}, {0x56, 0x34, 0x12, 0x00}, 0x12, 0x34, 0x56},
-      {"XRGB as bytes X R G B", {32, 0xff00, 0xff0000, 0xff000000, false}, {0x00, 0x56, 0x34, 0x12}, 0x12, 0x34, 0x56},
+      {"XRGB as bytes X R G B",
+       {32, 0xff00, 0xff0000, 0xff000000, false},
+       {0x00, 0x56, 0x34, 0x12},
+       0x12,
+       0x34,
+       0x56},
       // 5-6-5: R 31, G 63, B 0 widen to 255, 255, 0; R 16, G 32, B 8 to 132, 130, 66.
       {"565 white-yellow", {16, 0xf800, 0x07e0, 0x001f, false}, {0xe0, 0xff}, 0, 255, 255},
       {"565 middle", {16, 0xf800, 0x07e0, 0x001f, false}, {0x08, 0x84}, 66, 130, 132},
-      {"565, most significant byte first", {16, 0xf800, 0x07e0, 0x001f, true}, {0x84, 0x08}, 66, 130, 132},
+      {"565, most significant byte first",
+       {16, 0xf800, 0x07e0, 0x001f, true},
+       {0x84, 0x08},
+       66,
+       130,
+       132},
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -42,7 +57,8 @@ TEST(BgraRows, EveryLayoutGivesTheSameColour) {
     const int bytes = c.layout.bitsPerPixel / 8, stride = 3 * bytes + 5;
     std::vector<std::uint8_t> source(2 * stride, 0xee);
     for (int y = 0; y < 2; ++y)
-      for (int x = 0; x < 3; ++x) std::memcpy(&source[y * stride + x * bytes], c.pixel.data(), bytes);
+      for (int x = 0; x < 3; ++x)
+        std::memcpy(&source[y * stride + x * bytes], c.pixel.data(), bytes);
     std::vector<std::uint8_t> target(2 * 16, 0);
     ConvertToBgra(source.data(), stride, c.layout, 3, 2, target.data(), 16);
     for (int y = 0; y < 2; ++y) {
@@ -66,11 +82,11 @@ TEST(BgraRows, OnlyBgrxNeedsNoConversion) {
 }
 
 TEST(BgraRows, UnreadableLayoutsAreRefused) {
-  EXPECT_FALSE(CanConvert({24, 0xff0000, 0xff00, 0xff, false}));    // packed 24-bit pixels
+  EXPECT_FALSE(CanConvert({24, 0xff0000, 0xff00, 0xff, false}));      // packed 24-bit pixels
   EXPECT_FALSE(CanConvert({32, 0x3ff00000, 0xffc00, 0x3ff, false}));  // 10-bit channels
   EXPECT_FALSE(CanConvert({32, 0, 0xff00, 0xff, false}));
-  EXPECT_FALSE(CanConvert({32, 0xf0f000, 0xff00, 0xff, false}));      // not one run of bits
-  EXPECT_FALSE(CanConvert({16, 0xff0000, 0xff00, 0xff, false}));      // past 16 bits
+  EXPECT_FALSE(CanConvert({32, 0xf0f000, 0xff00, 0xff, false}));  // not one run of bits
+  EXPECT_FALSE(CanConvert({16, 0xff0000, 0xff00, 0xff, false}));  // past 16 bits
 }
 
 TEST(BgraRows, SetOpaqueTouchesAlphaInsideTheRowsOnly) {
@@ -94,8 +110,8 @@ TEST(GrabArea, RectanglesInsideTheDesktopOnly) {
   // A virtual desktop reaching left of and above the primary monitor, as on Windows.
   const Rect desktop{-1920, -200, 3840, 1280};
   const std::vector<AreaCase> cases = {
-      {0, 0, 0, 0, IMGSEEK_OK, desktop},                 // width 0: the whole desktop
-      {5, 6, 0, -3, IMGSEEK_OK, desktop},                // its other fields ignored
+      {0, 0, 0, 0, IMGSEEK_OK, desktop},   // width 0: the whole desktop
+      {5, 6, 0, -3, IMGSEEK_OK, desktop},  // its other fields ignored
       {-1920, -200, 3840, 1280, IMGSEEK_OK, desktop},
       {-1920, -200, 1, 1, IMGSEEK_OK, {-1920, -200, 1, 1}},
       {1919, 1079, 1, 1, IMGSEEK_OK, {1919, 1079, 1, 1}},
@@ -109,8 +125,8 @@ TEST(GrabArea, RectanglesInsideTheDesktopOnly) {
       {2147483000, 0, 2000, 10, IMGSEEK_INVALID_ARGUMENT, {}},  // x + width past 2^31
   };
   for (const AreaCase& c : cases) {
-    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " " + std::to_string(c.width) + "x" +
-                 std::to_string(c.height));
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " " + std::to_string(c.width) +
+                 "x" + std::to_string(c.height));
     ClearReason();
     Rect area{};
     ASSERT_EQ(c.status, ResolveGrabArea(desktop, c.x, c.y, c.width, c.height, area));
@@ -138,16 +154,16 @@ TEST(MonitorList, NamesAreCutAtACharacterBoundary) {
 }
 
 TEST(MonitorList, ThePrimaryComesFirstAndAloneIsPrimary) {
-  std::vector<imgseek_monitor> monitors = {MakeMonitor(0, 0, 1, 1, false, 1.0, "a"),
-                                           MakeMonitor(1, 0, 1, 1, false, 1.0, "b"),
-                                           MakeMonitor(2, 0, 1, 1, true, 1.0, "c"),
-                                           MakeMonitor(3, 0, 1, 1, false, 1.0, "d")};
+  std::vector<imgseek_monitor> monitors = {
+      MakeMonitor(0, 0, 1, 1, false, 1.0, "a"), MakeMonitor(1, 0, 1, 1, false, 1.0, "b"),
+      MakeMonitor(2, 0, 1, 1, true, 1.0, "c"), MakeMonitor(3, 0, 1, 1, false, 1.0, "d")};
   PutPrimaryFirst(monitors);
   std::string order;
   for (const imgseek_monitor& m : monitors) order += std::string(m.name) + (m.primary ? "*" : "");
   EXPECT_EQ("c*abd", order);
 
-  std::vector<imgseek_monitor> none = {MakeMonitor(0, 0, 1, 1, false, 1.0, "a"), MakeMonitor(1, 0, 1, 1, false, 1.0, "b")};
+  std::vector<imgseek_monitor> none = {MakeMonitor(0, 0, 1, 1, false, 1.0, "a"),
+                                       MakeMonitor(1, 0, 1, 1, false, 1.0, "b")};
   PutPrimaryFirst(none);
   EXPECT_EQ(1, none[0].primary);
   EXPECT_EQ(0, none[1].primary);

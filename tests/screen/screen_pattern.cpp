@@ -24,16 +24,18 @@ std::uint8_t Widen(std::uint8_t value, int bits) {
 }  // namespace
 
 Bgr PatternPixel(std::int32_t x, std::int32_t y, std::uint32_t seed, bool coarse) {
-  // The seed goes through the mix on its own: with y + seed, seed s + 1 would be seed s a row lower.
+  // The seed goes through the mix on its own: with y + seed, seed s + 1 would be seed s a row
+  // lower.
   const std::uint32_t row = Mix(Mix(seed) + static_cast<std::uint32_t>(y) * 0x85ebca77u);
   const std::uint32_t h = Mix(static_cast<std::uint32_t>(x) * 0x9e3779b1u ^ row);
-  Bgr pixel{static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(h >> 8), static_cast<std::uint8_t>(h >> 16)};
+  Bgr pixel{static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(h >> 8),
+            static_cast<std::uint8_t>(h >> 16)};
   if (coarse) pixel = {Widen(pixel.b, 5), Widen(pixel.g, 6), Widen(pixel.r, 5)};
   return pixel;
 }
 
-std::vector<std::uint8_t> PatternRows(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
-                                      std::uint32_t seed, bool coarse) {
+std::vector<std::uint8_t> PatternRows(std::int32_t x, std::int32_t y, std::int32_t width,
+                                      std::int32_t height, std::uint32_t seed, bool coarse) {
   std::vector<std::uint8_t> rows(static_cast<std::size_t>(width) * height * 4);
   std::size_t at = 0;
   for (std::int32_t row = 0; row < height; ++row) {

@@ -17,7 +17,7 @@ struct Bgr {
 Bgr PatternPixel(std::int32_t x, std::int32_t y, std::uint32_t seed, bool coarse = false);
 
 // BGRA rows (alpha 255) of the pattern over a rectangle, packed.
-std::vector<std::uint8_t> PatternRows(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
-                                      std::uint32_t seed, bool coarse = false);
+std::vector<std::uint8_t> PatternRows(std::int32_t x, std::int32_t y, std::int32_t width,
+                                      std::int32_t height, std::uint32_t seed, bool coarse = false);
 
 }  // namespace imgseek::screen_test

@@ -28,7 +28,8 @@ class X11Screen : public ::testing::Test {
  protected:
   void SetUp() override {
     painter_ = xcb_connect(nullptr, nullptr);
-    ASSERT_EQ(0, xcb_connection_has_error(painter_)) << "no X server at DISPLAY (run scripts/test-screen.sh)";
+    ASSERT_EQ(0, xcb_connection_has_error(painter_))
+        << "no X server at DISPLAY (run scripts/test-screen.sh)";
     coarse_ = imgseek::screen_test::IsDepth16(painter_);
     const xcb_screen_t* root = xcb_setup_roots_iterator(xcb_get_setup(painter_)).data;
     width_ = root->width_in_pixels, height_ = root->height_in_pixels, root_ = root->root;
@@ -46,15 +47,18 @@ class X11Screen : public ::testing::Test {
   }
 
   // The grab's pixels against the pattern over the same rectangle, row by row.
-  void ExpectPattern(const imgseek_image& image, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
+  void ExpectPattern(const imgseek_image& image, std::int32_t x, std::int32_t y, std::int32_t w,
+                     std::int32_t h) {
     ASSERT_EQ(IMGSEEK_BGRA32, image.format);
     ASSERT_EQ(w, image.width);
     ASSERT_EQ(h, image.height);
     ASSERT_GE(image.stride, w * 4);
     const std::vector<std::uint8_t> expected = PatternRows(x, y, w, h, seed_, coarse_);
     for (std::int32_t row = 0; row < h; ++row) {
-      const auto* got = static_cast<const std::uint8_t*>(image.data) + static_cast<std::ptrdiff_t>(row) * image.stride;
-      ASSERT_EQ(0, std::memcmp(got, &expected[static_cast<std::size_t>(row) * w * 4], static_cast<std::size_t>(w) * 4))
+      const auto* got = static_cast<const std::uint8_t*>(image.data) +
+                        static_cast<std::ptrdiff_t>(row) * image.stride;
+      ASSERT_EQ(0, std::memcmp(got, &expected[static_cast<std::size_t>(row) * w * 4],
+                               static_cast<std::size_t>(w) * 4))
           << "row " << row << " of the grab at " << x << "," << y << " " << w << " x " << h;
     }
   }
@@ -69,7 +73,8 @@ class X11Screen : public ::testing::Test {
 
 TEST_F(X11Screen, TheWholeDesktopIsThePattern) {
   imgseek_image image{};
-  ASSERT_EQ(IMGSEEK_OK, imgseek_screen_grab(screen_, 0, 0, 0, 0, &image)) << imgseek_screen_last_reason();
+  ASSERT_EQ(IMGSEEK_OK, imgseek_screen_grab(screen_, 0, 0, 0, 0, &image))
+      << imgseek_screen_last_reason();
   ExpectPattern(image, 0, 0, width_, height_);
   EXPECT_STREQ("", imgseek_screen_last_reason());
 }
@@ -79,13 +84,18 @@ TEST_F(X11Screen, RectanglesOfEveryShapeAndPlace) {
     std::int32_t x, y, w, h;
   };
   // Growing and shrinking, so the shared segment is reused, regrown and reused again.
-  const std::vector<Case> cases = {{0, 0, 1, 1},       {13, 17, 64, 48},   {0, 0, width_, 1},
-                                   {0, 0, 1, height_}, {width_ - 1, height_ - 1, 1, 1},
-                                   {5, 9, width_ - 5, height_ - 9},         {101, 57, 3, 300},
+  const std::vector<Case> cases = {{0, 0, 1, 1},
+                                   {13, 17, 64, 48},
+                                   {0, 0, width_, 1},
+                                   {0, 0, 1, height_},
+                                   {width_ - 1, height_ - 1, 1, 1},
+                                   {5, 9, width_ - 5, height_ - 9},
+                                   {101, 57, 3, 300},
                                    {width_ / 2, height_ / 2, width_ / 2, height_ / 2}};
   for (const Case& c : cases) {
     imgseek_image image{};
-    ASSERT_EQ(IMGSEEK_OK, imgseek_screen_grab(screen_, c.x, c.y, c.w, c.h, &image)) << imgseek_screen_last_reason();
+    ASSERT_EQ(IMGSEEK_OK, imgseek_screen_grab(screen_, c.x, c.y, c.w, c.h, &image))
+        << imgseek_screen_last_reason();
     ExpectPattern(image, c.x, c.y, c.w, c.h);
   }
 }
@@ -103,8 +113,9 @@ TEST_F(X11Screen, RectanglesOutsideTheDesktopAreRefused) {
   struct Case {
     std::int32_t x, y, w, h;
   };
-  const std::vector<Case> cases = {{-1, 0, 10, 10}, {0, -1, 10, 10}, {width_ - 9, 0, 10, 10},
-                                   {0, height_ - 9, 10, 10}, {0, 0, -4, 10}, {0, 0, 10, 0}};
+  const std::vector<Case> cases = {{-1, 0, 10, 10},         {0, -1, 10, 10},
+                                   {width_ - 9, 0, 10, 10}, {0, height_ - 9, 10, 10},
+                                   {0, 0, -4, 10},          {0, 0, 10, 0}};
   for (const Case& c : cases) {
     imgseek_image image{&c, 1, 1, 1, 1, 1};
     EXPECT_EQ(IMGSEEK_INVALID_ARGUMENT, imgseek_screen_grab(screen_, c.x, c.y, c.w, c.h, &image));
@@ -151,7 +162,9 @@ std::vector<imgseek_monitor> ExpectedMonitors(std::int32_t width, std::int32_t h
   while (std::getline(all, entry, ';')) {
     imgseek_monitor m{};
     char name[64] = {};
-    EXPECT_EQ(5, std::sscanf(entry.c_str(), "%d,%d,%d,%d,%63s", &m.x, &m.y, &m.width, &m.height, name)) << entry;
+    EXPECT_EQ(5,
+              std::sscanf(entry.c_str(), "%d,%d,%d,%d,%63s", &m.x, &m.y, &m.width, &m.height, name))
+        << entry;
     std::memcpy(m.name, name, sizeof name);
     m.primary = monitors.empty() ? 1 : 0;
     monitors.push_back(m);
@@ -162,7 +175,8 @@ std::vector<imgseek_monitor> ExpectedMonitors(std::int32_t width, std::int32_t h
 TEST_F(X11Screen, MonitorsAreTheServersPrimaryFirst) {
   imgseek_monitor* monitors = nullptr;
   std::int32_t count = 0;
-  ASSERT_EQ(IMGSEEK_OK, imgseek_screen_monitors(screen_, &monitors, &count)) << imgseek_screen_last_reason();
+  ASSERT_EQ(IMGSEEK_OK, imgseek_screen_monitors(screen_, &monitors, &count))
+      << imgseek_screen_last_reason();
   const std::vector<imgseek_monitor> expected = ExpectedMonitors(width_, height_);
   ASSERT_EQ(static_cast<std::int32_t>(expected.size()), count);
   for (std::int32_t i = 0; i < count; ++i) {
@@ -182,8 +196,8 @@ TEST_F(X11Screen, MonitorsAreTheServersPrimaryFirst) {
 
 TEST_F(X11Screen, TheScaleIsTheDesktopsXftDpi) {
   const auto setResources = [&](const std::string& text) {
-    xcb_change_property(painter_, XCB_PROP_MODE_REPLACE, root_, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 8,
-                        static_cast<std::uint32_t>(text.size()), text.data());
+    xcb_change_property(painter_, XCB_PROP_MODE_REPLACE, root_, XCB_ATOM_RESOURCE_MANAGER,
+                        XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(text.size()), text.data());
     std::free(xcb_get_input_focus_reply(painter_, xcb_get_input_focus(painter_), nullptr));
   };
   for (const auto& [resources, scale] : std::vector<std::pair<std::string, double>>{
@@ -203,17 +217,21 @@ TEST_F(X11Screen, ARootResizedAfterTheOpenIsSeen) {
   // RandR resizes the root under an open screen; the whole-desktop grab follows it. xrandr does
   // it as a user would: Xvfb's one output off, a smaller root, then all as it was.
   const char* monitors = std::getenv("IMGSEEK_TEST_MONITORS");
-  if (monitors != nullptr && monitors[0] != '\0') GTEST_SKIP() << "the output carries the script's monitors";
+  if (monitors != nullptr && monitors[0] != '\0')
+    GTEST_SKIP() << "the output carries the script's monitors";
   const std::string smaller = std::to_string(width_ - 100) + "x" + std::to_string(height_ - 50);
   const std::string whole = std::to_string(width_) + "x" + std::to_string(height_);
   // Turning the only output off reports a BadValue (no size fits no output) but turns it off.
-  ASSERT_EQ(0, std::system(("xrandr --output screen --off 2>/dev/null; xrandr --fb " + smaller).c_str()));
+  ASSERT_EQ(
+      0, std::system(("xrandr --output screen --off 2>/dev/null; xrandr --fb " + smaller).c_str()));
   imgseek_image image{};
   const std::int32_t status = imgseek_screen_grab(screen_, 0, 0, 0, 0, &image);
   const imgseek_image shrunk = image;
   const std::int32_t outside = imgseek_screen_grab(screen_, width_ - 60, 0, 10, 10, &image);
   // Size first, then the output; the grab below checks what came of it.
-  std::system(("xrandr --fb " + whole + " 2>/dev/null; xrandr --output screen --mode " + whole + " --pos 0x0 2>/dev/null").c_str());
+  std::system(("xrandr --fb " + whole + " 2>/dev/null; xrandr --output screen --mode " + whole +
+               " --pos 0x0 2>/dev/null")
+                  .c_str());
   ASSERT_EQ(IMGSEEK_OK, status) << imgseek_screen_last_reason();
   EXPECT_EQ(width_ - 100, shrunk.width);
   EXPECT_EQ(height_ - 50, shrunk.height);

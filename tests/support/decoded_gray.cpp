@@ -21,7 +21,8 @@ std::vector<std::uint8_t> DecodedGray(const Bytes& file) {
 
 std::vector<std::uint8_t> BareDecodedGray(const Bytes& file) {
   int w = 0, h = 0, n = 0;
-  unsigned char* p = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &n, 1);
+  unsigned char* p =
+      stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &n, 1);
   if (p == nullptr) return {};
   std::vector<std::uint8_t> pixels(p, p + w * h);
   stbi_image_free(p);

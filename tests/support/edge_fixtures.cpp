@@ -17,7 +17,9 @@ std::vector<std::uint8_t> Pattern(int kind, int w, int h, std::uint32_t seed) {
         case 2: v = static_cast<std::uint8_t>((x * 7 + y * 3) & 255); break;
         case 3: v = ((x + y) & 1) ? 255 : 0; break;
         case 4: v = static_cast<std::uint8_t>(100 + (rng() % 3)); break;
-        default: v = static_cast<std::uint8_t>(x * x / 5 + y * 11 + ((rng() % 16) == 0 ? 90 : 0)); break;
+        default:
+          v = static_cast<std::uint8_t>(x * x / 5 + y * 11 + ((rng() % 16) == 0 ? 90 : 0));
+          break;
       }
     }
   return p;

@@ -21,9 +21,16 @@ struct Thresholds {
 };
 // Ordered and reversed, equal, negative, zero, NaN in either or both, beyond every gradient.
 inline constexpr double kNaNThreshold = std::numeric_limits<double>::quiet_NaN();
-inline constexpr Thresholds kThresholds[] = {{20, 60}, {60, 20},   {40, 40},           {-5, -1},
-                                             {-1, 30}, {0, 0},     {kNaNThreshold, 50}, {50, kNaNThreshold},
-                                             {kNaNThreshold, kNaNThreshold},           {1e9, 1e9},
+inline constexpr Thresholds kThresholds[] = {{20, 60},
+                                             {60, 20},
+                                             {40, 40},
+                                             {-5, -1},
+                                             {-1, 30},
+                                             {0, 0},
+                                             {kNaNThreshold, 50},
+                                             {50, kNaNThreshold},
+                                             {kNaNThreshold, kNaNThreshold},
+                                             {1e9, 1e9},
                                              {3, 8}};
 
 // Sets the OpenMP thread count for a scope.

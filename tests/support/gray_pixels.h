@@ -18,7 +18,8 @@ struct GrayPixels {
 
   GrayPixels() = default;
   GrayPixels(std::int32_t w, std::int32_t h, std::uint8_t fill = 0)
-      : width(w), height(h), pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), fill) {}
+      : width(w), height(h),
+        pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), fill) {}
   GrayPixels(std::vector<std::uint8_t> p, std::int32_t w, std::int32_t h)
       : width(w), height(h), pixels(std::move(p)) {}
 

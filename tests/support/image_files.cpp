@@ -15,7 +15,8 @@ void Append(void* context, void* data, int size) {
 }
 
 void PutBigEndian32(Bytes& out, std::uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(v >> shift));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<unsigned char>(v >> shift));
 }
 
 void PutLittleEndian(Bytes& out, std::uint32_t v, int bytes) {
@@ -90,7 +91,8 @@ Bytes EncodeJpeg(const std::vector<std::uint8_t>& pixels, int width, int height,
 }
 
 Bytes EncodePgm(const std::vector<std::uint8_t>& gray, int width, int height) {
-  const std::string header = "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+  const std::string header =
+      "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
   Bytes out(header.begin(), header.end());
   out.insert(out.end(), gray.begin(), gray.end());
   return out;

@@ -43,7 +43,8 @@ Bytes EncodeJpegScans(const std::vector<std::uint8_t>& pixels, int width, int he
     for (const JpegScan& s : scans) {
       jpeg_scan_info info{};
       info.comps_in_scan = static_cast<int>(s.components.size());
-      for (std::size_t i = 0; i < s.components.size(); ++i) info.component_index[i] = s.components[i];
+      for (std::size_t i = 0; i < s.components.size(); ++i)
+        info.component_index[i] = s.components[i];
       info.Ss = s.ss;
       info.Se = s.se;
       info.Ah = s.ah;

@@ -32,7 +32,9 @@ std::vector<const Table*> TablesHere(const Table& (*at)(KernelLevel)) {
 inline std::vector<const MatchKernels*> MatchKernelsHere() { return TablesHere(MatchKernelsAt); }
 inline std::vector<const FftColumnKernels*> FftColumnsHere() { return TablesHere(FftColumnsAt); }
 inline std::vector<const EdgeRowKernels*> EdgeRowKernelsHere() { return TablesHere(EdgeRowsAt); }
-inline std::vector<const ReduceRowKernels*> ReduceRowKernelsHere() { return TablesHere(ReduceRowsAt); }
+inline std::vector<const ReduceRowKernels*> ReduceRowKernelsHere() {
+  return TablesHere(ReduceRowsAt);
+}
 
 // A table as the transform path's cost model sees it, which reads nothing but the vector width:
 // its choices for 16- and 32-byte vectors can be tested on every processor.

@@ -49,7 +49,8 @@ Bytes MakeBmp(const BmpLayout& l, std::uint32_t seed) {
   if (l.bits <= 8) {
     const int entries = l.paletteEntries < 0 ? 1 << l.bits : l.paletteEntries;
     for (int e = 0; e < entries; ++e)
-      for (int k = 0; k < (l.headerSize == 12 ? 3 : 4); ++k) b.push_back(static_cast<unsigned char>(random()));
+      for (int k = 0; k < (l.headerSize == 12 ? 3 : 4); ++k)
+        b.push_back(static_cast<unsigned char>(random()));
   }
   b.insert(b.end(), static_cast<std::size_t>(l.gap), 0x5A);
   Set32(b, 10, static_cast<std::uint32_t>(b.size()));
@@ -66,11 +67,12 @@ Bytes MakeBmp(const BmpLayout& l, std::uint32_t seed) {
 
 Bytes MakePnm(const PnmLayout& l, std::uint32_t seed) {
   std::mt19937 random(seed);
-  const std::string header = std::string("P") + l.kind + l.separator + std::to_string(l.width) + l.separator +
-                             std::to_string(l.height) + l.separator + std::to_string(l.maxValue) + "\n";
+  const std::string header = std::string("P") + l.kind + l.separator + std::to_string(l.width) +
+                             l.separator + std::to_string(l.height) + l.separator +
+                             std::to_string(l.maxValue) + "\n";
   Bytes b(header.begin(), header.end());
-  const std::int64_t samples = static_cast<std::int64_t>(l.width) * l.height * (l.kind == '6' ? 3 : 1) *
-                               (l.maxValue > 255 ? 2 : 1);
+  const std::int64_t samples = static_cast<std::int64_t>(l.width) * l.height *
+                               (l.kind == '6' ? 3 : 1) * (l.maxValue > 255 ? 2 : 1);
   for (std::int64_t i = 0; i < samples; ++i) b.push_back(static_cast<unsigned char>(random()));
   return b;
 }
@@ -95,12 +97,14 @@ Bytes MakeTga(const TgaLayout& l, std::uint32_t seed) {
     // stb_image skips as many bytes as the first entry's index before the entries.
     for (int i = 0; i < l.paletteStart; ++i) b.push_back(static_cast<unsigned char>(random()));
     const int entryBytes = l.paletteBits == 15 || l.paletteBits == 16 ? 2 : l.paletteBits / 8;
-    for (int i = 0; i < l.paletteLength * entryBytes; ++i) b.push_back(static_cast<unsigned char>(random()));
+    for (int i = 0; i < l.paletteLength * entryBytes; ++i)
+      b.push_back(static_cast<unsigned char>(random()));
   }
   const int pixelBytes = (l.bits + 7) / 8;
   auto pixel = [&] {
     if (l.paletteBits != 0) {
-      const unsigned index = static_cast<unsigned>(random()) % static_cast<unsigned>(l.maxIndex + 1);
+      const unsigned index =
+          static_cast<unsigned>(random()) % static_cast<unsigned>(l.maxIndex + 1);
       b.push_back(static_cast<unsigned char>(index));
       if (pixelBytes == 2) b.push_back(static_cast<unsigned char>(index >> 8));
     } else {

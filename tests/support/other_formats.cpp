@@ -6,17 +6,23 @@
 namespace imgseek::test {
 namespace {
 
-void Put16Le(Bytes& out, unsigned v) { out.insert(out.end(), {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)}); }
+void Put16Le(Bytes& out, unsigned v) {
+  out.insert(out.end(), {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)});
+}
 void Put32Le(Bytes& out, std::uint32_t v) {
   Put16Le(out, v & 0xFFFF);
   Put16Le(out, v >> 16);
 }
-void Put16Be(Bytes& out, unsigned v) { out.insert(out.end(), {static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)}); }
+void Put16Be(Bytes& out, unsigned v) {
+  out.insert(out.end(), {static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)});
+}
 void Put32Be(Bytes& out, std::uint32_t v) {
   Put16Be(out, v >> 16);
   Put16Be(out, v & 0xFFFF);
 }
-void PutText(Bytes& out, const std::string& text) { out.insert(out.end(), text.begin(), text.end()); }
+void PutText(Bytes& out, const std::string& text) {
+  out.insert(out.end(), text.begin(), text.end());
+}
 
 // LSB-first bit packing of 9-bit LZW codes into 255-byte sub-blocks.
 struct GifCodeWriter {
@@ -46,7 +52,9 @@ Bytes EncodeGifGray(const std::vector<std::vector<std::uint8_t>>& frames, int wi
   Put16Le(out, width);
   Put16Le(out, height);
   out.insert(out.end(), {0xF7, 0, 0});  // global table of 256 entries
-  for (int i = 0; i < 256; ++i) out.insert(out.end(), {static_cast<unsigned char>(i), static_cast<unsigned char>(i), static_cast<unsigned char>(i)});
+  for (int i = 0; i < 256; ++i)
+    out.insert(out.end(), {static_cast<unsigned char>(i), static_cast<unsigned char>(i),
+                           static_cast<unsigned char>(i)});
   for (const auto& frame : frames) {
     out.insert(out.end(), {0x21, 0xF9, 4, 0x04, 10, 0, 0, 0});  // keep the frame, 0.1 s
     out.push_back(0x2C);
@@ -80,7 +88,8 @@ Bytes EncodeGifGray(const std::vector<std::vector<std::uint8_t>>& frames, int wi
   return out;
 }
 
-Bytes EncodePsd(const std::vector<std::uint8_t>& pixels, int width, int height, int channels, bool rle) {
+Bytes EncodePsd(const std::vector<std::uint8_t>& pixels, int width, int height, int channels,
+                bool rle) {
   Bytes out;
   PutText(out, "8BPS");
   Put16Be(out, 1);
@@ -120,7 +129,8 @@ Bytes EncodePsd(const std::vector<std::uint8_t>& pixels, int width, int height, 
   return out;
 }
 
-Bytes EncodePic(const std::vector<std::uint8_t>& pixels, int width, int height, int channels, bool rle) {
+Bytes EncodePic(const std::vector<std::uint8_t>& pixels, int width, int height, int channels,
+                bool rle) {
   Bytes out = {0x53, 0x80, 0xF6, 0x34};
   out.resize(88, 0);
   PutText(out, "PICT");
@@ -130,7 +140,8 @@ Bytes EncodePic(const std::vector<std::uint8_t>& pixels, int width, int height, 
   Put16Be(out, 3);           // full frame
   Put16Be(out, 0);
   const unsigned mask = channels == 4 ? 0xF0 : 0xE0;
-  out.insert(out.end(), {0, 8, static_cast<unsigned char>(rle ? 2 : 0), static_cast<unsigned char>(mask)});
+  out.insert(out.end(),
+             {0, 8, static_cast<unsigned char>(rle ? 2 : 0), static_cast<unsigned char>(mask)});
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* row = &pixels[static_cast<std::size_t>(y) * width * channels];
     if (!rle) {
@@ -141,7 +152,8 @@ Bytes EncodePic(const std::vector<std::uint8_t>& pixels, int width, int height, 
     for (int x = 0; x < width;) {
       int run = 1;
       while (x + run < width && run < 127 &&
-             std::equal(row + (x + run) * channels, row + (x + run + 1) * channels, row + x * channels))
+             std::equal(row + (x + run) * channels, row + (x + run + 1) * channels,
+                        row + x * channels))
         ++run;
       if (run > 1) {
         out.push_back(static_cast<unsigned char>(run + 127));
@@ -177,8 +189,9 @@ Bytes EncodePng16Rgb(const std::vector<std::uint16_t>& rgb, int width, int heigh
   // The grey encoder's layout, three samples a pixel: reuse it through a wider grey image,
   // then patch the colour type.
   Bytes out = EncodePng16Gray(rgb, width * 3, height);
-  const Bytes widthBytes = {static_cast<unsigned char>(width >> 24), static_cast<unsigned char>(width >> 16),
-                            static_cast<unsigned char>(width >> 8), static_cast<unsigned char>(width)};
+  const Bytes widthBytes = {
+      static_cast<unsigned char>(width >> 24), static_cast<unsigned char>(width >> 16),
+      static_cast<unsigned char>(width >> 8), static_cast<unsigned char>(width)};
   std::copy(widthBytes.begin(), widthBytes.end(), out.begin() + 16);
   out[25] = 2;  // colour type RGB (the decoder does not check chunk CRCs)
   return out;
@@ -193,12 +206,14 @@ Bytes EncodeHdr(const std::vector<std::uint8_t>& rgbe, int width, int height) {
     return out;
   }
   for (int y = 0; y < height; ++y) {
-    out.insert(out.end(), {2, 2, static_cast<unsigned char>(width >> 8), static_cast<unsigned char>(width)});
+    out.insert(out.end(),
+               {2, 2, static_cast<unsigned char>(width >> 8), static_cast<unsigned char>(width)});
     for (int c = 0; c < 4; ++c)
       for (int x = 0; x < width; x += 128) {
         const int n = std::min(128, width - x);
         out.push_back(static_cast<unsigned char>(n));
-        for (int i = 0; i < n; ++i) out.push_back(rgbe[(static_cast<std::size_t>(y) * width + x + i) * 4 + c]);
+        for (int i = 0; i < n; ++i)
+          out.push_back(rgbe[(static_cast<std::size_t>(y) * width + x + i) * 4 + c]);
       }
   }
   return out;
@@ -241,7 +256,9 @@ Bytes EncodeBmp8Gray(const std::vector<std::uint8_t>& gray, int width, int heigh
   Put32Le(out, 0);
   Put32Le(out, 256);
   Put32Le(out, 0);
-  for (int i = 0; i < 256; ++i) out.insert(out.end(), {static_cast<unsigned char>(i), static_cast<unsigned char>(i), static_cast<unsigned char>(i), 0});
+  for (int i = 0; i < 256; ++i)
+    out.insert(out.end(), {static_cast<unsigned char>(i), static_cast<unsigned char>(i),
+                           static_cast<unsigned char>(i), 0});
   for (int y = height - 1; y >= 0; --y) {
     for (int x = 0; x < width; ++x) out.push_back(gray[static_cast<std::size_t>(y) * width + x]);
     for (int pad = width; pad < stride; ++pad) out.push_back(0);

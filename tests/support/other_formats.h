@@ -15,11 +15,13 @@ namespace imgseek::test {
 Bytes EncodeGifGray(const std::vector<std::vector<std::uint8_t>>& frames, int width, int height);
 
 // PSD, RGB colour mode, 8 bits; `channels` 3 or 4 planes, raw or PackBits (rle true).
-Bytes EncodePsd(const std::vector<std::uint8_t>& pixels, int width, int height, int channels, bool rle);
+Bytes EncodePsd(const std::vector<std::uint8_t>& pixels, int width, int height, int channels,
+                bool rle);
 
 // Softimage PIC: one 8-bit packet for R, G, B (and A when channels is 4), uncompressed or
 // mixed run-length (rle true).
-Bytes EncodePic(const std::vector<std::uint8_t>& pixels, int width, int height, int channels, bool rle);
+Bytes EncodePic(const std::vector<std::uint8_t>& pixels, int width, int height, int channels,
+                bool rle);
 
 // Binary PPM (P6) with 8-bit samples.
 Bytes EncodePpm(const std::vector<std::uint8_t>& rgb, int width, int height);

@@ -12,14 +12,16 @@ namespace imgseek::test {
 
 std::vector<std::uint8_t> RgbPicture::Gray() const {
   std::vector<std::uint8_t> gray(static_cast<std::size_t>(width) * height);
-  for (std::size_t i = 0; i < gray.size(); ++i) gray[i] = Luma(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+  for (std::size_t i = 0; i < gray.size(); ++i)
+    gray[i] = Luma(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
   return gray;
 }
 
 RgbPicture RgbPicture::Crop(int x, int y, int w, int h) const {
   RgbPicture out{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 3)};
   for (int r = 0; r < h; ++r)
-    std::memcpy(&out.rgb[static_cast<std::size_t>(r) * w * 3], &rgb[(static_cast<std::size_t>(y + r) * width + x) * 3],
+    std::memcpy(&out.rgb[static_cast<std::size_t>(r) * w * 3],
+                &rgb[(static_cast<std::size_t>(y + r) * width + x) * 3],
                 static_cast<std::size_t>(w) * 3);
   return out;
 }
@@ -27,8 +29,10 @@ RgbPicture RgbPicture::Crop(int x, int y, int w, int h) const {
 RgbPicture TexturedRgb(int width, int height, std::uint32_t seed) {
   const auto r = TexturedGray(width, height, seed), g = TexturedGray(width, height, seed * 7 + 1),
              b = TexturedGray(width, height, seed * 13 + 5);
-  RgbPicture p{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3)};
-  for (std::size_t i = 0; i < r.size(); ++i) p.rgb[3 * i] = r[i], p.rgb[3 * i + 1] = g[i], p.rgb[3 * i + 2] = b[i];
+  RgbPicture p{width, height,
+               std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3)};
+  for (std::size_t i = 0; i < r.size(); ++i)
+    p.rgb[3 * i] = r[i], p.rgb[3 * i + 1] = g[i], p.rgb[3 * i + 2] = b[i];
   return p;
 }
 
@@ -66,8 +70,12 @@ PixelBuffer Lay(const RgbPicture& picture, std::int32_t format, RowOrder order) 
         case IMGSEEK_GRAY8: q[0] = gray[static_cast<std::size_t>(y) * w + x]; break;
         case IMGSEEK_RGB24: q[0] = p[0], q[1] = p[1], q[2] = p[2]; break;
         case IMGSEEK_BGR24: q[0] = p[2], q[1] = p[1], q[2] = p[0]; break;
-        case IMGSEEK_RGBA32: q[0] = p[0], q[1] = p[1], q[2] = p[2], q[3] = static_cast<std::uint8_t>(x * 37); break;
-        case IMGSEEK_BGRA32: q[0] = p[2], q[1] = p[1], q[2] = p[0], q[3] = static_cast<std::uint8_t>(y * 11); break;
+        case IMGSEEK_RGBA32:
+          q[0] = p[0], q[1] = p[1], q[2] = p[2], q[3] = static_cast<std::uint8_t>(x * 37);
+          break;
+        case IMGSEEK_BGRA32:
+          q[0] = p[2], q[1] = p[1], q[2] = p[0], q[3] = static_cast<std::uint8_t>(y * 11);
+          break;
         default: throw std::invalid_argument("not a pixel format");
       }
     }

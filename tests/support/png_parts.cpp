@@ -9,7 +9,8 @@ namespace imgseek::test {
 namespace {
 
 void Put32Be(Bytes& out, std::uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(v >> shift));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<unsigned char>(v >> shift));
 }
 
 void PutChunk(Bytes& out, const PngChunk& chunk) {
@@ -17,7 +18,8 @@ void PutChunk(Bytes& out, const PngChunk& chunk) {
   const std::size_t typeAt = out.size();
   out.insert(out.end(), chunk.type.begin(), chunk.type.end());
   out.insert(out.end(), chunk.data.begin(), chunk.data.end());
-  Put32Be(out, static_cast<std::uint32_t>(crc32(0, out.data() + typeAt, static_cast<uInt>(out.size() - typeAt))));
+  Put32Be(out, static_cast<std::uint32_t>(
+                   crc32(0, out.data() + typeAt, static_cast<uInt>(out.size() - typeAt))));
 }
 
 }  // namespace
@@ -26,8 +28,9 @@ PngChunk PngHeader(int width, int height, int depth, int colorType, bool interla
   PngChunk ihdr{"IHDR", {}};
   Put32Be(ihdr.data, static_cast<std::uint32_t>(width));
   Put32Be(ihdr.data, static_cast<std::uint32_t>(height));
-  ihdr.data.insert(ihdr.data.end(), {static_cast<unsigned char>(depth), static_cast<unsigned char>(colorType), 0, 0,
-                                     static_cast<unsigned char>(interlaced ? 1 : 0)});
+  ihdr.data.insert(ihdr.data.end(),
+                   {static_cast<unsigned char>(depth), static_cast<unsigned char>(colorType), 0, 0,
+                    static_cast<unsigned char>(interlaced ? 1 : 0)});
   return ihdr;
 }
 
@@ -40,7 +43,8 @@ Bytes PngFromChunks(const std::vector<PngChunk>& chunks) {
 
 bool PngChunksCarryTheirCrc(const Bytes& png) {
   const auto get32 = [&](std::size_t at) {
-    return static_cast<std::uint32_t>(png[at]) << 24 | static_cast<std::uint32_t>(png[at + 1]) << 16 |
+    return static_cast<std::uint32_t>(png[at]) << 24 |
+           static_cast<std::uint32_t>(png[at + 1]) << 16 |
            static_cast<std::uint32_t>(png[at + 2]) << 8 | png[at + 3];
   };
   for (std::size_t at = 8; at + 12 <= png.size();) {
@@ -48,7 +52,8 @@ bool PngChunksCarryTheirCrc(const Bytes& png) {
     if (at + 12 + length > png.size()) return false;
     const auto crc = static_cast<std::uint32_t>(crc32(0, png.data() + at + 4, length + 4));
     if (crc != get32(at + 8 + length)) return false;
-    if (std::string(png.begin() + static_cast<std::ptrdiff_t>(at + 4), png.begin() + static_cast<std::ptrdiff_t>(at + 8)) == "IEND")
+    if (std::string(png.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                    png.begin() + static_cast<std::ptrdiff_t>(at + 8)) == "IEND")
       return at + 12 == png.size();
     at += 12 + length;
   }
@@ -64,7 +69,8 @@ Bytes Deflated(const Bytes& raw) {
   return out;
 }
 
-Bytes DeflatedZeros(std::uint64_t size, const std::vector<std::pair<std::uint64_t, Bytes>>& patches) {
+Bytes DeflatedZeros(std::uint64_t size,
+                    const std::vector<std::pair<std::uint64_t, Bytes>>& patches) {
   z_stream z{};
   if (deflateInit(&z, 9) != Z_OK) throw std::runtime_error("deflateInit failed");
   constexpr std::size_t kPiece = std::size_t{1} << 20;
@@ -75,7 +81,8 @@ Bytes DeflatedZeros(std::uint64_t size, const std::vector<std::pair<std::uint64_
     std::fill(piece.begin(), piece.end(), 0);
     for (const auto& [offset, bytes] : patches)
       for (std::size_t i = 0; i < bytes.size(); ++i)
-        if (offset + i >= at && offset + i < at + n) piece[static_cast<std::size_t>(offset + i - at)] = bytes[i];
+        if (offset + i >= at && offset + i < at + n)
+          piece[static_cast<std::size_t>(offset + i - at)] = bytes[i];
     at += n;
     const bool last = at == size;
     z.next_in = piece.data();
@@ -93,15 +100,19 @@ Bytes DeflatedZeros(std::uint64_t size, const std::vector<std::pair<std::uint64_
   return out;
 }
 
-std::uint64_t PngFilteredSize(std::uint64_t rowBytes, std::uint64_t rows) { return (rowBytes + 1) * rows; }
+std::uint64_t PngFilteredSize(std::uint64_t rowBytes, std::uint64_t rows) {
+  return (rowBytes + 1) * rows;
+}
 
-std::vector<std::pair<std::uint32_t, std::uint32_t>> Adam7Passes(std::uint32_t width, std::uint32_t height) {
+std::vector<std::pair<std::uint32_t, std::uint32_t>> Adam7Passes(std::uint32_t width,
+                                                                 std::uint32_t height) {
   static const std::uint32_t xOrigin[] = {0, 4, 0, 2, 0, 1, 0}, yOrigin[] = {0, 0, 4, 0, 2, 0, 1};
   static const std::uint32_t xStep[] = {8, 8, 4, 4, 2, 2, 1}, yStep[] = {8, 8, 8, 4, 4, 2, 2};
   std::vector<std::pair<std::uint32_t, std::uint32_t>> passes;
   for (int p = 0; p < 7; ++p) {
     const std::uint32_t w = width > xOrigin[p] ? (width - xOrigin[p] + xStep[p] - 1) / xStep[p] : 0;
-    const std::uint32_t h = height > yOrigin[p] ? (height - yOrigin[p] + yStep[p] - 1) / yStep[p] : 0;
+    const std::uint32_t h =
+        height > yOrigin[p] ? (height - yOrigin[p] + yStep[p] - 1) / yStep[p] : 0;
     passes.emplace_back(w, h);
   }
   return passes;

@@ -30,7 +30,8 @@ Bytes Deflated(const Bytes& raw);
 
 // A zlib stream of `size` bytes that are zero except for the patches (offset, bytes), made
 // without holding the inflated bytes: fixtures of gigabytes stay a few megabytes.
-Bytes DeflatedZeros(std::uint64_t size, const std::vector<std::pair<std::uint64_t, Bytes>>& patches);
+Bytes DeflatedZeros(std::uint64_t size,
+                    const std::vector<std::pair<std::uint64_t, Bytes>>& patches);
 
 // Bytes of one PNG pass or image: a filter byte 0 and the row's bytes for each row.
 // `rowBytes` is ceil(width x bits a pixel / 8).
@@ -38,6 +39,7 @@ std::uint64_t PngFilteredSize(std::uint64_t rowBytes, std::uint64_t rows);
 
 // The seven Adam7 passes of a width x height image: their widths and heights in pixels, in
 // pass order (empty passes included as 0).
-std::vector<std::pair<std::uint32_t, std::uint32_t>> Adam7Passes(std::uint32_t width, std::uint32_t height);
+std::vector<std::pair<std::uint32_t, std::uint32_t>> Adam7Passes(std::uint32_t width,
+                                                                 std::uint32_t height);
 
 }  // namespace imgseek::test

@@ -4,7 +4,8 @@
 //            match <x> <y> <width> <height> <score> <scale>     one line per entry
 //            info none                                          or, when an info was passed:
 //            info <size token>
-//            best-score <score>  /  best-at <x> <y>  /  reason "<text>"  /  sizes <sw> <sh> <tw> <th>
+//            best-score <score>  /  best-at <x> <y>  /  reason "<text>"  /  sizes <sw> <sh> <tw>
+//            <th>
 //                                                               each when the info's size holds it
 //            past-size untouched|written
 //   edges:   status <s> width <w> height <h> pixels <null|block|untouched>
@@ -61,13 +62,18 @@ class SearchCall {
   // The text of the answer; gives the block back through `release`.
   template <typename FreeFn>
   std::string Finish(std::int32_t status, FreeFn release) {
-    std::string out = "status " + std::to_string(status) + " count " + std::to_string(count_) + " matches " +
-                      (matches_ == nullptr ? "null" : matches_ == Sentinel() ? "untouched" : "block") + "\n";
+    std::string out = "status " + std::to_string(status) + " count " + std::to_string(count_) +
+                      " matches " +
+                      (matches_ == nullptr      ? "null"
+                       : matches_ == Sentinel() ? "untouched"
+                                                : "block") +
+                      "\n";
     if (matches_ != nullptr && matches_ != Sentinel()) {
       for (std::int32_t i = 0; i < count_; ++i) {
         const imgseek_match& m = matches_[i];
-        out += "match " + std::to_string(m.x) + " " + std::to_string(m.y) + " " + std::to_string(m.width) + " " +
-               std::to_string(m.height) + " " + DoubleToHex(m.score) + " " + DoubleToHex(m.scale) + "\n";
+        out += "match " + std::to_string(m.x) + " " + std::to_string(m.y) + " " +
+               std::to_string(m.width) + " " + std::to_string(m.height) + " " +
+               DoubleToHex(m.score) + " " + DoubleToHex(m.scale) + "\n";
       }
       release(matches_);
     }
@@ -82,16 +88,20 @@ class SearchCall {
     if (Holds(offsetof(imgseek_search_info, reason) + sizeof info.reason))
       out += "reason " + EscapeText(info.reason, sizeof info.reason) + "\n";
     if (Holds(sizeof info))
-      out += "sizes " + std::to_string(info.source_width) + " " + std::to_string(info.source_height) + " " +
-             std::to_string(info.template_width) + " " + std::to_string(info.template_height) + "\n";
+      out += "sizes " + std::to_string(info.source_width) + " " +
+             std::to_string(info.source_height) + " " + std::to_string(info.template_width) + " " +
+             std::to_string(info.template_height) + "\n";
     bool untouched = true;
     const auto* bytes = reinterpret_cast<const unsigned char*>(&info_);
-    for (std::size_t i = infoSize_; i < sizeof info_; ++i) untouched = untouched && bytes[i] == 0xCC;
+    for (std::size_t i = infoSize_; i < sizeof info_; ++i)
+      untouched = untouched && bytes[i] == 0xCC;
     return out + "past-size " + (untouched ? "untouched" : "written") + "\n";
   }
 
  private:
-  static imgseek_match* Sentinel() { return reinterpret_cast<imgseek_match*>(alignof(imgseek_match)); }
+  static imgseek_match* Sentinel() {
+    return reinterpret_cast<imgseek_match*>(alignof(imgseek_match));
+  }
   bool Holds(std::size_t end) const { return infoSize_ >= end; }
 
   struct GuardedInfo {
@@ -119,13 +129,18 @@ class EdgesCall {
   template <typename FreeFn>
   std::vector<unsigned char> Finish(std::int32_t status, FreeFn release) {
     const bool block = pixels_ != nullptr && pixels_ != Sentinel();
-    const std::string head = "status " + std::to_string(status) + " width " + std::to_string(width_) + " height " +
-                             std::to_string(height_) + " pixels " +
-                             (pixels_ == nullptr ? "null" : block ? "block" : "untouched") + "\n";
+    const std::string head = "status " + std::to_string(status) + " width " +
+                             std::to_string(width_) + " height " + std::to_string(height_) +
+                             " pixels " +
+                             (pixels_ == nullptr ? "null"
+                              : block            ? "block"
+                                                 : "untouched") +
+                             "\n";
     std::vector<unsigned char> out(head.begin(), head.end());
     if (block) {
       if (width_ > 0 && height_ > 0)
-        out.insert(out.end(), pixels_, pixels_ + static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
+        out.insert(out.end(), pixels_,
+                   pixels_ + static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
       release(pixels_);
     }
     pixels_ = nullptr;
@@ -141,10 +156,12 @@ class EdgesCall {
 // One call each, through the given function pointers (the library's own on Linux, GetProcAddress's
 // on Windows).
 template <typename SearchFn, typename FreeFn>
-std::string SearchAnswer(SearchFn search, FreeFn release, const imgseek_image* source, const imgseek_image* templ,
-                         const imgseek_search_options* options, bool wantInfo, std::uint32_t infoSize) {
+std::string SearchAnswer(SearchFn search, FreeFn release, const imgseek_image* source,
+                         const imgseek_image* templ, const imgseek_search_options* options,
+                         bool wantInfo, std::uint32_t infoSize) {
   SearchCall call(wantInfo, infoSize);
-  const std::int32_t status = search(source, templ, options, call.matches(), call.count(), call.info());
+  const std::int32_t status =
+      search(source, templ, options, call.matches(), call.count(), call.info());
   return call.Finish(status, release);
 }
 

@@ -24,8 +24,8 @@ struct Api {
 
   bool Complete() const {
     return match && canny && free && version && versionString && statusText && searchOptionsInit &&
-           edgeOptionsInit && search && edges && sourceOpen && sourceClose && sourceSearch && sourceSearchMany &&
-           lastReason;
+           edgeOptionsInit && search && edges && sourceOpen && sourceClose && sourceSearch &&
+           sourceSearchMany && lastReason;
   }
 };
 

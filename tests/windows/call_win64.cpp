@@ -29,18 +29,18 @@ __asm__(
     "  movdqu %xmm13, 176(%rsp)\n"
     "  movdqu %xmm14, 192(%rsp)\n"
     "  movdqu %xmm15, 208(%rsp)\n"
-    "  movq %r9, 224(%rsp)\n"       // after
-    "  movq %rcx, %rax\n"           // function
-    "  movq %rdx, %r10\n"           // slots
-    "  movq %r8, %r11\n"            // given
+    "  movq %r9, 224(%rsp)\n"  // after
+    "  movq %rcx, %rax\n"      // function
+    "  movq %rdx, %r10\n"      // slots
+    "  movq %r8, %r11\n"       // given
     "  movq 32(%r10), %rcx\n"
-    "  movq %rcx, 32(%rsp)\n"       // argument 5
+    "  movq %rcx, 32(%rsp)\n"  // argument 5
     "  movq 40(%r10), %rcx\n"
-    "  movq %rcx, 40(%rsp)\n"       // argument 6
+    "  movq %rcx, 40(%rsp)\n"  // argument 6
     "  movq 48(%r10), %rcx\n"
-    "  movq %rcx, 48(%rsp)\n"       // argument 7
+    "  movq %rcx, 48(%rsp)\n"  // argument 7
     "  movq 56(%r10), %rcx\n"
-    "  movq %rcx, 56(%rsp)\n"       // argument 8
+    "  movq %rcx, 56(%rsp)\n"  // argument 8
     // The registers under test: RBX to XMM15 from `given`, RBP the stack pointer at the call.
     "  movq 0(%r11), %rbx\n"
     "  movq 8(%r11), %rsi\n"
@@ -60,7 +60,7 @@ __asm__(
     "  movdqu 208(%r11), %xmm14\n"
     "  movdqu 224(%r11), %xmm15\n"
     "  movq %rsp, %rbp\n"
-    "  movq %rsp, 64(%r9)\n"        // after->rspAtCall
+    "  movq %rsp, 64(%r9)\n"  // after->rspAtCall
     // The register arguments, each in its integer and its vector register.
     "  movq 0(%r10), %rcx\n"
     "  movq 8(%r10), %rdx\n"
@@ -71,7 +71,7 @@ __asm__(
     "  movq %r8, %xmm2\n"
     "  movq %r9, %xmm3\n"
     "  call *%rax\n"
-    "  movq 224(%rsp), %r11\n"      // after
+    "  movq 224(%rsp), %r11\n"  // after
     "  movq %rbx, 0(%r11)\n"
     "  movq %rsi, 8(%r11)\n"
     "  movq %rdi, 16(%r11)\n"
@@ -80,7 +80,7 @@ __asm__(
     "  movq %r14, 40(%r11)\n"
     "  movq %r15, 48(%r11)\n"
     "  movq %rbp, 56(%r11)\n"
-    "  movq %rsp, 72(%r11)\n"       // after->rspAfter
+    "  movq %rsp, 72(%r11)\n"  // after->rspAfter
     "  movdqu %xmm6, 80(%r11)\n"
     "  movdqu %xmm7, 96(%r11)\n"
     "  movdqu %xmm8, 112(%r11)\n"

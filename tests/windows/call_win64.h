@@ -21,6 +21,6 @@ static_assert(sizeof(Win64Registers) == 240, "the trampoline's offsets");
 // stack 16-byte aligned at the call, RBP holding the stack pointer at the call and the other
 // callee-saved registers taken from `given`. Writes them all to `after` once the function
 // returns, and returns its RAX.
-std::uint64_t CallWin64Checked(const void* function, const std::uint64_t* slots, const Win64Registers* given,
-                               Win64Registers* after);
+std::uint64_t CallWin64Checked(const void* function, const std::uint64_t* slots,
+                               const Win64Registers* given, Win64Registers* after);
 }

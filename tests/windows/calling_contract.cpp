@@ -19,9 +19,11 @@ const void* Address(Function* f) {
 
 // One call through the trampoline; checks the convention and returns EAX or RAX.
 template <typename Function>
-std::uintptr_t Call(Tally& t, Function function, const Bytes& args, int state, const std::string& what) {
+std::uintptr_t Call(Tally& t, Function function, const Bytes& args, int state,
+                    const std::string& what) {
   const ContractCall call = CallUnderContract(Address(function), args, state);
-  t.Check(call.broken.empty(), what + " keeps the calling convention" + ContractState(state) + "; it " + call.broken);
+  t.Check(call.broken.empty(),
+          what + " keeps the calling convention" + ContractState(state) + "; it " + call.broken);
   return call.result;
 }
 
@@ -53,8 +55,9 @@ std::optional<Bytes> CallOriginal(Tally& t, const Api& api, const LoadedCase& lc
     PutArgument(args, &length);
   }
   const std::string what = lc.c.kind + " " + lc.c.name;
-  const auto* block = isMatch ? AsPointer<const unsigned char*>(Call(t, api.match, args, state, what))
-                              : AsPointer<const unsigned char*>(Call(t, api.canny, args, state, what));
+  const auto* block = isMatch
+                          ? AsPointer<const unsigned char*>(Call(t, api.match, args, state, what))
+                          : AsPointer<const unsigned char*>(Call(t, api.canny, args, state, what));
   std::optional<Bytes> got;
   if (block != nullptr) {
     const std::size_t size = isMatch ? std::strlen(reinterpret_cast<const char*>(block))
@@ -95,19 +98,22 @@ std::optional<Bytes> CallInterface(Tally& t, const Api& api, const LoadedCase& l
 }
 
 // The helpers: version, status texts and the init functions, against their direct calls.
-void CheckHelpers(Tally& t, const Api& api, const std::vector<const LoadedCase*>& defaults, int state) {
+void CheckHelpers(Tally& t, const Api& api, const std::vector<const LoadedCase*>& defaults,
+                  int state) {
   const std::string at = ContractState(state);
   // An int32_t or uint32_t answer is the low half of RAX on x64; the upper half is undefined.
   t.Check(static_cast<std::uint32_t>(Call(t, api.version, Bytes(), state, "imgseek_version")) ==
               IMGSEEK_VERSION_NUMBER,
           "imgseek_version answers the header's number" + at);
-  const char* version = AsPointer<const char*>(Call(t, api.versionString, Bytes(), state, "imgseek_version_string"));
+  const char* version =
+      AsPointer<const char*>(Call(t, api.versionString, Bytes(), state, "imgseek_version_string"));
   t.Check(version != nullptr && std::strcmp(version, IMGSEEK_VERSION_STRING) == 0,
           "imgseek_version_string answers the header's text" + at);
   for (std::int32_t status = -1; status <= 9; ++status) {
     Bytes args;
     PutArgument(args, status);
-    const char* text = AsPointer<const char*>(Call(t, api.statusText, args, state, "imgseek_status_text"));
+    const char* text =
+        AsPointer<const char*>(Call(t, api.statusText, args, state, "imgseek_status_text"));
     t.Check(text != nullptr && text == api.statusText(status),
             "imgseek_status_text(" + std::to_string(status) + ") answers as called directly" + at);
   }
@@ -127,21 +133,24 @@ void CheckHelpers(Tally& t, const Api& api, const std::vector<const LoadedCase*>
       Call(t, api.edgeOptionsInit, args, state, "imgseek_edge_options_init");
       filled = fixtures::FormatEdgeOptions(&o);
     }
-    t.Check(filled == lc->c.options, lc->c.kind + " fills in " + filled + ", Linux " + lc->c.options + at);
+    t.Check(filled == lc->c.options,
+            lc->c.kind + " fills in " + filled + ", Linux " + lc->c.options + at);
   }
 }
 
 }  // namespace
 
 void CheckCallingContract(Tally& t, const Api& api, const std::vector<const LoadedCase*>& samples,
-                        const std::vector<const LoadedCase*>& defaults) {
+                          const std::vector<const LoadedCase*>& defaults) {
   for (int state = 0; state < ContractStateCount(); ++state) {
     const std::string at = ContractState(state);
     for (const LoadedCase* lc : samples) {
       const bool original = lc->c.kind == "match" || lc->c.kind == "canny";
-      const std::optional<Bytes> got = original ? CallOriginal(t, api, *lc, state) : CallInterface(t, api, *lc, state);
+      const std::optional<Bytes> got =
+          original ? CallOriginal(t, api, *lc, state) : CallInterface(t, api, *lc, state);
       const std::string diff = CompareAnswer(*lc, got);
-      t.Check(diff.empty(), lc->c.kind + " " + lc->c.name + " answers as on Linux" + at + ": " + diff);
+      t.Check(diff.empty(),
+              lc->c.kind + " " + lc->c.name + " answers as on Linux" + at + ": " + diff);
     }
     CheckHelpers(t, api, defaults, state);
   }

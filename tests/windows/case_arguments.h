@@ -42,7 +42,8 @@ struct EdgesArguments {
   const imgseek_edge_options* OptionsPointer() const { return hasOptions ? &options : nullptr; }
 };
 
-inline bool BuildImage(const std::string& text, const FileLookup& files, imgseek_image& image, bool& null) {
+inline bool BuildImage(const std::string& text, const FileLookup& files, imgseek_image& image,
+                       bool& null) {
   ImageDescription d;
   if (!ParseImage(text, d)) return false;
   null = d.null;
@@ -52,28 +53,32 @@ inline bool BuildImage(const std::string& text, const FileLookup& files, imgseek
   return bytes != nullptr && ToImage(d, *bytes, image);
 }
 
-inline bool BuildSearchArguments(const FixtureCase& c, const FileLookup& files, SearchArguments& a) {
+inline bool BuildSearchArguments(const FixtureCase& c, const FileLookup& files,
+                                 SearchArguments& a) {
   a = SearchArguments{};
   if (c.kind != "search") return false;
-  if (!BuildImage(c.input1, files, a.source, a.sourceNull) || !BuildImage(c.input2, files, a.templ, a.templNull))
+  if (!BuildImage(c.input1, files, a.source, a.sourceNull) ||
+      !BuildImage(c.input2, files, a.templ, a.templNull))
     return false;
   if (!ParseSearchOptions(c.options, a.hasOptions, a.options)) return false;
   a.wantInfo = c.info != "-";
-  return !a.wantInfo || ParseSize(c.info, sizeof(imgseek_search_info), kSearchInfoFields, a.infoSize);
+  return !a.wantInfo ||
+         ParseSize(c.info, sizeof(imgseek_search_info), kSearchInfoFields, a.infoSize);
 }
 
 inline bool BuildEdgesArguments(const FixtureCase& c, const FileLookup& files, EdgesArguments& a) {
   a = EdgesArguments{};
   if (c.kind != "edges") return false;
-  return BuildImage(c.input1, files, a.image, a.imageNull) && ParseEdgeOptions(c.options, a.hasOptions, a.options);
+  return BuildImage(c.input1, files, a.image, a.imageNull) &&
+         ParseEdgeOptions(c.options, a.hasOptions, a.options);
 }
 
 // The answers through the given function pointers (the library's own on Linux, GetProcAddress's
 // on Windows).
 template <typename SearchFn, typename FreeFn>
 std::string RunSearch(SearchFn search, FreeFn release, const SearchArguments& a) {
-  return SearchAnswer(search, release, a.SourcePointer(), a.TemplatePointer(), a.OptionsPointer(), a.wantInfo,
-                      a.infoSize);
+  return SearchAnswer(search, release, a.SourcePointer(), a.TemplatePointer(), a.OptionsPointer(),
+                      a.wantInfo, a.infoSize);
 }
 
 template <typename EdgesFn, typename FreeFn>

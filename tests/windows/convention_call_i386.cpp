@@ -5,15 +5,17 @@
 
 int ContractStateCount() { return 4; }
 
-std::string ContractState(int state) { return " with the stack at " + std::to_string(4 * state) + " mod 16"; }
+std::string ContractState(int state) {
+  return " with the stack at " + std::to_string(4 * state) + " mod 16";
+}
 
 ContractCall CallUnderContract(const void* function, const Bytes& args, int state) {
   std::int32_t drift = 1;
   ContractCall call;
   call.result = CallStdcallAligned(function, args.data(), static_cast<std::uint32_t>(args.size()),
-                                    static_cast<std::uint32_t>(4 * state), &drift);
+                                   static_cast<std::uint32_t>(4 * state), &drift);
   if (drift != 0)
-    call.broken = "removes " + std::to_string(static_cast<std::int64_t>(args.size()) + drift) + " bytes, not " +
-                  std::to_string(args.size());
+    call.broken = "removes " + std::to_string(static_cast<std::int64_t>(args.size()) + drift) +
+                  " bytes, not " + std::to_string(args.size());
   return call;
 }

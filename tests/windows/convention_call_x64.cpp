@@ -18,7 +18,8 @@ const char* const kGeneralNames[] = {"RBX", "RSI", "RDI", "R12", "R13", "R14", "
 Win64Registers Given(int state) {
   Win64Registers r{};
   std::uint64_t* general[] = {&r.rbx, &r.rsi, &r.rdi, &r.r12, &r.r13, &r.r14, &r.r15};
-  for (int i = 0; i < 7; ++i) *general[i] = 0x0123456789ABCDEFull * static_cast<std::uint64_t>(i + 3);
+  for (int i = 0; i < 7; ++i)
+    *general[i] = 0x0123456789ABCDEFull * static_cast<std::uint64_t>(i + 3);
   for (int x = 0; x < 10; ++x)
     for (int b = 0; b < 16; ++b) r.xmm[x][b] = static_cast<unsigned char>(0xA5 ^ (x * 16 + b) * 37);
   if (state == 1) {
@@ -55,16 +56,22 @@ ContractCall CallUnderContract(const void* function, const Bytes& args, int stat
   Win64Registers after{};
   call.result = CallWin64Checked(function, slots, &given, &after);
 
-  const std::uint64_t kept[] = {after.rbx, after.rsi, after.rdi, after.r12, after.r13, after.r14, after.r15};
-  const std::uint64_t wanted[] = {given.rbx, given.rsi, given.rdi, given.r12, given.r13, given.r14, given.r15};
+  const std::uint64_t kept[] = {after.rbx, after.rsi, after.rdi, after.r12,
+                                after.r13, after.r14, after.r15};
+  const std::uint64_t wanted[] = {given.rbx, given.rsi, given.rdi, given.r12,
+                                  given.r13, given.r14, given.r15};
   for (int i = 0; i < 7; ++i)
-    if (kept[i] != wanted[i]) call.broken += std::string(" ") + kGeneralNames[i] + " (" + Hex(kept[i]) + ")";
+    if (kept[i] != wanted[i])
+      call.broken += std::string(" ") + kGeneralNames[i] + " (" + Hex(kept[i]) + ")";
   if (after.rbp != after.rspAtCall) call.broken += " RBP (" + Hex(after.rbp) + ")";
   if (after.rspAfter != after.rspAtCall)
-    call.broken += " RSP (moved by " + std::to_string(static_cast<std::int64_t>(after.rspAfter - after.rspAtCall)) + ")";
+    call.broken += " RSP (moved by " +
+                   std::to_string(static_cast<std::int64_t>(after.rspAfter - after.rspAtCall)) +
+                   ")";
   if (after.rspAtCall % 16 != 0) call.broken += " (the trampoline misaligned the stack)";
   for (int x = 0; x < 10; ++x)
-    if (std::memcmp(after.xmm[x], given.xmm[x], 16) != 0) call.broken += " XMM" + std::to_string(x + 6);
+    if (std::memcmp(after.xmm[x], given.xmm[x], 16) != 0)
+      call.broken += " XMM" + std::to_string(x + 6);
   if (!call.broken.empty()) call.broken = "changes" + call.broken;
   return call;
 }

@@ -35,7 +35,8 @@ inline std::string FormatCase(const FixtureCase& c) {
   if (c.kind == "match")
     return head + c.input1 + " " + c.input2 + " " + DoubleToHex(c.threshold1) + " " + c.expected;
   if (c.kind == "canny")
-    return head + c.input1 + " " + DoubleToHex(c.threshold1) + " " + DoubleToHex(c.threshold2) + " " + c.expected;
+    return head + c.input1 + " " + DoubleToHex(c.threshold1) + " " + DoubleToHex(c.threshold2) +
+           " " + c.expected;
   if (c.kind == "search")
     return head + c.input1 + " " + c.input2 + " " + c.options + " " + c.info + " " + c.expected;
   if (c.kind == "edges") return head + c.input1 + " " + c.options + " " + c.expected;
@@ -51,7 +52,8 @@ inline bool ParseCase(const std::string& line, FixtureCase& c) {
   if (c.kind == "match") {
     ok = in >> c.input1 >> c.input2 >> t1 >> c.expected && HexToDouble(t1, c.threshold1);
   } else if (c.kind == "canny") {
-    ok = in >> c.input1 >> t1 >> t2 >> c.expected && HexToDouble(t1, c.threshold1) && HexToDouble(t2, c.threshold2);
+    ok = in >> c.input1 >> t1 >> t2 >> c.expected && HexToDouble(t1, c.threshold1) &&
+         HexToDouble(t2, c.threshold2);
   } else if (c.kind == "search") {
     ok = static_cast<bool>(in >> c.input1 >> c.input2 >> c.options >> c.info >> c.expected);
   } else if (c.kind == "edges") {

@@ -19,8 +19,9 @@ std::optional<Bytes> ReadWholeFile(const std::string& path) {
 }
 
 std::optional<Bytes> RunMatch(const Api& api, const LoadedCase& lc) {
-  char* text = api.match(lc.input1.data(), static_cast<std::int32_t>(lc.input1.size()), lc.input2.data(),
-                         static_cast<std::int32_t>(lc.input2.size()), lc.c.threshold1);
+  char* text =
+      api.match(lc.input1.data(), static_cast<std::int32_t>(lc.input1.size()), lc.input2.data(),
+                static_cast<std::int32_t>(lc.input2.size()), lc.c.threshold1);
   if (text == nullptr) return std::nullopt;
   Bytes copy(text, text + std::strlen(text));
   api.free(text);
@@ -30,8 +31,8 @@ std::optional<Bytes> RunMatch(const Api& api, const LoadedCase& lc) {
 // The BMP, or nullopt for a null result; `lengthOk` tells whether *outLength matched.
 std::optional<Bytes> RunCanny(const Api& api, const LoadedCase& lc, bool& lengthOk) {
   std::int32_t length = -7;
-  unsigned char* file = api.canny(lc.input1.data(), static_cast<std::int32_t>(lc.input1.size()), lc.c.threshold1,
-                                  lc.c.threshold2, &length);
+  unsigned char* file = api.canny(lc.input1.data(), static_cast<std::int32_t>(lc.input1.size()),
+                                  lc.c.threshold1, lc.c.threshold2, &length);
   if (file == nullptr) {
     lengthOk = length == 0;
     return std::nullopt;
@@ -76,9 +77,11 @@ std::string FirstDifferentLine(const Bytes& got, const Bytes& want) {
     while (start > 0 && b[start - 1] != '\n') --start;
     std::size_t end = start;
     while (end < b.size() && b[end] != '\n' && end - start < 160) ++end;
-    return std::string(b.begin() + static_cast<std::ptrdiff_t>(start), b.begin() + static_cast<std::ptrdiff_t>(end));
+    return std::string(b.begin() + static_cast<std::ptrdiff_t>(start),
+                       b.begin() + static_cast<std::ptrdiff_t>(end));
   };
-  return "at byte " + std::to_string(at) + ": got \"" + line(got) + "\", Linux gave \"" + line(want) + "\"";
+  return "at byte " + std::to_string(at) + ": got \"" + line(got) + "\", Linux gave \"" +
+         line(want) + "\"";
 }
 
 // An edge map's head line, or where its pixels first part.
@@ -89,7 +92,8 @@ std::string FirstDifferentPixel(const Bytes& got, const Bytes& want) {
     return end;
   };
   const std::size_t head = headEnd(want);
-  if (headEnd(got) != head || !std::equal(want.begin(), want.begin() + static_cast<std::ptrdiff_t>(head), got.begin()))
+  if (headEnd(got) != head ||
+      !std::equal(want.begin(), want.begin() + static_cast<std::ptrdiff_t>(head), got.begin()))
     return FirstDifferentLine(got, want);
   std::size_t at = head + 1;
   while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
@@ -114,7 +118,8 @@ std::string Replay(const Api& api, const LoadedCase& lc) {
     return CompareAnswer(lc, Bytes(text.begin(), text.end()));
   }
   if (kind == "edges") return CompareAnswer(lc, fixtures::RunEdges(api.edges, api.free, lc.edges));
-  if (kind == "search-defaults" || kind == "edge-defaults") return CompareAnswer(lc, RunDefaults(api, lc));
+  if (kind == "search-defaults" || kind == "edge-defaults")
+    return CompareAnswer(lc, RunDefaults(api, lc));
   if (kind == "match") return CompareAnswer(lc, RunMatch(api, lc));
   bool lengthOk = true;
   const std::string diff = CompareAnswer(lc, RunCanny(api, lc, lengthOk));

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "case_arguments.h"
 #include "api_table.h"
+#include "case_arguments.h"
 #include "fixture_manifest.h"
 
 using Bytes = std::vector<unsigned char>;
@@ -17,8 +17,8 @@ using Bytes = std::vector<unsigned char>;
 // One fixture case with its files loaded.
 struct LoadedCase {
   imgseek::fixtures::FixtureCase c;
-  Bytes input1, input2;             // match, canny: the files
-  std::optional<Bytes> expected;    // nullopt: a null result is expected (and for the defaults)
+  Bytes input1, input2;           // match, canny: the files
+  std::optional<Bytes> expected;  // nullopt: a null result is expected (and for the defaults)
   imgseek::fixtures::SearchArguments search;  // pointing into CaseSet::files
   imgseek::fixtures::EdgesArguments edges;
 };
@@ -37,5 +37,6 @@ const LoadedCase* FindCase(const CaseSet& set, const std::string& name);
 // difference; empty when they are equal byte for byte.
 std::string Replay(const Api& api, const LoadedCase& lc);
 
-// The same comparison for an answer obtained some other way (through the calling-convention trampoline).
+// The same comparison for an answer obtained some other way (through the calling-convention
+// trampoline).
 std::string CompareAnswer(const LoadedCase& lc, const std::optional<Bytes>& got);

@@ -57,8 +57,8 @@ ImageDescription FixtureWriter::Pixels(const std::string& file, const PixelBuffe
   return d;
 }
 
-void FixtureWriter::Match(const std::string& name, const std::string& source, const std::string& templ,
-                          double threshold) {
+void FixtureWriter::Match(const std::string& name, const std::string& source,
+                          const std::string& templ, double threshold) {
   FixtureCase c{"match", name, source, templ, threshold, 0, "-"};
   if (const auto text = test::Match(inputs_.at(source), inputs_.at(templ), threshold)) {
     c.expected = "want-" + name + ".txt";
@@ -77,18 +77,22 @@ void FixtureWriter::Canny(const std::string& name, const std::string& image, dou
   Add(c);
 }
 
-void FixtureWriter::Search(const std::string& name, const ImageDescription& source, const ImageDescription& templ,
-                           const imgseek_search_options* options, std::optional<std::uint32_t> infoSize) {
+void FixtureWriter::Search(const std::string& name, const ImageDescription& source,
+                           const ImageDescription& templ, const imgseek_search_options* options,
+                           std::optional<std::uint32_t> infoSize) {
   FixtureCase c;
   c.kind = "search";
   c.name = name;
   c.input1 = fixtures::FormatImage(source);
   c.input2 = fixtures::FormatImage(templ);
   c.options = fixtures::FormatSearchOptions(options);
-  c.info = infoSize ? fixtures::FormatSize(*infoSize, sizeof(imgseek_search_info), fixtures::kSearchInfoFields) : "-";
+  c.info = infoSize ? fixtures::FormatSize(*infoSize, sizeof(imgseek_search_info),
+                                           fixtures::kSearchInfoFields)
+                    : "-";
   c.expected = "want-" + name + ".txt";
   fixtures::SearchArguments a;
-  if (!fixtures::BuildSearchArguments(Reread(c), [this](const std::string& f) { return Lookup(f); }, a))
+  if (!fixtures::BuildSearchArguments(
+          Reread(c), [this](const std::string& f) { return Lookup(f); }, a))
     return Fail("search " + name + ": the case does not read back");
   const std::string answer = fixtures::RunSearch(&imgseek_search, &FreeMemory, a);
   Write(c.expected, Bytes(answer.begin(), answer.end()));
@@ -99,14 +103,17 @@ void FixtureWriter::Search(const std::string& name, const ImageDescription& sour
     return !d.null && d.file != "-" && d.format == IMGSEEK_ENCODED && d.offset == 0 &&
            d.length == static_cast<std::int64_t>(inputs_.at(d.file).size());
   };
-  if (wholeFile(source) && wholeFile(templ) && (options == nullptr || DefaultsButThreshold(*options))) {
+  if (wholeFile(source) && wholeFile(templ) &&
+      (options == nullptr || DefaultsButThreshold(*options))) {
     const double threshold = options != nullptr ? options->threshold : 0.9;
-    if (SearchAsMatchText(a.source, a.templ, options) != test::Match(inputs_.at(source.file), inputs_.at(templ.file), threshold))
+    if (SearchAsMatchText(a.source, a.templ, options) !=
+        test::Match(inputs_.at(source.file), inputs_.at(templ.file), threshold))
       Fail("search " + name + " differs from MatchTemplateBytes on the same files");
   }
 }
 
-void FixtureWriter::Edges(const std::string& name, const ImageDescription& image, const imgseek_edge_options* options) {
+void FixtureWriter::Edges(const std::string& name, const ImageDescription& image,
+                          const imgseek_edge_options* options) {
   FixtureCase c;
   c.kind = "edges";
   c.name = name;
@@ -114,16 +121,19 @@ void FixtureWriter::Edges(const std::string& name, const ImageDescription& image
   c.options = fixtures::FormatEdgeOptions(options);
   c.expected = "want-" + name + ".bin";
   fixtures::EdgesArguments a;
-  if (!fixtures::BuildEdgesArguments(Reread(c), [this](const std::string& f) { return Lookup(f); }, a))
+  if (!fixtures::BuildEdgesArguments(
+          Reread(c), [this](const std::string& f) { return Lookup(f); }, a))
     return Fail("edges " + name + ": the case does not read back");
   Write(c.expected, fixtures::RunEdges(&imgseek_edges, &FreeMemory, a));
   Add(c);
 
   // A whole encoded file with the zero border and default options: GetCannyBmp's pixels.
   const bool wholeFile = !image.null && image.file != "-" && image.format == IMGSEEK_ENCODED &&
-                         image.offset == 0 && image.length == static_cast<std::int64_t>(inputs_.at(image.file).size());
+                         image.offset == 0 &&
+                         image.length == static_cast<std::int64_t>(inputs_.at(image.file).size());
   if (wholeFile && (options == nullptr || DefaultsButThresholds(*options))) {
-    const double low = options != nullptr ? options->low : 50, high = options != nullptr ? options->high : 150;
+    const double low = options != nullptr ? options->low : 50,
+                 high = options != nullptr ? options->high : 150;
     if (!(EdgesMap(a.image, options) == CannyBmpMap(inputs_.at(image.file), low, high)))
       Fail("edges " + name + " differs from GetCannyBmp's pixels on the same file");
   }
@@ -132,7 +142,8 @@ void FixtureWriter::Edges(const std::string& name, const ImageDescription& image
 void FixtureWriter::Defaults() {
   imgseek_search_options search;
   imgseek_search_options_init(&search);
-  Add(FixtureCase{"search-defaults", "init", "", "", 0, 0, "-", fixtures::FormatSearchOptions(&search)});
+  Add(FixtureCase{"search-defaults", "init", "", "", 0, 0, "-",
+                  fixtures::FormatSearchOptions(&search)});
   imgseek_edge_options edges;
   imgseek_edge_options_init(&edges);
   Add(FixtureCase{"edge-defaults", "init", "", "", 0, 0, "-", fixtures::FormatEdgeOptions(&edges)});
@@ -154,7 +165,8 @@ const Bytes* FixtureWriter::Lookup(const std::string& file) const {
 void FixtureWriter::Write(const std::string& file, const Bytes& bytes) {
   if (!written_.insert(file).second) Fail(file + " written twice");
   std::ofstream out(dir_ + "/" + file, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out.good()) Fail("cannot write " + file);
 }
 
@@ -165,7 +177,8 @@ void FixtureWriter::Add(const FixtureCase& c) {
 
 FixtureCase FixtureWriter::Reread(const FixtureCase& c) {
   FixtureCase read;
-  if (!fixtures::ParseCase(fixtures::FormatCase(c), read)) Fail("case " + c.name + " does not parse");
+  if (!fixtures::ParseCase(fixtures::FormatCase(c), read))
+    Fail("case " + c.name + " does not parse");
   return read;
 }
 

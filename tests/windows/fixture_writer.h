@@ -27,13 +27,15 @@ class FixtureWriter {
   fixtures::ImageDescription Encoded(const std::string& file) const;
   fixtures::ImageDescription Pixels(const std::string& file, const PixelBuffer& buffer);
 
-  void Match(const std::string& name, const std::string& source, const std::string& templ, double threshold);
+  void Match(const std::string& name, const std::string& source, const std::string& templ,
+             double threshold);
   void Canny(const std::string& name, const std::string& image, double t1, double t2);
   // Null options for the defaults; `infoSize` nullopt for a null info pointer.
   void Search(const std::string& name, const fixtures::ImageDescription& source,
               const fixtures::ImageDescription& templ, const imgseek_search_options* options,
               std::optional<std::uint32_t> infoSize = sizeof(imgseek_search_info));
-  void Edges(const std::string& name, const fixtures::ImageDescription& image, const imgseek_edge_options* options);
+  void Edges(const std::string& name, const fixtures::ImageDescription& image,
+             const imgseek_edge_options* options);
   // What the init functions fill in.
   void Defaults();
 

@@ -25,8 +25,9 @@ struct ImageDescription {
 
 inline std::string FormatImage(const ImageDescription& d) {
   if (d.null) return "null";
-  return d.file + "," + std::to_string(d.offset) + "," + std::to_string(d.length) + "," + std::to_string(d.format) +
-         "," + std::to_string(d.width) + "," + std::to_string(d.height) + "," + std::to_string(d.stride);
+  return d.file + "," + std::to_string(d.offset) + "," + std::to_string(d.length) + "," +
+         std::to_string(d.format) + "," + std::to_string(d.width) + "," + std::to_string(d.height) +
+         "," + std::to_string(d.stride);
 }
 
 inline bool ParseImage(const std::string& text, ImageDescription& d) {
@@ -45,7 +46,8 @@ inline bool ParseImage(const std::string& text, ImageDescription& d) {
 
 // The image over `bytes`, the file's contents (unused for "-"); false when the offset lies
 // outside them.
-inline bool ToImage(const ImageDescription& d, const std::vector<unsigned char>& bytes, imgseek_image& image) {
+inline bool ToImage(const ImageDescription& d, const std::vector<unsigned char>& bytes,
+                    imgseek_image& image) {
   image = imgseek_image{};
   if (d.file != "-") {
     if (d.offset > static_cast<std::int64_t>(bytes.size())) return false;

@@ -23,7 +23,8 @@ struct FieldOffset {
   std::size_t offset;
 };
 
-#define IMGSEEK_FIXTURE_FIELD(type, field) FieldOffset{#field, offsetof(type, field)}
+#define IMGSEEK_FIXTURE_FIELD(type, field) \
+  FieldOffset { #field, offsetof(type, field) }
 inline const std::vector<FieldOffset> kSearchOptionFields = {
     IMGSEEK_FIXTURE_FIELD(imgseek_search_options, threshold),
     IMGSEEK_FIXTURE_FIELD(imgseek_search_options, max_results),
@@ -49,7 +50,8 @@ inline const std::vector<FieldOffset> kSearchInfoFields = {
 
 // "full", "0", "upto-<field>", or for any other size its number (which then means the same
 // bytes on both sides only by chance: the cases avoid it).
-inline std::string FormatSize(std::uint32_t size, std::size_t full, const std::vector<FieldOffset>& fields) {
+inline std::string FormatSize(std::uint32_t size, std::size_t full,
+                              const std::vector<FieldOffset>& fields) {
   if (size == full) return "full";
   if (size == 0) return "0";
   for (const FieldOffset& f : fields)
@@ -57,8 +59,8 @@ inline std::string FormatSize(std::uint32_t size, std::size_t full, const std::v
   return std::to_string(size);
 }
 
-inline bool ParseSize(const std::string& text, std::size_t full, const std::vector<FieldOffset>& fields,
-                      std::uint32_t& size) {
+inline bool ParseSize(const std::string& text, std::size_t full,
+                      const std::vector<FieldOffset>& fields, std::uint32_t& size) {
   if (text == "full") {
     size = static_cast<std::uint32_t>(full);
     return true;
@@ -76,10 +78,11 @@ inline bool ParseSize(const std::string& text, std::size_t full, const std::vect
 
 inline std::string FormatSearchOptions(const imgseek_search_options* o) {
   if (o == nullptr) return "-";
-  return FormatSize(o->size, sizeof *o, kSearchOptionFields) + "," + DoubleToHex(o->threshold) + "," +
-         std::to_string(o->max_results) + "," + DoubleToHex(o->max_overlap) + "," + std::to_string(o->region_x) +
-         "," + std::to_string(o->region_y) + "," + std::to_string(o->region_width) + "," +
-         std::to_string(o->region_height) + "," + std::to_string(o->threads) + "," + std::to_string(o->max_pixels);
+  return FormatSize(o->size, sizeof *o, kSearchOptionFields) + "," + DoubleToHex(o->threshold) +
+         "," + std::to_string(o->max_results) + "," + DoubleToHex(o->max_overlap) + "," +
+         std::to_string(o->region_x) + "," + std::to_string(o->region_y) + "," +
+         std::to_string(o->region_width) + "," + std::to_string(o->region_height) + "," +
+         std::to_string(o->threads) + "," + std::to_string(o->max_pixels);
 }
 
 // `present` is false for "-".
@@ -88,16 +91,19 @@ inline bool ParseSearchOptions(const std::string& text, bool& present, imgseek_s
   present = text != "-";
   if (!present) return true;
   const std::vector<std::string> f = SplitFields(text, ',');
-  return f.size() == 10 && ParseSize(f[0], sizeof o, kSearchOptionFields, o.size) && HexToDouble(f[1], o.threshold) &&
-         ParseInt32(f[2], o.max_results) && HexToDouble(f[3], o.max_overlap) && ParseInt32(f[4], o.region_x) &&
-         ParseInt32(f[5], o.region_y) && ParseInt32(f[6], o.region_width) && ParseInt32(f[7], o.region_height) &&
-         ParseInt32(f[8], o.threads) && ParseInt64(f[9], o.max_pixels);
+  return f.size() == 10 && ParseSize(f[0], sizeof o, kSearchOptionFields, o.size) &&
+         HexToDouble(f[1], o.threshold) && ParseInt32(f[2], o.max_results) &&
+         HexToDouble(f[3], o.max_overlap) && ParseInt32(f[4], o.region_x) &&
+         ParseInt32(f[5], o.region_y) && ParseInt32(f[6], o.region_width) &&
+         ParseInt32(f[7], o.region_height) && ParseInt32(f[8], o.threads) &&
+         ParseInt64(f[9], o.max_pixels);
 }
 
 inline std::string FormatEdgeOptions(const imgseek_edge_options* o) {
   if (o == nullptr) return "-";
-  return FormatSize(o->size, sizeof *o, kEdgeOptionFields) + "," + DoubleToHex(o->low) + "," + DoubleToHex(o->high) +
-         "," + std::to_string(o->border) + "," + std::to_string(o->threads) + "," + std::to_string(o->max_pixels);
+  return FormatSize(o->size, sizeof *o, kEdgeOptionFields) + "," + DoubleToHex(o->low) + "," +
+         DoubleToHex(o->high) + "," + std::to_string(o->border) + "," + std::to_string(o->threads) +
+         "," + std::to_string(o->max_pixels);
 }
 
 inline bool ParseEdgeOptions(const std::string& text, bool& present, imgseek_edge_options& o) {
@@ -105,9 +111,9 @@ inline bool ParseEdgeOptions(const std::string& text, bool& present, imgseek_edg
   present = text != "-";
   if (!present) return true;
   const std::vector<std::string> f = SplitFields(text, ',');
-  return f.size() == 6 && ParseSize(f[0], sizeof o, kEdgeOptionFields, o.size) && HexToDouble(f[1], o.low) &&
-         HexToDouble(f[2], o.high) && ParseInt32(f[3], o.border) && ParseInt32(f[4], o.threads) &&
-         ParseInt64(f[5], o.max_pixels);
+  return f.size() == 6 && ParseSize(f[0], sizeof o, kEdgeOptionFields, o.size) &&
+         HexToDouble(f[1], o.low) && HexToDouble(f[2], o.high) && ParseInt32(f[3], o.border) &&
+         ParseInt32(f[4], o.threads) && ParseInt64(f[5], o.max_pixels);
 }
 
 }  // namespace imgseek::fixtures

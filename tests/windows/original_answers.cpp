@@ -7,7 +7,8 @@
 
 namespace imgseek::test {
 
-std::optional<std::string> SearchAsMatchText(const imgseek_image& source, const imgseek_image& templ,
+std::optional<std::string> SearchAsMatchText(const imgseek_image& source,
+                                             const imgseek_image& templ,
                                              const imgseek_search_options* options) {
   imgseek_match* matches = nullptr;
   std::int32_t count = 0;
@@ -16,7 +17,8 @@ std::optional<std::string> SearchAsMatchText(const imgseek_image& source, const 
   std::string text;
   for (std::int32_t i = 0; i < count; ++i) {
     char entry[64];
-    std::snprintf(entry, sizeof entry, "%s%d,%d,%.4f", i == 0 ? "" : "|", matches[i].x, matches[i].y, matches[i].score);
+    std::snprintf(entry, sizeof entry, "%s%d,%d,%.4f", i == 0 ? "" : "|", matches[i].x,
+                  matches[i].y, matches[i].score);
     text += entry;
   }
   FreeMemory(matches);
@@ -26,8 +28,10 @@ std::optional<std::string> SearchAsMatchText(const imgseek_image& source, const 
 std::optional<GrayMap> EdgesMap(const imgseek_image& image, const imgseek_edge_options* options) {
   std::uint8_t* pixels = nullptr;
   GrayMap map;
-  if (imgseek_edges(&image, options, &pixels, &map.width, &map.height) != IMGSEEK_OK) return std::nullopt;
-  map.pixels.assign(pixels, pixels + static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height));
+  if (imgseek_edges(&image, options, &pixels, &map.width, &map.height) != IMGSEEK_OK)
+    return std::nullopt;
+  map.pixels.assign(
+      pixels, pixels + static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height));
   FreeMemory(pixels);
   return map;
 }
@@ -54,7 +58,8 @@ std::optional<GrayMap> CannyBmpMap(const Bytes& file, double threshold1, double 
   const std::int32_t storedHeight = ReadInt32(bmp, 22);
   map.height = storedHeight < 0 ? -storedHeight : storedHeight;
   const std::size_t stride = (static_cast<std::size_t>(map.width) + 3) & ~std::size_t{3};
-  if (map.width <= 0 || offset < 54 || bmp.size() < static_cast<std::size_t>(offset) + stride * map.height)
+  if (map.width <= 0 || offset < 54 ||
+      bmp.size() < static_cast<std::size_t>(offset) + stride * map.height)
     return std::nullopt;
   for (std::int32_t y = 0; y < map.height; ++y) {
     const std::int32_t stored = storedHeight < 0 ? y : map.height - 1 - y;

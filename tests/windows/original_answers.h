@@ -14,7 +14,8 @@
 namespace imgseek::test {
 
 // "x,y,score|..." as MatchTemplateBytes writes it, or nullopt for any status but IMGSEEK_OK.
-std::optional<std::string> SearchAsMatchText(const imgseek_image& source, const imgseek_image& templ,
+std::optional<std::string> SearchAsMatchText(const imgseek_image& source,
+                                             const imgseek_image& templ,
                                              const imgseek_search_options* options);
 
 struct GrayMap {

@@ -80,7 +80,8 @@ Pixels Crop(const Pixels& pixels, int width, int channels, int x, int y, int w, 
 void Paste(Pixels& gray, int width, const Pixels& block, int x, int y, int w, int h) {
   for (int r = 0; r < h; ++r)
     for (int k = 0; k < w; ++k)
-      gray[static_cast<std::size_t>(y + r) * width + x + k] = block[static_cast<std::size_t>(r) * w + k];
+      gray[static_cast<std::size_t>(y + r) * width + x + k] =
+          block[static_cast<std::size_t>(r) * w + k];
 }
 
 void WriteCases(FixtureWriter& f) {
@@ -96,7 +97,8 @@ void WriteCases(FixtureWriter& f) {
   // 16-bit samples whose low bytes vary, so that only the upper 8 bits agree with `gray`.
   auto widen = [](const Pixels& p) {
     std::vector<std::uint16_t> out(p.size());
-    for (std::size_t i = 0; i < p.size(); ++i) out[i] = static_cast<std::uint16_t>(p[i] * 257 ^ (i % 97));
+    for (std::size_t i = 0; i < p.size(); ++i)
+      out[i] = static_cast<std::uint16_t>(p[i] * 257 ^ (i % 97));
     return out;
   };
   // RGBE with exponent 128: each channel decodes to m / 256, below 1, which the decoder's
@@ -139,7 +141,8 @@ void WriteCases(FixtureWriter& f) {
       {"hdr", EncodeHdr(rgbe(rgb), W, H), EncodeHdr(rgbe(rgbT), tw, th)},
   };
   for (const Format& format : formats) {
-    const std::string source = std::string(format.name) + ".img", templ = std::string(format.name) + "-t.img";
+    const std::string source = std::string(format.name) + ".img",
+                      templ = std::string(format.name) + "-t.img";
     f.Input(source, format.source);
     f.Input(templ, format.templ);
     f.Match(std::string(format.name) + "-0.9", source, templ, 0.9);
@@ -179,7 +182,8 @@ void WriteCases(FixtureWriter& f) {
     Pixels field = TexturedGray(w, h, 3);
     const Pixels stamp = TexturedGray(31, 17, 11);
     int k = 0;
-    for (const auto& at : {std::pair{5, 4}, std::pair{120, 30}, std::pair{60, 110}, std::pair{168, 132}}) {
+    for (const auto& at :
+         {std::pair{5, 4}, std::pair{120, 30}, std::pair{60, 110}, std::pair{168, 132}}) {
       Pixels copy = stamp;
       for (int i = 0; i < k; ++i) copy[static_cast<std::size_t>(40 * i + 7)] ^= 0x40;
       Paste(field, w, copy, at.first, at.second, 31, 17);
@@ -204,9 +208,10 @@ void WriteCases(FixtureWriter& f) {
     }
     // Large templates, where the transform path computes the cross terms.
     for (const auto& size : {std::pair<int, int>{96, 80}, std::pair<int, int>{128, 128}}) {
-      const std::string name = "large-" + std::to_string(size.first) + "x" + std::to_string(size.second);
-      f.Input(name + "-t.img",
-              EncodePng(Crop(big, w, 1, 211, 147, size.first, size.second), size.first, size.second, 1));
+      const std::string name =
+          "large-" + std::to_string(size.first) + "x" + std::to_string(size.second);
+      f.Input(name + "-t.img", EncodePng(Crop(big, w, 1, 211, 147, size.first, size.second),
+                                         size.first, size.second, 1));
       f.Match(name, "large.img", name + "-t.img", 0.5);
     }
   }

@@ -17,9 +17,13 @@ struct Avx2 {
   static constexpr int kBytes = 32;
   static Vec Zero() { return _mm256_setzero_si256(); }
   static Vec Set1(std::int32_t v) { return _mm256_set1_epi32(v); }
-  static Vec Load(const std::int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+  static Vec Load(const std::int32_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  }
   using Bytes = __m256i;
-  static Bytes LoadBytes(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+  static Bytes LoadBytes(const std::uint8_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  }
   // The low and high 8 bytes of each 128-bit half, zero-extended to 16 bits. Source and
   // template are widened alike, so the columns still meet their own.
   static Vec WidenLow(Bytes v) { return _mm256_unpacklo_epi8(v, _mm256_setzero_si256()); }
@@ -27,7 +31,9 @@ struct Avx2 {
   // Lanes of (low, high) 16-bit pairs, both halves at most 255: a pair sum of at most 130,050.
   static Vec MultiplyAdd(Vec a, Vec b) { return _mm256_madd_epi16(a, b); }
   static Vec Add(Vec a, Vec b) { return _mm256_add_epi32(a, b); }
-  static void Store(std::int32_t* p, Vec v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+  static void Store(std::int32_t* p, Vec v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+  }
   // The multiply-add folds a load into its operand; an empty asm with a register operand keeps
   // one load for the two rows that share it.
   static void Pin(Vec& v) { __asm__("" : "+x"(v)); }
@@ -77,7 +83,9 @@ struct Avx2 {
   static Vec Or(Vec a, Vec b) { return _mm256_or_si256(a, b); }
   static Vec AndNot(Vec a, Vec b) { return _mm256_andnot_si256(a, b); }  // b without a's bits
   template <int n>
-  static Vec ShiftRight(Vec v) { return _mm256_srli_epi32(v, n); }  // logical
+  static Vec ShiftRight(Vec v) {
+    return _mm256_srli_epi32(v, n);
+  }                                                                          // logical
   static Vec GreaterThan(Vec a, Vec b) { return _mm256_cmpgt_epi32(a, b); }  // all ones where a > b
   static bool AllSet(Vec mask) { return _mm256_movemask_epi8(mask) == -1; }
   // The lanes as floats times `scale`, truncated back to integers.
@@ -88,8 +96,9 @@ struct Avx2 {
   // within each 128-bit half, so the 64-bit quarters are put back in order between them.
   static void StoreBytes(std::uint8_t* out, Vec a, Vec b) {
     const Vec words = _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);  // a0-7, b0-7
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                     _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1)));
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(out),
+        _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1)));
   }
   // The low byte of each lane of a, then of b: 2 kLanes bytes.
   static void StoreLowBytes(std::uint8_t* out, Vec a, Vec b) {
@@ -98,7 +107,9 @@ struct Avx2 {
   }
   // The 16-bit halves of each lane shifted right (logical).
   template <int n>
-  static Vec ShiftRightHalves(Vec v) { return _mm256_srli_epi16(v, n); }
+  static Vec ShiftRightHalves(Vec v) {
+    return _mm256_srli_epi16(v, n);
+  }
 
   // 16-bit lanes, twice as many, for the edges' rows.
   using Vec16 = __m256i;
@@ -113,7 +124,9 @@ struct Avx2 {
   static Vec16 Add16(Vec16 a, Vec16 b) { return _mm256_add_epi16(a, b); }
   static Vec16 Sub16(Vec16 a, Vec16 b) { return _mm256_sub_epi16(a, b); }
   template <int n>
-  static Vec16 ShiftLeft16(Vec16 v) { return _mm256_slli_epi16(v, n); }
+  static Vec16 ShiftLeft16(Vec16 v) {
+    return _mm256_slli_epi16(v, n);
+  }
   static Vec16 Max16(Vec16 a, Vec16 b) { return _mm256_max_epi16(a, b); }
   static Vec16 Abs16(Vec16 v) { return _mm256_abs_epi16(v); }
   static Vec16 MulLow16(Vec16 a, Vec16 b) { return _mm256_mullo_epi16(a, b); }
@@ -126,10 +139,12 @@ struct Avx2 {
   // in their order: the unpacks pair within each 128-bit half, and the halves are then swapped
   // into place.
   static Vec PairsLow(Vec16 a, Vec16 b) {
-    return _mm256_permute2x128_si256(_mm256_unpacklo_epi16(a, b), _mm256_unpackhi_epi16(a, b), 0x20);
+    return _mm256_permute2x128_si256(_mm256_unpacklo_epi16(a, b), _mm256_unpackhi_epi16(a, b),
+                                     0x20);
   }
   static Vec PairsHigh(Vec16 a, Vec16 b) {
-    return _mm256_permute2x128_si256(_mm256_unpacklo_epi16(a, b), _mm256_unpackhi_epi16(a, b), 0x31);
+    return _mm256_permute2x128_si256(_mm256_unpacklo_epi16(a, b), _mm256_unpackhi_epi16(a, b),
+                                     0x31);
   }
 
   // The running totals of two rows of 32-bit sums (lane_window_rows.h): given totals[0] = 0,
@@ -137,16 +152,19 @@ struct Avx2 {
   // columns; returns the columns done. Eight lanes a step: two
   // shifted additions sum each half of the vector up to each lane, the low half's total goes
   // into the high half, and the total before the vector into all.
-  static std::int32_t RunningTotals(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* totalsA,
-                                    std::uint32_t* totalsB, std::int32_t count) {
+  static std::int32_t RunningTotals(const std::uint32_t* a, const std::uint32_t* b,
+                                    std::uint32_t* totalsA, std::uint32_t* totalsB,
+                                    std::int32_t count) {
     const __m256i lowLast = _mm256_set1_epi32(3), last = _mm256_set1_epi32(7);
     __m256i carryA = _mm256_setzero_si256(), carryB = carryA;
     std::int32_t c = 0;
     for (; c + 8 <= count; c += 8) {
       __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + c));
       __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + c));
-      x = _mm256_add_epi32(x, _mm256_slli_si256(x, 4)), y = _mm256_add_epi32(y, _mm256_slli_si256(y, 4));
-      x = _mm256_add_epi32(x, _mm256_slli_si256(x, 8)), y = _mm256_add_epi32(y, _mm256_slli_si256(y, 8));
+      x = _mm256_add_epi32(x, _mm256_slli_si256(x, 4)),
+      y = _mm256_add_epi32(y, _mm256_slli_si256(y, 4));
+      x = _mm256_add_epi32(x, _mm256_slli_si256(x, 8)),
+      y = _mm256_add_epi32(y, _mm256_slli_si256(y, 8));
       x = _mm256_add_epi32(x, HighHalfOf(_mm256_permutevar8x32_epi32(x, lowLast)));
       y = _mm256_add_epi32(y, HighHalfOf(_mm256_permutevar8x32_epi32(y, lowLast)));
       x = _mm256_add_epi32(x, carryA), y = _mm256_add_epi32(y, carryB);
@@ -158,7 +176,9 @@ struct Avx2 {
     return c;
   }
   // v's high half, zeros in the low one.
-  static __m256i HighHalfOf(__m256i v) { return _mm256_blend_epi32(_mm256_setzero_si256(), v, 0xF0); }
+  static __m256i HighHalfOf(__m256i v) {
+    return _mm256_blend_epi32(_mm256_setzero_si256(), v, 0xF0);
+  }
 };
 
 }  // namespace

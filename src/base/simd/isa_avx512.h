@@ -47,7 +47,9 @@ struct Avx512 {
   static Vec LoadFrom(const void* p) { return _mm512_loadu_si512(p); }
   static Vec And(Vec a, Vec b) { return _mm512_and_si512(a, b); }
   template <int n>
-  static Vec ShiftRight(Vec v) { return _mm512_maskz_srli_epi32(kAll, v, n); }  // logical
+  static Vec ShiftRight(Vec v) {
+    return _mm512_maskz_srli_epi32(kAll, v, n);
+  }  // logical
   // The low byte of each lane of a, then of b: 2 kLanes bytes (and so lanes of 0 .. 255).
   static void StoreLowBytes(std::uint8_t* out, Vec a, Vec b) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm512_maskz_cvtepi32_epi8(kAll, a));
@@ -56,7 +58,9 @@ struct Avx512 {
   static void StoreBytes(std::uint8_t* out, Vec a, Vec b) { StoreLowBytes(out, a, b); }
   // The 16-bit halves of each lane shifted right (logical).
   template <int n>
-  static Vec ShiftRightHalves(Vec v) { return _mm512_maskz_srli_epi16(kAll32, v, n); }
+  static Vec ShiftRightHalves(Vec v) {
+    return _mm512_maskz_srli_epi16(kAll32, v, n);
+  }
   static constexpr __mmask32 kAll32 = 0xFFFFFFFFu;
 
   // The running totals of two rows of 32-bit sums (lane_window_rows.h): given totals[0] = 0,
@@ -64,8 +68,9 @@ struct Avx512 {
   // columns; returns the columns done. Sixteen lanes a step:
   // four additions of the vector moved up by 1, 2, 4 and 8 lanes give each lane the sum of the
   // lanes up to it, and the total before the vector is added to all.
-  static std::int32_t RunningTotals(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* totalsA,
-                                    std::uint32_t* totalsB, std::int32_t count) {
+  static std::int32_t RunningTotals(const std::uint32_t* a, const std::uint32_t* b,
+                                    std::uint32_t* totalsA, std::uint32_t* totalsB,
+                                    std::int32_t count) {
     __m512i carryA = _mm512_setzero_si512(), carryB = carryA;
     std::int32_t c = 0;
     for (; c + 16 <= count; c += 16) {

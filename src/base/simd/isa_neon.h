@@ -51,12 +51,16 @@ struct Neon {
 
   // Whole-vector loads of any bytes, bitwise operations and 32-bit comparisons: the decoder's
   // and the edges' rows (decode/reduce_row4_impl.h, edges/edge_rows_impl.h).
-  static Vec LoadFrom(const void* p) { return vreinterpretq_s32_u8(vld1q_u8(static_cast<const std::uint8_t*>(p))); }
+  static Vec LoadFrom(const void* p) {
+    return vreinterpretq_s32_u8(vld1q_u8(static_cast<const std::uint8_t*>(p)));
+  }
   static Vec And(Vec a, Vec b) { return vandq_s32(a, b); }
   static Vec Or(Vec a, Vec b) { return vorrq_s32(a, b); }
   static Vec AndNot(Vec a, Vec b) { return vbicq_s32(b, a); }  // b without a's bits
   template <int n>
-  static Vec ShiftRight(Vec v) { return vreinterpretq_s32_u32(vshrq_n_u32(vreinterpretq_u32_s32(v), n)); }
+  static Vec ShiftRight(Vec v) {
+    return vreinterpretq_s32_u32(vshrq_n_u32(vreinterpretq_u32_s32(v), n));
+  }
   static Vec GreaterThan(Vec a, Vec b) { return vreinterpretq_s32_u32(vcgtq_s32(a, b)); }
   static bool AllSet(Vec mask) { return vminvq_u32(vreinterpretq_u32_s32(mask)) == 0xFFFFFFFFu; }
   // The x86 16-bit pair multiply-add: both products of each lane's halves, widened, then summed
@@ -71,13 +75,16 @@ struct Neon {
   }
   // The low byte of each lane of a, then of b: 2 kLanes bytes (and so lanes of 0 .. 255).
   static void StoreLowBytes(std::uint8_t* out, Vec a, Vec b) {
-    const uint16x8_t words = vcombine_u16(vmovn_u32(vreinterpretq_u32_s32(a)), vmovn_u32(vreinterpretq_u32_s32(b)));
+    const uint16x8_t words =
+        vcombine_u16(vmovn_u32(vreinterpretq_u32_s32(a)), vmovn_u32(vreinterpretq_u32_s32(b)));
     vst1_u8(out, vmovn_u16(words));
   }
   static void StoreBytes(std::uint8_t* out, Vec a, Vec b) { StoreLowBytes(out, a, b); }
   // The 16-bit halves of each lane shifted right (logical).
   template <int n>
-  static Vec ShiftRightHalves(Vec v) { return vreinterpretq_s32_u16(vshrq_n_u16(vreinterpretq_u16_s32(v), n)); }
+  static Vec ShiftRightHalves(Vec v) {
+    return vreinterpretq_s32_u16(vshrq_n_u16(vreinterpretq_u16_s32(v), n));
+  }
 
   // 16-bit lanes, twice as many, for the edges' rows.
   using Vec16 = int16x8_t;
@@ -85,20 +92,24 @@ struct Neon {
   static Vec16 Load16(const void* p) { return vld1q_s16(static_cast<const std::int16_t*>(p)); }
   static void Store16(void* p, Vec16 v) { vst1q_s16(static_cast<std::int16_t*>(p), v); }
   // kLanes16 bytes, zero-extended.
-  static Vec16 LoadWidened(const std::uint8_t* p) { return vreinterpretq_s16_u16(vmovl_u8(vld1_u8(p))); }
+  static Vec16 LoadWidened(const std::uint8_t* p) {
+    return vreinterpretq_s16_u16(vmovl_u8(vld1_u8(p)));
+  }
   static Vec16 Set16(std::int16_t v) { return vdupq_n_s16(v); }
   static Vec16 Add16(Vec16 a, Vec16 b) { return vaddq_s16(a, b); }
   static Vec16 Sub16(Vec16 a, Vec16 b) { return vsubq_s16(a, b); }
   template <int n>
-  static Vec16 ShiftLeft16(Vec16 v) { return vshlq_n_s16(v, n); }
+  static Vec16 ShiftLeft16(Vec16 v) {
+    return vshlq_n_s16(v, n);
+  }
   static Vec16 Max16(Vec16 a, Vec16 b) { return vmaxq_s16(a, b); }
   static Vec16 Abs16(Vec16 v) { return vabsq_s16(v); }
   static Vec16 MulLow16(Vec16 a, Vec16 b) { return vmulq_s16(a, b); }
   // The high halves of the unsigned 32-bit products.
   static Vec16 MulHighUnsigned16(Vec16 a, Vec16 b) {
     const uint16x8_t x = vreinterpretq_u16_s16(a), y = vreinterpretq_u16_s16(b);
-    return vreinterpretq_s16_u16(
-        vshrn_high_n_u32(vshrn_n_u32(vmull_u16(vget_low_u16(x), vget_low_u16(y)), 16), vmull_high_u16(x, y), 16));
+    return vreinterpretq_s16_u16(vshrn_high_n_u32(
+        vshrn_n_u32(vmull_u16(vget_low_u16(x), vget_low_u16(y)), 16), vmull_high_u16(x, y), 16));
   }
   static Vec16 GreaterThan16(Vec16 a, Vec16 b) { return vreinterpretq_s16_u16(vcgtq_s16(a, b)); }
   static Vec16 And16(Vec16 a, Vec16 b) { return vandq_s16(a, b); }
@@ -129,7 +140,9 @@ struct Neon {
     return vreinterpretq_f64_u64(vbicq_u64(vreinterpretq_u64_f64(x), vreinterpretq_u64_f64(mask)));
   }
   // a in the lanes of `mask`, else b.
-  static VecD Select(VecD mask, VecD a, VecD b) { return vbslq_f64(vreinterpretq_u64_f64(mask), a, b); }
+  static VecD Select(VecD mask, VecD a, VecD b) {
+    return vbslq_f64(vreinterpretq_u64_f64(mask), a, b);
+  }
 };
 
 }  // namespace

@@ -24,7 +24,8 @@ struct Portable {
   }
   static Vec Add(Vec a, Vec b) {
     for (int i = 0; i < kLanes; ++i)
-      a.lane[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(a.lane[i]) + static_cast<std::uint32_t>(b.lane[i]));
+      a.lane[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(a.lane[i]) +
+                                            static_cast<std::uint32_t>(b.lane[i]));
     return a;
   }
   static void Store(std::int32_t* p, Vec v) { std::memcpy(p, v.lane, sizeof v.lane); }
@@ -35,7 +36,9 @@ struct Portable {
 
   // The low and the high 16 bits of a lane, as signed halves.
   static std::int32_t Low(std::int32_t v) { return static_cast<std::int16_t>(v & 0xFFFF); }
-  static std::int32_t High(std::int32_t v) { return static_cast<std::int16_t>(static_cast<std::uint32_t>(v) >> 16); }
+  static std::int32_t High(std::int32_t v) {
+    return static_cast<std::int16_t>(static_cast<std::uint32_t>(v) >> 16);
+  }
 
   // Both products of a lane's 16-bit halves, added into the lane (in 32-bit unsigned
   // arithmetic, which wraps where the x86 multiply-add wraps; the kernels' sums never do).
@@ -43,8 +46,9 @@ struct Portable {
   static Acc AccZero() { return Zero(); }
   static Acc MulAcc(Acc acc, Vec pairs, Vec taps) {
     for (int i = 0; i < kLanes; ++i) {
-      const std::uint32_t sum = static_cast<std::uint32_t>(Low(pairs.lane[i]) * Low(taps.lane[i])) +
-                                static_cast<std::uint32_t>(High(pairs.lane[i]) * High(taps.lane[i]));
+      const std::uint32_t sum =
+          static_cast<std::uint32_t>(Low(pairs.lane[i]) * Low(taps.lane[i])) +
+          static_cast<std::uint32_t>(High(pairs.lane[i]) * High(taps.lane[i]));
       acc.lane[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(acc.lane[i]) + sum);
     }
     return acc;
@@ -63,7 +67,8 @@ struct Portable {
   static Vec AddByteProducts(Vec acc, Bytes s, Bytes t) {
     for (int i = 0; i < kLanes; ++i) {
       std::int32_t sum = 0;
-      for (int j = 4 * i; j < 4 * i + 4; ++j) sum += static_cast<std::int32_t>(s.byte[j]) * t.byte[j];
+      for (int j = 4 * i; j < 4 * i + 4; ++j)
+        sum += static_cast<std::int32_t>(s.byte[j]) * t.byte[j];
       acc.lane[i] += sum;
     }
     return acc;

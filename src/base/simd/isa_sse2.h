@@ -16,9 +16,13 @@ struct Sse2 {
   static constexpr int kBytes = 16;
   static Vec Zero() { return _mm_setzero_si128(); }
   static Vec Set1(std::int32_t v) { return _mm_set1_epi32(v); }
-  static Vec Load(const std::int32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  static Vec Load(const std::int32_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  }
   using Bytes = __m128i;
-  static Bytes LoadBytes(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  static Bytes LoadBytes(const std::uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  }
   // The low and high 8 bytes, zero-extended to 16 bits.
   static Vec WidenLow(Bytes v) { return _mm_unpacklo_epi8(v, _mm_setzero_si128()); }
   static Vec WidenHigh(Bytes v) { return _mm_unpackhi_epi8(v, _mm_setzero_si128()); }
@@ -66,7 +70,9 @@ struct Sse2 {
   // 0 in the lanes of `mask`, else x.
   static VecD ZeroWhere(VecD mask, VecD x) { return _mm_andnot_pd(mask, x); }
   // a in the lanes of `mask`, else b.
-  static VecD Select(VecD mask, VecD a, VecD b) { return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b)); }
+  static VecD Select(VecD mask, VecD a, VecD b) {
+    return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
+  }
 
   // Whole-vector loads of any bytes, bitwise operations and 32-bit comparisons: the decoder's
   // and the edges' rows (decode/reduce_row4_impl.h, edges/edge_rows_impl.h).
@@ -75,7 +81,9 @@ struct Sse2 {
   static Vec Or(Vec a, Vec b) { return _mm_or_si128(a, b); }
   static Vec AndNot(Vec a, Vec b) { return _mm_andnot_si128(a, b); }  // b without a's bits
   template <int n>
-  static Vec ShiftRight(Vec v) { return _mm_srli_epi32(v, n); }  // logical
+  static Vec ShiftRight(Vec v) {
+    return _mm_srli_epi32(v, n);
+  }                                                                       // logical
   static Vec GreaterThan(Vec a, Vec b) { return _mm_cmpgt_epi32(a, b); }  // all ones where a > b
   static bool AllSet(Vec mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
   // The lanes as floats times `scale`, truncated back to integers.
@@ -89,7 +97,9 @@ struct Sse2 {
   }
   // The 16-bit halves of each lane shifted right (logical).
   template <int n>
-  static Vec ShiftRightHalves(Vec v) { return _mm_srli_epi16(v, n); }
+  static Vec ShiftRightHalves(Vec v) {
+    return _mm_srli_epi16(v, n);
+  }
   // The low byte of each lane of a, then of b: 2 kLanes bytes.
   static void StoreLowBytes(std::uint8_t* out, Vec a, Vec b) {
     const Vec byte = _mm_set1_epi32(0xFF);
@@ -103,15 +113,20 @@ struct Sse2 {
   static void Store16(void* p, Vec16 v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
   // kLanes16 bytes, zero-extended.
   static Vec16 LoadWidened(const std::uint8_t* p) {
-    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
+    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                             _mm_setzero_si128());
   }
   static Vec16 Set16(std::int16_t v) { return _mm_set1_epi16(v); }
   static Vec16 Add16(Vec16 a, Vec16 b) { return _mm_add_epi16(a, b); }
   static Vec16 Sub16(Vec16 a, Vec16 b) { return _mm_sub_epi16(a, b); }
   template <int n>
-  static Vec16 ShiftLeft16(Vec16 v) { return _mm_slli_epi16(v, n); }
+  static Vec16 ShiftLeft16(Vec16 v) {
+    return _mm_slli_epi16(v, n);
+  }
   static Vec16 Max16(Vec16 a, Vec16 b) { return _mm_max_epi16(a, b); }
-  static Vec16 Abs16(Vec16 v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); }  // above -32768
+  static Vec16 Abs16(Vec16 v) {
+    return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v));
+  }  // above -32768
   static Vec16 MulLow16(Vec16 a, Vec16 b) { return _mm_mullo_epi16(a, b); }
   static Vec16 MulHighUnsigned16(Vec16 a, Vec16 b) { return _mm_mulhi_epu16(a, b); }
   static Vec16 GreaterThan16(Vec16 a, Vec16 b) { return _mm_cmpgt_epi16(a, b); }

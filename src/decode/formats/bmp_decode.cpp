@@ -16,7 +16,9 @@ namespace {
 // BMP stores blue, green, red: weights for the bytes in that order.
 constexpr GrayWeights kBgrWeights{29, 150, 77};
 
-std::uint32_t Load16Le(const unsigned char* p) { return p[0] | static_cast<std::uint32_t>(p[1]) << 8; }
+std::uint32_t Load16Le(const unsigned char* p) {
+  return p[0] | static_cast<std::uint32_t>(p[1]) << 8;
+}
 std::uint32_t Load32Le(const unsigned char* p) {
   return p[0] | static_cast<std::uint32_t>(p[1]) << 8 | static_cast<std::uint32_t>(p[2]) << 16 |
          static_cast<std::uint32_t>(p[3]) << 24;
@@ -41,7 +43,8 @@ void PaletteRow(const unsigned char* in, std::int32_t width, const BmpHeader& h,
 
 // Grey of palette indices through a table of each entry's luminance.
 template <int Bits>
-void PaletteGrayRow(const unsigned char* in, std::int32_t width, const std::uint8_t* luma, std::uint8_t* out) {
+void PaletteGrayRow(const unsigned char* in, std::int32_t width, const std::uint8_t* luma,
+                    std::uint8_t* out) {
   for (std::int32_t x = 0; x < width; ++x) {
     unsigned index;
     if constexpr (Bits == 8) {
@@ -69,7 +72,8 @@ unsigned FieldRow(const unsigned char* in, std::int32_t width, const BmpHeader& 
 }
 
 // One stored row into output row y; the OR of its alpha values (255 where alpha is fixed).
-unsigned GrayRow(const unsigned char* in, const BmpHeader& h, std::uint8_t* out, const std::uint8_t* luma) {
+unsigned GrayRow(const unsigned char* in, const BmpHeader& h, std::uint8_t* out,
+                 const std::uint8_t* luma) {
   const std::int32_t w = h.width;
   switch (h.pixels) {
     case BmpPixels::Palette1: PaletteGrayRow<1>(in, w, luma, out); break;
@@ -114,7 +118,8 @@ FastDecode DecodeBmpFast(const unsigned char* data, std::int32_t length, PixelSi
   if (!ReadBmpHeader(data, length, h)) return FastDecode::NotTaken;
   if (!sink.Allocate(h.width, h.height, h.channelsInFile)) return FastDecode::OutOfMemory;
   std::uint8_t luma[256];
-  for (int i = 0; i < 256; ++i) luma[i] = LumaByte(h.palette[i][0], h.palette[i][1], h.palette[i][2]);
+  for (int i = 0; i < 256; ++i)
+    luma[i] = LumaByte(h.palette[i][0], h.palette[i][1], h.palette[i][2]);
 
   std::atomic<unsigned> alphaSeen{0};
   ForRowBlocks(h.width, h.height, sink.threads(), [&](std::int32_t first, std::int32_t end) {
@@ -122,7 +127,8 @@ FastDecode DecodeBmpFast(const unsigned char* data, std::int32_t length, PixelSi
     for (std::int32_t j = first; j < end; ++j) {
       const unsigned char* in = data + h.firstRow + h.stride * j;
       const std::int32_t y = h.bottomUp ? h.height - 1 - j : j;
-      seen |= sink.colour() ? PlaneRow(in, h, PlaneOut(sink, y)) : GrayRow(in, h, sink.GrayRow(y), luma);
+      seen |= sink.colour() ? PlaneRow(in, h, PlaneOut(sink, y))
+                            : GrayRow(in, h, sink.GrayRow(y), luma);
     }
     alphaSeen.fetch_or(seen, std::memory_order_relaxed);
   });

@@ -63,7 +63,8 @@ bool ReadBmpHeader(const unsigned char* data, std::int32_t length, BmpHeader& he
   const auto headerSize = static_cast<std::int32_t>(in.Get32Le());
   std::int64_t extraRead = 14;
   if (offset < 0) return false;
-  if (headerSize != 12 && headerSize != 40 && headerSize != 56 && headerSize != 108 && headerSize != 124)
+  if (headerSize != 12 && headerSize != 40 && headerSize != 56 && headerSize != 108 &&
+      headerSize != 124)
     return false;
   std::uint32_t width = 0, height = 0;
   if (headerSize == 12) {
@@ -113,13 +114,15 @@ bool ReadBmpHeader(const unsigned char* data, std::int32_t length, BmpHeader& he
 
   // A positive height is stored bottom-up; the decoder takes the magnitude of a negative one.
   const auto signedHeight = static_cast<std::int32_t>(height);
-  const std::int64_t rows = signedHeight < 0 ? -static_cast<std::int64_t>(signedHeight) : signedHeight;
+  const std::int64_t rows =
+      signedHeight < 0 ? -static_cast<std::int64_t>(signedHeight) : signedHeight;
   if (rows > kMaxSide || width > kMaxSide || rows == 0 || width == 0) return false;
   if (static_cast<std::int64_t>(width) * rows * 4 > 0x7fffffff) return false;
 
   std::int64_t paletteSize = 0;
   if (headerSize == 12) {
-    if (bits < 24) paletteSize = (std::int64_t{offset} - extraRead - 24) / 3;  // C division truncates
+    if (bits < 24)
+      paletteSize = (std::int64_t{offset} - extraRead - 24) / 3;  // C division truncates
   } else if (bits < 16) {
     const std::int64_t bytes = std::int64_t{offset} - extraRead - headerSize;
     paletteSize = bytes >= 0 ? bytes / 4 : -((-bytes + 3) / 4);  // an arithmetic shift floors
@@ -135,7 +138,8 @@ bool ReadBmpHeader(const unsigned char* data, std::int32_t length, BmpHeader& he
     if (paletteSize < 1 || paletteSize > 256) return false;
     if (bits != 1 && bits != 4 && bits != 8) return false;
     const int entryBytes = headerSize == 12 ? 3 : 4;
-    const std::int64_t skip = std::int64_t{offset} - extraRead - headerSize - paletteSize * entryBytes;
+    const std::int64_t skip =
+        std::int64_t{offset} - extraRead - headerSize - paletteSize * entryBytes;
     if (skip < 0) return false;
     for (std::int64_t i = 0; i < paletteSize; ++i) {
       const std::int64_t at = headerEnd + i * entryBytes;
@@ -144,8 +148,12 @@ bool ReadBmpHeader(const unsigned char* data, std::int32_t length, BmpHeader& he
       header.palette[i][0] = static_cast<std::uint8_t>(in.At(at + 2));
     }
     header.firstRow = headerEnd + paletteSize * entryBytes + skip;
-    header.pixels = bits == 1 ? BmpPixels::Palette1 : bits == 4 ? BmpPixels::Palette4 : BmpPixels::Palette8;
-    rowBytes = bits == 1 ? (std::int64_t{width} + 7) >> 3 : bits == 4 ? (std::int64_t{width} + 1) >> 1 : width;
+    header.pixels = bits == 1   ? BmpPixels::Palette1
+                    : bits == 4 ? BmpPixels::Palette4
+                                : BmpPixels::Palette8;
+    rowBytes = bits == 1   ? (std::int64_t{width} + 7) >> 3
+               : bits == 4 ? (std::int64_t{width} + 1) >> 1
+                           : width;
     header.stride = rowBytes + ((-rowBytes) & 3);
   } else {
     if (paletteSize != 0) return false;  // a 16-bit core header: no fields, refused
@@ -161,7 +169,8 @@ bool ReadBmpHeader(const unsigned char* data, std::int32_t length, BmpHeader& he
         header.pixels = BmpPixels::Bgra32;
       } else {
         if (m.r == 0 || m.g == 0 || m.b == 0) return false;
-        if (BitCount(m.r) > 8 || BitCount(m.g) > 8 || BitCount(m.b) > 8 || BitCount(m.a) > 8) return false;
+        if (BitCount(m.r) > 8 || BitCount(m.g) > 8 || BitCount(m.b) > 8 || BitCount(m.a) > 8)
+          return false;
         header.pixels = bits == 16 ? BmpPixels::Fields16 : BmpPixels::Fields32;
         header.red = FieldOf(m.r);
         header.green = FieldOf(m.g);

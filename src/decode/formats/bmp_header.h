@@ -29,10 +29,10 @@ struct BmpHeader {
   BmpPixels pixels = BmpPixels::Bgr24;
   std::int32_t width = 0;
   std::int32_t height = 0;
-  bool bottomUp = true;       // stored last row first (a positive height)
-  std::int64_t firstRow = 0;  // offset of the first stored row
-  std::int64_t stride = 0;    // bytes from one stored row to the next
-  int channelsInFile = 3;     // stb_image's count: 4 when the header names an alpha mask
+  bool bottomUp = true;               // stored last row first (a positive height)
+  std::int64_t firstRow = 0;          // offset of the first stored row
+  std::int64_t stride = 0;            // bytes from one stored row to the next
+  int channelsInFile = 3;             // stb_image's count: 4 when the header names an alpha mask
   std::uint8_t palette[256][3] = {};  // R, G, B; entries past the file's read black
   BmpField red, green, blue, alpha;   // the fields of 16- and 32-bit pixels
   bool hasAlphaField = false;         // false: alpha reads 255

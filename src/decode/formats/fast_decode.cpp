@@ -2,7 +2,8 @@
 
 namespace imgseek {
 
-FastDecode DecodeFast(ImageFormat format, const unsigned char* data, std::int32_t length, PixelSink& sink) {
+FastDecode DecodeFast(ImageFormat format, const unsigned char* data, std::int32_t length,
+                      PixelSink& sink) {
   switch (format) {
     case ImageFormat::Bmp: return DecodeBmpFast(data, length, sink);
     case ImageFormat::Pnm: return DecodePnmFast(data, length, sink);

@@ -20,12 +20,14 @@ enum class FastDecode { NotTaken, Decoded, OutOfMemory };
 // The bytes are those GuardBeforeDecoding returned (a short palette already filled out);
 // `format` is what it recognised. On Decoded the sink holds the pixels; on NotTaken nothing
 // was allocated.
-FastDecode DecodeFast(ImageFormat format, const unsigned char* data, std::int32_t length, PixelSink& sink);
+FastDecode DecodeFast(ImageFormat format, const unsigned char* data, std::int32_t length,
+                      PixelSink& sink);
 
 // The formats' halves of DecodeFast.
 FastDecode DecodeBmpFast(const unsigned char* data, std::int32_t length, PixelSink& sink);
 FastDecode DecodePnmFast(const unsigned char* data, std::int32_t length, PixelSink& sink);
 FastDecode DecodeTgaFast(const unsigned char* data, std::int32_t length, PixelSink& sink);
-FastDecode DecodePngFast(const unsigned char* data, std::int32_t length, PixelSink& sink);  // IMGSEEK_FAST_PNG
+FastDecode DecodePngFast(const unsigned char* data, std::int32_t length,
+                         PixelSink& sink);  // IMGSEEK_FAST_PNG
 
 }  // namespace imgseek

@@ -33,7 +33,9 @@ class PixelSink {
   std::int32_t height() const { return height_; }
   int channelsInFile() const { return channelsInFile_; }
 
-  std::uint8_t* GrayRow(std::int32_t y) { return gray_.data() + static_cast<std::ptrdiff_t>(y) * width_; }
+  std::uint8_t* GrayRow(std::int32_t y) {
+    return gray_.data() + static_cast<std::ptrdiff_t>(y) * width_;
+  }
   // Plane k (0 R, 1 G, 2 B, 3 alpha, null without one) of row y.
   std::uint8_t* PlaneRow(int k, std::int32_t y) {
     return planes_[k] ? planes_[k].data() + static_cast<std::ptrdiff_t>(y) * width_ : nullptr;
@@ -56,8 +58,12 @@ class PixelSink {
 // One output row as the per-pixel writers of the decoders see it.
 struct GrayRowOut {
   std::uint8_t* gray;
-  void Put(std::int32_t x, unsigned r, unsigned g, unsigned b, unsigned) const { gray[x] = LumaByte(r, g, b); }
-  void PutGray(std::int32_t x, unsigned v, unsigned) const { gray[x] = static_cast<std::uint8_t>(v); }
+  void Put(std::int32_t x, unsigned r, unsigned g, unsigned b, unsigned) const {
+    gray[x] = LumaByte(r, g, b);
+  }
+  void PutGray(std::int32_t x, unsigned v, unsigned) const {
+    gray[x] = static_cast<std::uint8_t>(v);
+  }
 };
 
 struct PlaneRowOut {

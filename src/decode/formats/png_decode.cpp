@@ -45,8 +45,8 @@ using Block = std::unique_ptr<unsigned char, DecoderBlock>;
 // has arrived while it is still in the cache, and stop the whole by returning false. True when
 // the stream ends exactly at `size` bytes.
 template <class RowsDone>
-bool InflateExactly(const unsigned char* in, std::size_t inLength, unsigned char* out, std::size_t size,
-                    RowsDone rowsDone) {
+bool InflateExactly(const unsigned char* in, std::size_t inLength, unsigned char* out,
+                    std::size_t size, RowsDone rowsDone) {
   // 256 KB slices: they stay in a core's second-level cache while their rows are unfiltered.
   constexpr std::size_t kSlice = std::size_t{1} << 18;
   if (inLength > 0xffffffffu || size > 0xffffffffu) return false;
@@ -115,7 +115,8 @@ bool ReadPngChunks(const unsigned char* file, std::int32_t length, PngLayout& pn
     const std::uint32_t size = in.Get32Be();
     const std::uint32_t type = in.Get32Be();
     const std::int64_t start = in.pos;
-    if (static_cast<std::int64_t>(size) + 4 > in.Remaining()) return false;  // data and CRC inside the file
+    if (static_cast<std::int64_t>(size) + 4 > in.Remaining())
+      return false;  // data and CRC inside the file
     if (first && type != Type('I', 'H', 'D', 'R')) return false;
     switch (type) {
       case Type('I', 'H', 'D', 'R'): {
@@ -123,14 +124,16 @@ bool ReadPngChunks(const unsigned char* file, std::int32_t length, PngLayout& pn
         first = false;
         png.width = in.Get32Be();
         png.height = in.Get32Be();
-        const unsigned depth = in.Get8(), colour = in.Get8(), compression = in.Get8(), filter = in.Get8(),
-                       interlace = in.Get8();
-        if (png.width == 0 || png.height == 0 || png.width > (1u << 24) || png.height > (1u << 24)) return false;
+        const unsigned depth = in.Get8(), colour = in.Get8(), compression = in.Get8(),
+                       filter = in.Get8(), interlace = in.Get8();
+        if (png.width == 0 || png.height == 0 || png.width > (1u << 24) || png.height > (1u << 24))
+          return false;
         if (compression != 0 || filter != 0 || interlace > 1) return false;
         if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16) return false;
         if (colour != 0 && colour != 2 && colour != 3 && colour != 4 && colour != 6) return false;
         if (colour == 3 && depth == 16) return false;
-        if (depth < 8 && colour != 0 && colour != 3) return false;  // odd layouts: left to stb_image
+        if (depth < 8 && colour != 0 && colour != 3)
+          return false;  // odd layouts: left to stb_image
         png.interlaced = interlace == 1;
         png.depth = depth;
         png.colour = colour;
@@ -154,15 +157,17 @@ bool ReadPngChunks(const unsigned char* file, std::int32_t length, PngLayout& pn
         if (png.colour == 3) {
           if (png.paletteLength == 0 || size > png.paletteLength) return false;  // refused
           png.paletteAlpha = true;
-          for (unsigned i = 0; i < size; ++i) png.palette[i][3] = static_cast<std::uint8_t>(in.Get8());
+          for (unsigned i = 0; i < size; ++i)
+            png.palette[i][3] = static_cast<std::uint8_t>(in.Get8());
         } else {
           if (png.colour == 4 || png.colour == 6) return false;  // refused: alpha already
           if (size != static_cast<std::uint32_t>(png.channels) * 2) return false;  // refused
           png.transparent = true;
           for (int k = 0; k < png.channels; ++k) {
             const unsigned v = in.Get16Be();
-            png.key[k] = png.depth == 16 ? static_cast<std::uint16_t>(v)
-                                         : static_cast<std::uint8_t>((v & 255) * kDepthScale[png.depth]);
+            png.key[k] = png.depth == 16
+                             ? static_cast<std::uint16_t>(v)
+                             : static_cast<std::uint8_t>((v & 255) * kDepthScale[png.depth]);
           }
         }
         break;
@@ -222,7 +227,8 @@ template <int Bpp>
 void Unfilter(unsigned filter, std::uint8_t* cur, const std::uint8_t* prior, std::uint32_t n) {
   switch (filter) {
     case 1:
-      for (std::uint32_t k = Bpp; k < n; ++k) cur[k] = static_cast<std::uint8_t>(cur[k] + cur[k - Bpp]);
+      for (std::uint32_t k = Bpp; k < n; ++k)
+        cur[k] = static_cast<std::uint8_t>(cur[k] + cur[k - Bpp]);
       break;
     case 2:
       if (prior != nullptr)
@@ -230,27 +236,33 @@ void Unfilter(unsigned filter, std::uint8_t* cur, const std::uint8_t* prior, std
       break;
     case 3:
       if (prior == nullptr) {
-        for (std::uint32_t k = Bpp; k < n; ++k) cur[k] = static_cast<std::uint8_t>(cur[k] + (cur[k - Bpp] >> 1));
+        for (std::uint32_t k = Bpp; k < n; ++k)
+          cur[k] = static_cast<std::uint8_t>(cur[k] + (cur[k - Bpp] >> 1));
       } else {
-        for (std::uint32_t k = 0; k < Bpp; ++k) cur[k] = static_cast<std::uint8_t>(cur[k] + (prior[k] >> 1));
+        for (std::uint32_t k = 0; k < Bpp; ++k)
+          cur[k] = static_cast<std::uint8_t>(cur[k] + (prior[k] >> 1));
         for (std::uint32_t k = Bpp; k < n; ++k)
           cur[k] = static_cast<std::uint8_t>(cur[k] + ((prior[k] + cur[k - Bpp]) >> 1));
       }
       break;
     case 4:
       if (prior == nullptr) {
-        for (std::uint32_t k = Bpp; k < n; ++k) cur[k] = static_cast<std::uint8_t>(cur[k] + cur[k - Bpp]);
-      } else {
-        for (std::uint32_t k = 0; k < Bpp; ++k) cur[k] = static_cast<std::uint8_t>(cur[k] + prior[k]);
         for (std::uint32_t k = Bpp; k < n; ++k)
-          cur[k] = static_cast<std::uint8_t>(cur[k] + Paeth(cur[k - Bpp], prior[k], prior[k - Bpp]));
+          cur[k] = static_cast<std::uint8_t>(cur[k] + cur[k - Bpp]);
+      } else {
+        for (std::uint32_t k = 0; k < Bpp; ++k)
+          cur[k] = static_cast<std::uint8_t>(cur[k] + prior[k]);
+        for (std::uint32_t k = Bpp; k < n; ++k)
+          cur[k] =
+              static_cast<std::uint8_t>(cur[k] + Paeth(cur[k - Bpp], prior[k], prior[k - Bpp]));
       }
       break;
     default: break;
   }
 }
 
-void UnfilterRow(int bpp, unsigned filter, std::uint8_t* cur, const std::uint8_t* prior, std::uint32_t n) {
+void UnfilterRow(int bpp, unsigned filter, std::uint8_t* cur, const std::uint8_t* prior,
+                 std::uint32_t n) {
   switch (bpp) {
     case 1: Unfilter<1>(filter, cur, prior, n); break;
     case 2: Unfilter<2>(filter, cur, prior, n); break;
@@ -281,8 +293,14 @@ int PassesOf(const PngLayout& png, Pass* passes, std::size_t& total) {
       // stb_image's pass sizes, (side - origin + spacing - 1) / spacing: 0 for a side no longer
       // than the origin, and such a pass has no stored rows.
       if (png.width <= kX0[p] || png.height <= kY0[p]) continue;
-      pass = {(png.width - kX0[p] + kDx[p] - 1) / kDx[p], (png.height - kY0[p] + kDy[p] - 1) / kDy[p],
-              kX0[p], kY0[p], kDx[p], kDy[p], 0, total};
+      pass = {(png.width - kX0[p] + kDx[p] - 1) / kDx[p],
+              (png.height - kY0[p] + kDy[p] - 1) / kDy[p],
+              kX0[p],
+              kY0[p],
+              kDx[p],
+              kDy[p],
+              0,
+              total};
     }
     pass.rowBytes = static_cast<std::uint32_t>((pass.width * bitsPerPixel + 7) / 8);
     total += (static_cast<std::size_t>(pass.rowBytes) + 1) * pass.height;
@@ -310,7 +328,8 @@ struct Conversion {
 
 // 16-bit pixels: stb_image reduces to grey at 16 bits, (77 r + 150 g + 29 b) >> 8, and keeps
 // the upper byte of every result; a transparency colour is compared at 16 bits.
-void GrayRow16(const std::uint8_t* in, const PngLayout& png, std::int32_t width, std::uint8_t* out) {
+void GrayRow16(const std::uint8_t* in, const PngLayout& png, std::int32_t width,
+               std::uint8_t* out) {
   for (std::int32_t x = 0; x < width; ++x) {
     const std::uint8_t* p = in + static_cast<std::ptrdiff_t>(x) * png.channels * 2;
     if (png.channels <= 2) {
@@ -322,15 +341,16 @@ void GrayRow16(const std::uint8_t* in, const PngLayout& png, std::int32_t width,
   }
 }
 
-void PlaneRow16(const std::uint8_t* in, const PngLayout& png, std::int32_t width, const PlaneRowOut& out) {
+void PlaneRow16(const std::uint8_t* in, const PngLayout& png, std::int32_t width,
+                const PlaneRowOut& out) {
   for (std::int32_t x = 0; x < width; ++x) {
     const std::uint8_t* p = in + static_cast<std::ptrdiff_t>(x) * png.channels * 2;
     switch (png.channels) {
       case 1: out.PutGray(x, p[0], png.transparent && Be16(p) == png.key[0] ? 0 : 255); break;
       case 2: out.PutGray(x, p[0], p[2]); break;
       case 3: {
-        const bool keyed =
-            png.transparent && Be16(p) == png.key[0] && Be16(p + 2) == png.key[1] && Be16(p + 4) == png.key[2];
+        const bool keyed = png.transparent && Be16(p) == png.key[0] && Be16(p + 2) == png.key[1] &&
+                           Be16(p + 4) == png.key[2];
         out.Put(x, p[0], p[2], p[4], keyed ? 0 : 255);
         break;
       }
@@ -355,7 +375,8 @@ void GrayRow(const std::uint8_t* in, const Conversion& c, std::int32_t width, st
   }
 }
 
-void PlaneRow(const std::uint8_t* in, const Conversion& c, std::int32_t width, const PlaneRowOut& out) {
+void PlaneRow(const std::uint8_t* in, const Conversion& c, std::int32_t width,
+              const PlaneRowOut& out) {
   const PngLayout& png = c.png;
   if (png.depth == 16) return PlaneRow16(in, png, width, out);
   for (std::int32_t x = 0; x < width; ++x) {
@@ -369,7 +390,8 @@ void PlaneRow(const std::uint8_t* in, const Conversion& c, std::int32_t width, c
       case 1: out.PutGray(x, p[0], png.transparent && p[0] == png.key[0] ? 0 : 255); break;
       case 2: out.PutGray(x, p[0], p[1]); break;
       case 3: {
-        const bool keyed = png.transparent && p[0] == png.key[0] && p[1] == png.key[1] && p[2] == png.key[2];
+        const bool keyed =
+            png.transparent && p[0] == png.key[0] && p[1] == png.key[1] && p[2] == png.key[2];
         out.Put(x, p[0], p[1], p[2], keyed ? 0 : 255);
         break;
       }
@@ -386,7 +408,8 @@ FastDecode DecodePngFast(const unsigned char* data, std::int32_t length, PixelSi
   // The zlib header as stbi__parse_zlib_header checks it; the checksum at the end is not read.
   if (png.length < 2) return FastDecode::NotTaken;
   const unsigned cmf = png.data[0], flg = png.data[1];
-  if ((cmf * 256 + flg) % 31 != 0 || (flg & 32) != 0 || (cmf & 15) != 8) return FastDecode::NotTaken;
+  if ((cmf * 256 + flg) % 31 != 0 || (flg & 32) != 0 || (cmf & 15) != 8)
+    return FastDecode::NotTaken;
 
   Pass passes[7];
   std::size_t rawLength = 0;
@@ -414,7 +437,8 @@ FastDecode DecodePngFast(const unsigned char* data, std::int32_t length, PixelSi
   // Exactly the rows, no more and no less: stb_image grows its buffer for more (and may then
   // fail on what follows) and refuses less, so both are left to it, as is a stream that needs
   // bytes past its end (stb_image reads zeros there).
-  if (!InflateExactly(png.data + 2, png.length - 2, raw.get(), rawLength, unfilterArrived) || pass != passCount)
+  if (!InflateExactly(png.data + 2, png.length - 2, raw.get(), rawLength, unfilterArrived) ||
+      pass != passCount)
     return FastDecode::NotTaken;
   png.joined.reset();
 
@@ -423,14 +447,17 @@ FastDecode DecodePngFast(const unsigned char* data, std::int32_t length, PixelSi
   // their own. Rows above must stay as stored while the rows below are unfiltered.
   const int sampleBytes = png.depth < 8 ? 1 : png.channels * (png.depth / 8);
   const bool inPlace = !png.interlaced && png.depth >= 8;
-  const std::size_t rowStride = inPlace ? passes[0].rowBytes + std::size_t{1} : std::size_t{png.width} * sampleBytes;
+  const std::size_t rowStride =
+      inPlace ? passes[0].rowBytes + std::size_t{1} : std::size_t{png.width} * sampleBytes;
   Block samples;
   if (!inPlace) {
     samples.reset(static_cast<unsigned char*>(imgseek_decoder_malloc(rowStride * png.height)));
     if (!samples) return FastDecode::NotTaken;
   }
-  const int channelsInFile = png.colour == 3 ? (png.paletteAlpha ? 4 : 3) : png.channels + (png.transparent ? 1 : 0);
-  if (!sink.Allocate(static_cast<std::int32_t>(png.width), static_cast<std::int32_t>(png.height), channelsInFile))
+  const int channelsInFile =
+      png.colour == 3 ? (png.paletteAlpha ? 4 : 3) : png.channels + (png.transparent ? 1 : 0);
+  if (!sink.Allocate(static_cast<std::int32_t>(png.width), static_cast<std::int32_t>(png.height),
+                     channelsInFile))
     return FastDecode::OutOfMemory;
   for (int p = 0; p < passCount && !inPlace; ++p) {
     const Pass& ps = passes[p];
@@ -440,10 +467,10 @@ FastDecode DecodePngFast(const unsigned char* data, std::int32_t length, PixelSi
       std::uint8_t* target = samples.get() + rowStride * (ps.y0 + ps.dy * y);
       for (std::uint32_t x = 0; x < ps.width; ++x) {
         std::uint8_t* at = target + static_cast<std::size_t>(ps.x0 + ps.dx * x) * sampleBytes;
-        if (png.depth < 8)
-          *at = SubByteSample(stored, png, x);
+        if (png.depth < 8) *at = SubByteSample(stored, png, x);
         else
-          std::memcpy(at, stored + static_cast<std::size_t>(x) * sampleBytes, static_cast<std::size_t>(sampleBytes));
+          std::memcpy(at, stored + static_cast<std::size_t>(x) * sampleBytes,
+                      static_cast<std::size_t>(sampleBytes));
       }
     }
   }
@@ -452,15 +479,14 @@ FastDecode DecodePngFast(const unsigned char* data, std::int32_t length, PixelSi
     conversion.luma[i] = LumaByte(png.palette[i][0], png.palette[i][1], png.palette[i][2]);
   const auto width = static_cast<std::int32_t>(png.width);
   const std::uint8_t* top = inPlace ? raw.get() + 1 : samples.get();
-  ForRowBlocks(width, static_cast<std::int32_t>(png.height), sink.threads(), [&](std::int32_t first, std::int32_t end) {
-    for (std::int32_t y = first; y < end; ++y) {
-      const std::uint8_t* row = top + rowStride * static_cast<std::size_t>(y);
-      if (sink.colour())
-        PlaneRow(row, conversion, width, PlaneOut(sink, y));
-      else
-        GrayRow(row, conversion, width, sink.GrayRow(y));
-    }
-  });
+  ForRowBlocks(width, static_cast<std::int32_t>(png.height), sink.threads(),
+               [&](std::int32_t first, std::int32_t end) {
+                 for (std::int32_t y = first; y < end; ++y) {
+                   const std::uint8_t* row = top + rowStride * static_cast<std::size_t>(y);
+                   if (sink.colour()) PlaneRow(row, conversion, width, PlaneOut(sink, y));
+                   else GrayRow(row, conversion, width, sink.GrayRow(y));
+                 }
+               });
   return FastDecode::Decoded;
 }
 

@@ -16,7 +16,9 @@ namespace {
 
 constexpr std::int64_t kMaxSide = std::int64_t{1} << 24;
 
-bool IsSpace(unsigned c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsSpace(unsigned c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 bool IsDigit(unsigned c) { return c >= '0' && c <= '9'; }
 
 // stbi__pnm_skip_whitespace: blanks, and comments from '#' to the end of their line.
@@ -77,10 +79,8 @@ unsigned Upper(const unsigned char* p) {
 void GrayRow(const unsigned char* in, const PnmHeader& h, std::uint8_t* out) {
   const std::int32_t w = h.width;
   if (h.sampleBytes == 1) {
-    if (h.channels == 1)
-      std::memcpy(out, in, static_cast<std::size_t>(w));
-    else
-      ReduceRow3(in, w, GrayWeights{77, 150, 29}, out);
+    if (h.channels == 1) std::memcpy(out, in, static_cast<std::size_t>(w));
+    else ReduceRow3(in, w, GrayWeights{77, 150, 29}, out);
     return;
   }
   for (std::int32_t x = 0; x < w; ++x) {
@@ -100,10 +100,8 @@ void PlaneRow(const unsigned char* in, const PnmHeader& h, const PlaneRowOut& ou
   const int colourStep = h.channels == 3 ? h.sampleBytes : 0;
   for (std::int32_t x = 0; x < h.width; ++x) {
     const unsigned char* p = in + static_cast<std::ptrdiff_t>(x) * step;
-    if (h.sampleBytes == 1)
-      out.Put(x, p[0], p[colourStep], p[2 * colourStep], 255);
-    else
-      out.Put(x, Upper(p), Upper(p + colourStep), Upper(p + 2 * colourStep), 255);
+    if (h.sampleBytes == 1) out.Put(x, p[0], p[colourStep], p[2 * colourStep], 255);
+    else out.Put(x, Upper(p), Upper(p + colourStep), Upper(p + 2 * colourStep), 255);
   }
 }
 
@@ -120,10 +118,8 @@ FastDecode DecodePnmFast(const unsigned char* data, std::int32_t length, PixelSi
       [&](std::int32_t first, std::int32_t end) {
         for (std::int32_t y = first; y < end; ++y) {
           const unsigned char* in = data + h.firstRow + stride * y;
-          if (sink.colour())
-            PlaneRow(in, h, PlaneOut(sink, y));
-          else
-            GrayRow(in, h, sink.GrayRow(y));
+          if (sink.colour()) PlaneRow(in, h, PlaneOut(sink, y));
+          else GrayRow(in, h, sink.GrayRow(y));
         }
       },
       copied ? kCopiedPixelsPerThread : kConvertedPixelsPerThread);

@@ -26,7 +26,8 @@ void ForRowBlocks(std::int32_t width, std::int32_t height, std::int32_t threads,
   const std::int32_t blocks = std::max(1, std::min<std::int32_t>(height, 4 * team));
   auto run = [&](std::int32_t b, std::int32_t) {
     const auto first = static_cast<std::int32_t>(static_cast<std::int64_t>(height) * b / blocks);
-    const auto end = static_cast<std::int32_t>(static_cast<std::int64_t>(height) * (b + 1) / blocks);
+    const auto end =
+        static_cast<std::int32_t>(static_cast<std::int64_t>(height) * (b + 1) / blocks);
     body(first, end);
   };
   ParallelFor(blocks, team, run);

@@ -33,12 +33,12 @@ int ChannelsOf(int bits, bool grey, bool& rgb16) {
 
 struct TgaHeader {
   std::int32_t width = 0, height = 0;
-  int channels = 0;      // of the decoded pixel (stb_image's tga_comp)
-  bool rgb16 = false;    // pixels (or palette entries) of 15 or 16 bits
+  int channels = 0;    // of the decoded pixel (stb_image's tga_comp)
+  bool rgb16 = false;  // pixels (or palette entries) of 15 or 16 bits
   bool indexed = false;
   bool runLength = false;
   bool bottomUp = true;
-  int pixelBytes = 0;    // bytes of a stored pixel or index
+  int pixelBytes = 0;  // bytes of a stored pixel or index
   std::int64_t firstPixel = 0;
   std::vector<std::uint8_t> palette;  // entries of `channels` bytes, in R, G, B(, A) order
   int paletteLength = 0;
@@ -83,7 +83,8 @@ bool ReadTgaHeader(const unsigned char* data, std::int32_t length, TgaHeader& h)
   if (colourMapType > 1) return false;
   if (colourMapType == 1) {
     if (imageType != 1 && imageType != 9) return false;
-    if (paletteBits != 8 && paletteBits != 15 && paletteBits != 16 && paletteBits != 24 && paletteBits != 32)
+    if (paletteBits != 8 && paletteBits != 15 && paletteBits != 16 && paletteBits != 24 &&
+        paletteBits != 32)
       return false;
     if (bits != 8 && bits != 16) return false;
   } else {
@@ -98,7 +99,8 @@ bool ReadTgaHeader(const unsigned char* data, std::int32_t length, TgaHeader& h)
   }
   h.bottomUp = ((descriptor >> 5) & 1) == 0;
   h.indexed = colourMapType != 0;
-  h.channels = h.indexed ? ChannelsOf(paletteBits, false, h.rgb16) : ChannelsOf(bits, imageType == 3, h.rgb16);
+  h.channels = h.indexed ? ChannelsOf(paletteBits, false, h.rgb16)
+                         : ChannelsOf(bits, imageType == 3, h.rgb16);
   if (h.channels == 0) return false;
   if (std::int64_t{width} * height * 4 > 0x7fffffff) return false;
   h.width = width;
@@ -117,10 +119,8 @@ bool ReadTgaHeader(const unsigned char* data, std::int32_t length, TgaHeader& h)
     for (int i = 0; i < paletteLength; ++i) {
       const unsigned char* p = data + at + static_cast<std::int64_t>(i) * entryBytes;
       std::uint8_t* e = h.palette.data() + static_cast<std::size_t>(i) * h.channels;
-      if (h.rgb16)
-        Rgb16(p[0] | static_cast<std::uint32_t>(p[1]) << 8, e);
-      else
-        std::memcpy(e, p, static_cast<std::size_t>(h.channels));
+      if (h.rgb16) Rgb16(p[0] | static_cast<std::uint32_t>(p[1]) << 8, e);
+      else std::memcpy(e, p, static_cast<std::size_t>(h.channels));
     }
     at += std::int64_t{paletteLength} * entryBytes;
   }
@@ -148,10 +148,8 @@ void ReadStored(const TgaHeader& h, const unsigned char* p, std::uint8_t* raw) {
 template <class Out>
 void Emit(const TgaHeader& h, const std::uint8_t* raw, std::int32_t x, const Out& out) {
   const Pixel px = Finish(raw, h.channels, h.rgb16);
-  if (h.channels <= 2)
-    out.PutGray(x, px.r, px.a);
-  else
-    out.Put(x, px.r, px.g, px.b, px.a);
+  if (h.channels <= 2) out.PutGray(x, px.r, px.a);
+  else out.Put(x, px.r, px.g, px.b, px.a);
 }
 
 template <class Out>
@@ -176,7 +174,8 @@ void RawGrayRow(const TgaHeader& h, const unsigned char* in, std::uint8_t* out) 
 }
 
 // Packets in one pass, as the decoder's loop reads them, across rows.
-void RunLengthPixels(const TgaHeader& h, const unsigned char* data, std::int32_t length, PixelSink& sink) {
+void RunLengthPixels(const TgaHeader& h, const unsigned char* data, std::int32_t length,
+                     PixelSink& sink) {
   EncodedBytes in(data, length);
   in.pos = h.firstPixel;
   std::uint8_t raw[4] = {};
@@ -202,13 +201,12 @@ void RunLengthPixels(const TgaHeader& h, const unsigned char* data, std::int32_t
           if (h.pixelBytes == 2) stored[1] = static_cast<std::uint8_t>(in.Get8());
           ReadStored(h, stored, raw);
         } else {
-          for (int k = 0; k < h.channels && k < 4; ++k) raw[k] = static_cast<std::uint8_t>(in.Get8());
+          for (int k = 0; k < h.channels && k < 4; ++k)
+            raw[k] = static_cast<std::uint8_t>(in.Get8());
         }
       }
-      if (sink.colour())
-        Emit(h, raw, x, planes);
-      else
-        Emit(h, raw, x, gray);
+      if (sink.colour()) Emit(h, raw, x, planes);
+      else Emit(h, raw, x, gray);
       --count;
     }
   }
@@ -232,10 +230,8 @@ FastDecode DecodeTgaFast(const unsigned char* data, std::int32_t length, PixelSi
         for (std::int32_t j = first; j < end; ++j) {
           const unsigned char* in = data + h.firstPixel + stride * j;
           const std::int32_t y = h.bottomUp ? h.height - 1 - j : j;
-          if (sink.colour())
-            RawRow(h, in, PlaneOut(sink, y));
-          else
-            RawGrayRow(h, in, sink.GrayRow(y));
+          if (sink.colour()) RawRow(h, in, PlaneOut(sink, y));
+          else RawGrayRow(h, in, sink.GrayRow(y));
         }
       },
       copied ? kCopiedPixelsPerThread : kConvertedPixelsPerThread);

@@ -9,7 +9,8 @@
 
 namespace imgseek {
 
-inline void ReduceRow3(const std::uint8_t* in, std::int32_t width, GrayWeights w, std::uint8_t* out) {
+inline void ReduceRow3(const std::uint8_t* in, std::int32_t width, GrayWeights w,
+                       std::uint8_t* out) {
   ActiveReduceRows().row3(in, width, w, out);
 }
 

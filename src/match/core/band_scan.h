@@ -19,8 +19,9 @@ namespace imgseek {
 // tile (`tiled`: more than one tile a band, so the finds need their rows put back in order).
 // False when storage ran out.
 template <class Workspace, class Make, class ScanOneBand>
-bool ScanBandsOnTeam(std::int32_t bands, std::int32_t team, bool tiled, Make makeWorkspace, ScanOneBand scanBand,
-                     BestPlacement* best, std::vector<MatchCandidate>& candidates) {
+bool ScanBandsOnTeam(std::int32_t bands, std::int32_t team, bool tiled, Make makeWorkspace,
+                     ScanOneBand scanBand, BestPlacement* best,
+                     std::vector<MatchCandidate>& candidates) {
   struct BandStorage {
     Workspace ws;
     std::vector<MatchCandidate> bandFinds;
@@ -33,15 +34,20 @@ bool ScanBandsOnTeam(std::int32_t bands, std::int32_t team, bool tiled, Make mak
     return false;
   }
   if (!slots.Open(team)) return false;
-  slots.Run(bands, [&] { return BandStorage{makeWorkspace(), {}}; },
-            [&](std::int32_t band, std::int32_t slot, BandStorage& s, BestPlacement& slotBest) {
-              s.bandFinds.clear();
-              scanBand(band, s.ws, s.bandFinds, best != nullptr ? &slotBest : nullptr);
-              if (tiled)
-                std::stable_sort(s.bandFinds.begin(), s.bandFinds.end(),
-                                 [](const MatchCandidate& a, const MatchCandidate& b) { return a.y < b.y; });
-              finds[static_cast<std::size_t>(slot)].Append(s.bandFinds.begin(), s.bandFinds.end());
-            });
+  slots.Run(
+      bands,
+      [&] {
+        return BandStorage{makeWorkspace(), {}};
+      },
+      [&](std::int32_t band, std::int32_t slot, BandStorage& s, BestPlacement& slotBest) {
+        s.bandFinds.clear();
+        scanBand(band, s.ws, s.bandFinds, best != nullptr ? &slotBest : nullptr);
+        if (tiled)
+          std::stable_sort(
+              s.bandFinds.begin(), s.bandFinds.end(),
+              [](const MatchCandidate& a, const MatchCandidate& b) { return a.y < b.y; });
+        finds[static_cast<std::size_t>(slot)].Append(s.bandFinds.begin(), s.bandFinds.end());
+      });
   if (!slots.Close(best)) return false;
   // Room for every find at once, then each thread's blocks copied and freed in turn: the finds
   // are held about once, never in a doubling vector.

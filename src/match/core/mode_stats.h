@@ -27,16 +27,16 @@ constexpr int kMaxChannels = 3;
 // A template for the mode scan: packed planes, zero where masked out, and the 0/1 mask.
 struct ModeTemplate {
   std::int32_t width = 0, height = 0;
-  std::int32_t channels = 1;                         // 1 (grey) or 3 (R, G, B)
+  std::int32_t channels = 1;  // 1 (grey) or 3 (R, G, B)
   const std::uint8_t* planes[kMaxChannels] = {};
-  const std::uint8_t* mask = nullptr;                // 1 where a pixel takes part; null: all do
+  const std::uint8_t* mask = nullptr;  // 1 where a pixel takes part; null: all do
 };
 
 struct ModeStats {
-  double n = 0;                     // pixels taking part
-  double sums[kMaxChannels] = {};   // T_c
-  double sumSquares = 0;            // Tsq over all channels
-  double spread = 0;                // sqrt(Tsq - TT / N)
+  double n = 0;                    // pixels taking part
+  double sums[kMaxChannels] = {};  // T_c
+  double sumSquares = 0;           // Tsq over all channels
+  double spread = 0;               // sqrt(Tsq - TT / N)
 };
 
 // The mask's pixels taking part as runs along template rows: [start, end) of row `row`.
@@ -51,7 +51,8 @@ ModeStats ComputeModeStats(const ModeTemplate& t);
 std::vector<MaskRun> MaskRuns(const ModeTemplate& t);
 
 // v = Q - SS / N from the channels' window sums.
-static inline double ModeSpread2(const double* s, double q, std::int32_t channels, const ModeStats& t) {
+static inline double ModeSpread2(const double* s, double q, std::int32_t channels,
+                                 const ModeStats& t) {
   double ss = s[0] * s[0];
   for (std::int32_t c = 1; c < channels; ++c) ss = ss + s[c] * s[c];
   return q - ss / t.n;
@@ -66,7 +67,8 @@ static inline double ModeScoreFromSpread(const double* s, double v, double d, st
   return denominator == 0.0 ? 0.0 : (d - st / t.n) / denominator;
 }
 
-static inline double ModeScore(const double* s, double q, double d, std::int32_t channels, const ModeStats& t) {
+static inline double ModeScore(const double* s, double q, double d, std::int32_t channels,
+                               const ModeStats& t) {
   const double v = ModeSpread2(s, q, channels, t);
   if (v <= kVarianceFloor) return kNoScore;
   return ModeScoreFromSpread(s, v, d, channels, t);
@@ -75,13 +77,14 @@ static inline double ModeScore(const double* s, double q, double d, std::int32_t
 // scores[i] for i < count: NaN where spreads[i] (v) is at or under the variance floor, else
 // ModeScoreFromSpread of the channels' window sums sums[c][i], v and the exact cross term
 // cross[i], with the same IEEE operations in the same order (a kernel-table entry).
-using ModeScoreRowFn = void (*)(const double* const* sums, std::int32_t channels, const double* spreads,
-                                const double* cross, std::int32_t count, const ModeStats& stats, double* scores);
+using ModeScoreRowFn = void (*)(const double* const* sums, std::int32_t channels,
+                                const double* spreads, const double* cross, std::int32_t count,
+                                const ModeStats& stats, double* scores);
 
 // The definition, a placement at a time: the portable table's entry and the vector ones' tails.
-static inline void ModeScoreRowPlain(const double* const* sums, std::int32_t channels, const double* spreads,
-                                     const double* cross, std::int32_t first, std::int32_t count,
-                                     const ModeStats& stats, double* scores) {
+static inline void ModeScoreRowPlain(const double* const* sums, std::int32_t channels,
+                                     const double* spreads, const double* cross, std::int32_t first,
+                                     std::int32_t count, const ModeStats& stats, double* scores) {
   for (std::int32_t i = first; i < count; ++i) {
     if (spreads[i] <= kVarianceFloor) {
       scores[i] = kNoScore;

@@ -12,8 +12,8 @@ constexpr double kUnit = 1.1102230246251565e-16;  // 2^-53
 
 // value(x, y) of the nx-wide window at (x0, y0) into `out` (nx x ny), zero beyond the image.
 template <class Value>
-void LoadTileOf(std::int32_t width, std::int32_t height, std::int32_t x0, std::int32_t y0, std::int32_t nx,
-                std::int32_t ny, std::ptrdiff_t stride, Value value, double* out) {
+void LoadTileOf(std::int32_t width, std::int32_t height, std::int32_t x0, std::int32_t y0,
+                std::int32_t nx, std::int32_t ny, std::ptrdiff_t stride, Value value, double* out) {
   const std::int32_t columns = std::max(0, std::min(nx, width - x0));
   for (std::int32_t r = 0; r < ny; ++r) {
     double* row = out + r * stride;
@@ -27,22 +27,25 @@ void LoadTileOf(std::int32_t width, std::int32_t height, std::int32_t x0, std::i
 // Pixels of the nx-wide window at (x0, y0) into `out` (nx x ny), zero beyond the image.
 void LoadTile(const ImageView& source, std::int32_t x0, std::int32_t y0, std::int32_t nx,
               std::int32_t ny, std::ptrdiff_t stride, double* out) {
-  LoadTileOf(source.width, source.height, x0, y0, nx, ny, stride,
-             [&](std::int32_t x, std::int32_t y) { return static_cast<double>(source.Row(y)[x]); }, out);
+  LoadTileOf(
+      source.width, source.height, x0, y0, nx, ny, stride,
+      [&](std::int32_t x, std::int32_t y) { return static_cast<double>(source.Row(y)[x]); }, out);
 }
 
-void LoadSquaresTile(const ImageView* planes, std::int32_t channels, std::int32_t x0, std::int32_t y0,
-                     std::int32_t nx, std::int32_t ny, std::ptrdiff_t stride, double* out) {
-  LoadTileOf(planes[0].width, planes[0].height, x0, y0, nx, ny, stride,
-             [&](std::int32_t x, std::int32_t y) {
-               std::int32_t q = 0;
-               for (std::int32_t c = 0; c < channels; ++c) {
-                 const std::int32_t v = planes[c].Row(y)[x];
-                 q += v * v;
-               }
-               return static_cast<double>(q);
-             },
-             out);
+void LoadSquaresTile(const ImageView* planes, std::int32_t channels, std::int32_t x0,
+                     std::int32_t y0, std::int32_t nx, std::int32_t ny, std::ptrdiff_t stride,
+                     double* out) {
+  LoadTileOf(
+      planes[0].width, planes[0].height, x0, y0, nx, ny, stride,
+      [&](std::int32_t x, std::int32_t y) {
+        std::int32_t q = 0;
+        for (std::int32_t c = 0; c < channels; ++c) {
+          const std::int32_t v = planes[c].Row(y)[x];
+          q += v * v;
+        }
+        return static_cast<double>(q);
+      },
+      out);
 }
 
 // Both axes forward, from ws.re / ws.im into ws.transposed*.
@@ -98,24 +101,21 @@ FftWorkspace::FftWorkspace(const FftCorrelator& c) {
 void ForwardTilePair(const FftCorrelator& c, const ImageView& source, FftTile a, const FftTile* b,
                      FftWorkspace& ws) {
   LoadTile(source, a.x0, a.y0, c.nx, c.ny, c.stride, ws.re.data());
-  if (b)
-    LoadTile(source, b->x0, b->y0, c.nx, c.ny, c.stride, ws.im.data());
-  else
-    std::fill(ws.im.begin(), ws.im.end(), 0.0);
+  if (b) LoadTile(source, b->x0, b->y0, c.nx, c.ny, c.stride, ws.im.data());
+  else std::fill(ws.im.begin(), ws.im.end(), 0.0);
   ForwardBoth(c, ws);
 }
 
-void ForwardTilePairSquares(const FftCorrelator& c, const ImageView* planes, std::int32_t channels, FftTile a,
-                            const FftTile* b, FftWorkspace& ws) {
+void ForwardTilePairSquares(const FftCorrelator& c, const ImageView* planes, std::int32_t channels,
+                            FftTile a, const FftTile* b, FftWorkspace& ws) {
   LoadSquaresTile(planes, channels, a.x0, a.y0, c.nx, c.ny, c.stride, ws.re.data());
-  if (b)
-    LoadSquaresTile(planes, channels, b->x0, b->y0, c.nx, c.ny, c.stride, ws.im.data());
-  else
-    std::fill(ws.im.begin(), ws.im.end(), 0.0);
+  if (b) LoadSquaresTile(planes, channels, b->x0, b->y0, c.nx, c.ny, c.stride, ws.im.data());
+  else std::fill(ws.im.begin(), ws.im.end(), 0.0);
   ForwardBoth(c, ws);
 }
 
-void MultiplyTileSpectrum(const FftCorrelator& c, FftWorkspace& ws, double* re, double* im, bool add) {
+void MultiplyTileSpectrum(const FftCorrelator& c, FftWorkspace& ws, double* re, double* im,
+                          bool add) {
   // Two entries a step (the padding holds zeros).
   const double* xr = ws.transposedRe.data();
   const double* xi = ws.transposedIm.data();

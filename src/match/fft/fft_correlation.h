@@ -74,11 +74,12 @@ void ForwardTilePair(const FftCorrelator& c, const ImageView& source, FftTile a,
                      FftWorkspace& ws);
 // The same for the sum over `channels` planes of the squares of their pixels (at most
 // 3 x 65,025), the window sums of squares under a mask correlated with the 0/1 mask:
-void ForwardTilePairSquares(const FftCorrelator& c, const ImageView* planes, std::int32_t channels, FftTile a,
-                            const FftTile* b, FftWorkspace& ws);
+void ForwardTilePairSquares(const FftCorrelator& c, const ImageView* planes, std::int32_t channels,
+                            FftTile a, const FftTile* b, FftWorkspace& ws);
 // The product of that spectrum with c's template spectrum into (re, im) (nx rows of
 // c.transposedStride; ws.transposed* themselves may be given), or added to them when `add`:
-void MultiplyTileSpectrum(const FftCorrelator& c, FftWorkspace& ws, double* re, double* im, bool add);
+void MultiplyTileSpectrum(const FftCorrelator& c, FftWorkspace& ws, double* re, double* im,
+                          bool add);
 // The inverse transform of the product in (re, im), which it overwrites, into ws.re and ws.im.
 // Afterwards ws.re[r * c.stride + c], for r <= ny - h and c < columns, is within the bound of
 // the cross term of placement (a.x0 + c, a.y0 + r), and ws.im likewise for b. columns <=

@@ -35,8 +35,10 @@ struct ModeFftScratch {
   ModeWorkspace tiles;
 
   ModeFftScratch(const FftCorrelator& c, const FftGrid& g, const ModePlan& plan)
-      : fft(c), terms{TileTerms(g, plan.C, plan.masked), TileTerms(g, plan.C, plan.masked)}, tiles(plan) {
-    if (plan.C > 1 || plan.masked) sumRe.resize(fft.transposedRe.size()), sumIm.resize(fft.transposedIm.size());
+      : fft(c), terms{TileTerms(g, plan.C, plan.masked), TileTerms(g, plan.C, plan.masked)},
+        tiles(plan) {
+    if (plan.C > 1 || plan.masked)
+      sumRe.resize(fft.transposedRe.size()), sumIm.resize(fft.transposedIm.size());
   }
 };
 
@@ -50,8 +52,9 @@ struct Spectra {
 // parts, b, when there is one, in the imaginary ones) to the exact terms they are within
 // kFftMaxError of. Every term here is at least 0, so v + 0.5 lies in (D + 0.25, D + 0.75) and
 // truncation gives D whatever the rounding mode.
-void RoundPair(const FftGrid& g, FftTile a, const FftTile* b, const FftWorkspace& fft, std::ptrdiff_t stride,
-               std::vector<std::int64_t>& outA, std::vector<std::int64_t>& outB) {
+void RoundPair(const FftGrid& g, FftTile a, const FftTile* b, const FftWorkspace& fft,
+               std::ptrdiff_t stride, std::vector<std::int64_t>& outA,
+               std::vector<std::int64_t>& outB) {
   const auto round = [&](FftTile tile, const double* d, std::int64_t* out) {
     const std::int32_t columns = std::min(g.blockX, g.columns - tile.x0);
     const std::int32_t rows = std::min(g.blockY, g.rows - tile.y0);
@@ -66,8 +69,9 @@ void RoundPair(const FftGrid& g, FftTile a, const FftTile* b, const FftWorkspace
 }
 
 // Scores the tile's placements from its terms, a run of columns at a time.
-void ScoreTile(const ModeScanInput& in, const ModePlan& plan, const FftGrid& g, FftTile tile, const TileTerms& t,
-               ModeWorkspace& ws, std::vector<MatchCandidate>& found, BestPlacement* best) {
+void ScoreTile(const ModeScanInput& in, const ModePlan& plan, const FftGrid& g, FftTile tile,
+               const TileTerms& t, ModeWorkspace& ws, std::vector<MatchCandidate>& found,
+               BestPlacement* best) {
   const std::int32_t columns = std::min(g.blockX, g.columns - tile.x0);
   const std::int32_t rows = std::min(g.blockY, g.rows - tile.y0);
   for (std::int32_t x0 = 0; x0 < columns; x0 += kModeTileOutputs) {
@@ -76,13 +80,14 @@ void ScoreTile(const ModeScanInput& in, const ModePlan& plan, const FftGrid& g, 
       for (std::int32_t c = 0; c < plan.C; ++c) terms.sums[c] = t.sums[c].data() + x0;
       terms.squares = t.squares.data() + x0;
     }
-    ScanModeTile(in, plan, ws, tile.y0, rows, tile.x0 + x0, std::min(kModeTileOutputs, columns - x0), terms,
-                 found, best);
+    ScanModeTile(in, plan, ws, tile.y0, rows, tile.x0 + x0,
+                 std::min(kModeTileOutputs, columns - x0), terms, found, best);
   }
 }
 
-void ScanPair(const ModeScanInput& in, const ModePlan& plan, const FftGrid& g, const Spectra& spectra,
-              std::int32_t pair, ModeFftScratch& s, std::vector<MatchCandidate>& found, BestPlacement* best) {
+void ScanPair(const ModeScanInput& in, const ModePlan& plan, const FftGrid& g,
+              const Spectra& spectra, std::int32_t pair, ModeFftScratch& s,
+              std::vector<MatchCandidate>& found, BestPlacement* best) {
   const FftTile a = FftTileAt(g, 2 * pair);
   const bool both = 2 * pair + 1 < g.tiles;
   const FftTile b = both ? FftTileAt(g, 2 * pair + 1) : a;
@@ -98,13 +103,15 @@ void ScanPair(const ModeScanInput& in, const ModePlan& plan, const FftGrid& g, c
     MultiplyTileSpectrum(spectra.channels[static_cast<std::size_t>(c)], s.fft, re, im, c > 0);
     if (!plan.masked) continue;
     // The channel's window sums under the mask, from the same spectrum.
-    MultiplyTileSpectrum(spectra.mask, s.fft, s.fft.transposedRe.data(), s.fft.transposedIm.data(), false);
+    MultiplyTileSpectrum(spectra.mask, s.fft, s.fft.transposedRe.data(), s.fft.transposedIm.data(),
+                         false);
     InverseTilePair(first, s.fft.transposedRe.data(), s.fft.transposedIm.data(), columns, s.fft);
     RoundPair(g, a, second, s.fft, stride, s.terms[0].sums[c], s.terms[1].sums[c]);
   }
   if (plan.masked) {
     ForwardTilePairSquares(first, in.planes, plan.C, a, second, s.fft);
-    MultiplyTileSpectrum(spectra.mask, s.fft, s.fft.transposedRe.data(), s.fft.transposedIm.data(), false);
+    MultiplyTileSpectrum(spectra.mask, s.fft, s.fft.transposedRe.data(), s.fft.transposedIm.data(),
+                         false);
     InverseTilePair(first, s.fft.transposedRe.data(), s.fft.transposedIm.data(), columns, s.fft);
     RoundPair(g, a, second, s.fft, stride, s.terms[0].squares, s.terms[1].squares);
   }
@@ -116,11 +123,12 @@ void ScanPair(const ModeScanInput& in, const ModePlan& plan, const FftGrid& g, c
 
 }  // namespace
 
-bool ScanModesFft(const ModeScanInput& in, FftTiles tiles, std::vector<MatchCandidate>& candidates) {
+bool ScanModesFft(const ModeScanInput& in, FftTiles tiles,
+                  std::vector<MatchCandidate>& candidates) {
   if (std::isnan(in.threshold) && in.best == nullptr) return true;
   const int team = TeamSize(in.threads);
-  const FftGrid g = MakeFftGrid(in.planes[0].width, in.planes[0].height, in.templ.width, in.templ.height,
-                                tiles.nx, tiles.ny);
+  const FftGrid g = MakeFftGrid(in.planes[0].width, in.planes[0].height, in.templ.width,
+                                in.templ.height, tiles.nx, tiles.ny);
   ModePlan plan;
   Spectra spectra;
   try {
@@ -130,15 +138,15 @@ bool ScanModesFft(const ModeScanInput& in, FftTiles tiles, std::vector<MatchCand
       MakeFftCorrelator(in.templ.planes[c], in.templ.width, in.templ.height, tiles.nx, tiles.ny,
                         spectra.channels[static_cast<std::size_t>(c)]);
     if (plan.masked)
-      MakeFftCorrelator(in.templ.mask, in.templ.width, in.templ.height, tiles.nx, tiles.ny, spectra.mask);
+      MakeFftCorrelator(in.templ.mask, in.templ.width, in.templ.height, tiles.nx, tiles.ny,
+                        spectra.mask);
   } catch (...) {
     return false;
   }
   return ScanBandsOnTeam<ModeFftScratch>(
       g.pairs, team, true, [&] { return ModeFftScratch(spectra.channels[0], g, plan); },
-      [&](std::int32_t pair, ModeFftScratch& s, std::vector<MatchCandidate>& pairFinds, BestPlacement* best) {
-        ScanPair(in, plan, g, spectra, pair, s, pairFinds, best);
-      },
+      [&](std::int32_t pair, ModeFftScratch& s, std::vector<MatchCandidate>& pairFinds,
+          BestPlacement* best) { ScanPair(in, plan, g, spectra, pair, s, pairFinds, best); },
       in.best, candidates);
 }
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "match/fft/fft_scan.h"
 #include "match/core/match_candidate.h"
 #include "match/core/scan_input.h"
+#include "match/fft/fft_scan.h"
 
 namespace imgseek {
 

@@ -1,18 +1,17 @@
 #include "match/fft/fft_scan.h"
 
-
 #include <algorithm>
 #include <cmath>
 
 #include "base/thread_team.h"
-#include "match/kernels/column_sums.h"
-#include "match/kernels/correlation_rows.h"
-#include "match/fft/fft_correlation.h"
-#include "match/fft/fft_tile_grid.h"
-#include "match/kernels/lane_window_sums.h"
-#include "match/kernels/score_filter.h"
 #include "match/core/score_window.h"
 #include "match/core/team_slots.h"
+#include "match/fft/fft_correlation.h"
+#include "match/fft/fft_tile_grid.h"
+#include "match/kernels/column_sums.h"
+#include "match/kernels/correlation_rows.h"
+#include "match/kernels/lane_window_sums.h"
+#include "match/kernels/score_filter.h"
 
 namespace imgseek {
 namespace {
@@ -23,8 +22,8 @@ struct TileScratch {
   std::vector<std::int64_t> columnSums, columnSquares;  // over h rows, per tile column
   LaneWindowSums lane;                                  // the same within the lanes
   std::vector<double> sums, squareSums, scores;
-  std::vector<std::int32_t> laneSums, laneSquares;      // the window sums within the lanes
-  std::vector<std::uint8_t> reach;                      // per block of a row: to be scored
+  std::vector<std::int32_t> laneSums, laneSquares;  // the window sums within the lanes
+  std::vector<std::uint8_t> reach;                  // per block of a row: to be scored
   std::vector<std::int32_t> dots;
 
   std::vector<double> spectrumRe, spectrumIm;  // a tile pair's spectrum, kept for every template
@@ -39,7 +38,8 @@ struct TileScratch {
     sums.resize(row), squareSums.resize(row), scores.resize(row), dots.resize(row);
     laneSums.resize(row), laneSquares.resize(row);
     reach.resize((row + kBlockOutputs - 1) / kBlockOutputs);
-    if (templates > 1) spectrumRe.resize(fft.transposedRe.size()), spectrumIm.resize(fft.transposedIm.size());
+    if (templates > 1)
+      spectrumRe.resize(fft.transposedRe.size()), spectrumIm.resize(fft.transposedIm.size());
   }
 };
 
@@ -88,18 +88,19 @@ void ScoreTile(const ScanInput& in, const FftGrid& g, std::ptrdiff_t stride, Fft
     if (narrow) {
       // D < 2^31 here, so the conversion never leaves the int32 range (the compiler vectorises
       // the loop where it can).
-      for (std::int32_t x = 0; x < columns; ++x) s.dots[x] = static_cast<std::int32_t>(dRow[x] + 0.5);
+      for (std::int32_t x = 0; x < columns; ++x)
+        s.dots[x] = static_cast<std::int32_t>(dRow[x] + 0.5);
       // Exact scores by blocks, where some placement of the block may reach the threshold.
       std::fill(s.reach.begin(), s.reach.end(), std::uint8_t{1});
       if (filter.on)
-        in.kernels->mayReach(filter, s.laneSums.data(), s.laneSquares.data(), s.dots.data(), columns,
-                             s.reach.data());
+        in.kernels->mayReach(filter, s.laneSums.data(), s.laneSquares.data(), s.dots.data(),
+                             columns, s.reach.data());
       for (std::int32_t first = 0; first < columns; first += kBlockOutputs) {
         if (!s.reach[static_cast<std::size_t>(first / kBlockOutputs)]) continue;
         const std::int32_t count = std::min(kBlockOutputs, columns - first);
         double* scores = s.scores.data() + first;
-        ScoreLaneBlock(scoreRow, s.laneSums.data() + first, s.laneSquares.data() + first, s.dots.data() + first,
-                       count, in.stats, scores);
+        ScoreLaneBlock(scoreRow, s.laneSums.data() + first, s.laneSquares.data() + first,
+                       s.dots.data() + first, count, in.stats, scores);
         for (std::int32_t i = 0; i < count; ++i)
           if (scores[i] >= in.threshold) found.push_back({tile.x0 + first + i, y, scores[i]});
         if (best != nullptr)
@@ -168,20 +169,22 @@ void ScanPair(const ScanInput* inputs, std::int32_t count, const std::vector<Fft
     auto& lists = found[static_cast<std::size_t>(k)];
     const ScoreRowFn scoreRow = inputs[k].kernels->score;
     ScoreTile(inputs[k], g, c.stride, a, s.fft.re.data(), scoreRow, s, lists[first], best);
-    if (both) ScoreTile(inputs[k], g, c.stride, b, s.fft.im.data(), scoreRow, s, lists[second], best);
+    if (both)
+      ScoreTile(inputs[k], g, c.stride, b, s.fft.im.data(), scoreRow, s, lists[second], best);
   }
 }
 
 // Every template's spectrum and one list of finds per template and tile. False when storage ran
 // out.
 bool Prepare(const ScanInput* inputs, std::int32_t count, FftTiles tiles, std::int32_t tileCount,
-             std::vector<FftCorrelator>& correlators, std::vector<std::vector<std::vector<MatchCandidate>>>& found) {
+             std::vector<FftCorrelator>& correlators,
+             std::vector<std::vector<std::vector<MatchCandidate>>>& found) {
   try {
     correlators.resize(static_cast<std::size_t>(count));
     found.resize(static_cast<std::size_t>(count));
     for (std::int32_t k = 0; k < count; ++k) {
-      MakeFftCorrelator(inputs[k].templatePixels, inputs[k].templateWidth, inputs[k].templateHeight, tiles.nx,
-                        tiles.ny, correlators[static_cast<std::size_t>(k)]);
+      MakeFftCorrelator(inputs[k].templatePixels, inputs[k].templateWidth, inputs[k].templateHeight,
+                        tiles.nx, tiles.ny, correlators[static_cast<std::size_t>(k)]);
       found[static_cast<std::size_t>(k)].resize(static_cast<std::size_t>(tileCount));
     }
   } catch (...) {
@@ -237,16 +240,20 @@ bool ScanCorrelationFftSizes(const ScanInput* inputs, std::int32_t count, FftTil
   if (!Prepare(inputs, count, tiles, shared.tiles, correlators, found)) return false;
   std::size_t widest = 0;
   for (std::int32_t k = 1; k < count; ++k)
-    if (inputs[k].templateWidth > inputs[widest].templateWidth) widest = static_cast<std::size_t>(k);
+    if (inputs[k].templateWidth > inputs[widest].templateWidth)
+      widest = static_cast<std::size_t>(k);
   TeamSlots<TileScratch> slots;
   if (!slots.Open(team)) return false;
-  slots.Run(shared.pairs, [&] { return TileScratch(correlators[widest], shared, count); },
-            [&](std::int32_t pair, std::int32_t, TileScratch& scratch, BestPlacement& best) {
-              ScanPair(inputs, count, grids, correlators, pair, scratch, found, in.best != nullptr ? &best : nullptr);
-            });
+  slots.Run(
+      shared.pairs, [&] { return TileScratch(correlators[widest], shared, count); },
+      [&](std::int32_t pair, std::int32_t, TileScratch& scratch, BestPlacement& best) {
+        ScanPair(inputs, count, grids, correlators, pair, scratch, found,
+                 in.best != nullptr ? &best : nullptr);
+      });
   if (!slots.Close(in.best)) return false;
   for (std::int32_t k = 0; k < count; ++k)
-    if (!AppendInOrder(grids[static_cast<std::size_t>(k)], found[static_cast<std::size_t>(k)], candidates[k]))
+    if (!AppendInOrder(grids[static_cast<std::size_t>(k)], found[static_cast<std::size_t>(k)],
+                       candidates[k]))
       return false;
   return true;
 }

@@ -7,15 +7,14 @@
 #include <vector>
 
 #include "match/core/match_candidate.h"
-#include "match/kernels/match_kernels.h"
 #include "match/core/scan_input.h"
+#include "match/kernels/match_kernels.h"
 
 namespace imgseek {
 
 struct FftTiles {
   std::int32_t nx = 0, ny = 0;  // 0 when the transforms should not be used
 };
-
 
 // ScanCorrelation's result and candidate order (all of it in increasing y then x) through
 // tiles of tiles.nx x tiles.ny; each cross term is the transform's value rounded to the

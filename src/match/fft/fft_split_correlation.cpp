@@ -16,8 +16,9 @@ constexpr std::int32_t kMaxSquarePlanes = 3;
 // entry(p) of the pixels p of the w x h window at (x0, y0) of `source` into `out` (ny rows of
 // `stride`, nx used), zero beyond the source and beyond w x h.
 template <class Entry>
-void LoadEntries(const ImageView& source, std::int32_t x0, std::int32_t y0, std::int32_t w, std::int32_t h,
-                 std::int32_t nx, std::int32_t ny, std::ptrdiff_t stride, Entry entry, double* out) {
+void LoadEntries(const ImageView& source, std::int32_t x0, std::int32_t y0, std::int32_t w,
+                 std::int32_t h, std::int32_t nx, std::int32_t ny, std::ptrdiff_t stride,
+                 Entry entry, double* out) {
   const std::int32_t width = std::max(0, std::min(w, source.width - x0));
   for (std::int32_t r = 0; r < ny; ++r) {
     double* row = out + r * stride;
@@ -30,9 +31,11 @@ void LoadEntries(const ImageView& source, std::int32_t x0, std::int32_t y0, std:
   }
 }
 
-void LoadSource(const ImageView& source, std::int32_t x0, std::int32_t y0, const FftSplitShape& s, double* out) {
-  LoadEntries(source, x0, y0, s.nx, s.ny, s.nx, s.ny, s.stride,
-              [](std::uint8_t p) { return static_cast<double>(p - kFftCentre); }, out);
+void LoadSource(const ImageView& source, std::int32_t x0, std::int32_t y0, const FftSplitShape& s,
+                double* out) {
+  LoadEntries(
+      source, x0, y0, s.nx, s.ny, s.nx, s.ny, s.stride,
+      [](std::uint8_t p) { return static_cast<double>(p - kFftCentre); }, out);
 }
 
 // The summed squares of the pixels of the nx x ny window at (x0, y0) of `planes`, as `part`,
@@ -95,10 +98,10 @@ void MakeFftSubSpectrum(const FftSplitShape& s, const std::uint8_t* pixels, std:
                         std::int32_t w, std::int32_t h, FftSplitWorkspace& ws, FftSubSpectrum& out,
                         std::int32_t centre) {
   const ImageView view{pixels, w, h, stride};
-  LoadEntries(view, 0, 0, w, h, s.nx, s.ny, s.stride,
-              [centre](std::uint8_t p) { return static_cast<double>(p - centre); }, ws.re.data());
-  for (std::int32_t r = 0; r < s.ny; ++r)
-    std::fill_n(ws.im.data() + r * s.stride, s.nx, 0.0);
+  LoadEntries(
+      view, 0, 0, w, h, s.nx, s.ny, s.stride,
+      [centre](std::uint8_t p) { return static_cast<double>(p - centre); }, ws.re.data());
+  for (std::int32_t r = 0; r < s.ny; ++r) std::fill_n(ws.im.data() + r * s.stride, s.nx, 0.0);
   Forward(s, ws);
   // Dividing by the power of two nx ny is exact.
   const double scale = 1.0 / (static_cast<double>(s.nx) * s.ny);
@@ -114,20 +117,19 @@ void ForwardFftSplitPair(const FftSplitShape& s, const ImageView& source, std::i
                          std::int32_t ay, bool hasB, std::int32_t bx, std::int32_t by,
                          FftSplitWorkspace& ws) {
   LoadSource(source, ax, ay, s, ws.re.data());
-  if (hasB)
-    LoadSource(source, bx, by, s, ws.im.data());
+  if (hasB) LoadSource(source, bx, by, s, ws.im.data());
   else
     for (std::int32_t r = 0; r < s.ny; ++r) std::fill_n(ws.im.data() + r * s.stride, s.nx, 0.0);
   Forward(s, ws);
 }
 
-void ForwardFftSplitSquaresPair(const FftSplitShape& s, const ImageView* planes, std::int32_t channels,
-                                std::int32_t ax, std::int32_t ay, bool hasB, std::int32_t bx,
-                                std::int32_t by, FftSplitWorkspace& ws, FftSplitSquares part) {
+void ForwardFftSplitSquaresPair(const FftSplitShape& s, const ImageView* planes,
+                                std::int32_t channels, std::int32_t ax, std::int32_t ay, bool hasB,
+                                std::int32_t bx, std::int32_t by, FftSplitWorkspace& ws,
+                                FftSplitSquares part) {
   channels = std::min(channels, kMaxSquarePlanes);
   LoadSquares(planes, channels, ax, ay, s, part, ws.re.data());
-  if (hasB)
-    LoadSquares(planes, channels, bx, by, s, part, ws.im.data());
+  if (hasB) LoadSquares(planes, channels, bx, by, s, part, ws.im.data());
   else
     for (std::int32_t r = 0; r < s.ny; ++r) std::fill_n(ws.im.data() + r * s.stride, s.nx, 0.0);
   Forward(s, ws);
@@ -157,8 +159,10 @@ void CorrelateFftSplitPair(const FftSplitShape& s, const FftSubSpectrum& sub, st
     FftColumnsInverse(ws.stripRe.data(), ws.stripIm.data(), kFftSplitStripStride, stripColumns,
                       s.alongColumns);
     const TransposeFn transpose = s.alongRows.columns->transpose;
-    transpose(ws.stripRe.data(), kFftSplitStripStride, s.nx, stripColumns, ws.re.data() + c0 * s.stride, s.stride);
-    transpose(ws.stripIm.data(), kFftSplitStripStride, s.nx, stripColumns, ws.im.data() + c0 * s.stride, s.stride);
+    transpose(ws.stripRe.data(), kFftSplitStripStride, s.nx, stripColumns,
+              ws.re.data() + c0 * s.stride, s.stride);
+    transpose(ws.stripIm.data(), kFftSplitStripStride, s.nx, stripColumns,
+              ws.im.data() + c0 * s.stride, s.stride);
   }
   // Only the first `columns` columns hold placements that are wanted.
   FftColumnsInverse(ws.re.data(), ws.im.data(), s.stride, std::min(columns, s.nx), s.alongRows);

@@ -81,9 +81,10 @@ constexpr std::int32_t kFftSplitHighOffset = 192, kFftSplitLowOffset = 64;
 inline std::int32_t FftSplitWholeOffset(std::int32_t channels) { return channels * 8192; }
 
 // ForwardFftSplitPair of the summed squares of `channels` planes (all of one size), as `part`.
-void ForwardFftSplitSquaresPair(const FftSplitShape& s, const ImageView* planes, std::int32_t channels,
-                                std::int32_t ax, std::int32_t ay, bool hasB, std::int32_t bx,
-                                std::int32_t by, FftSplitWorkspace& ws, FftSplitSquares part);
+void ForwardFftSplitSquaresPair(const FftSplitShape& s, const ImageView* planes,
+                                std::int32_t channels, std::int32_t ax, std::int32_t ay, bool hasB,
+                                std::int32_t bx, std::int32_t by, FftSplitWorkspace& ws,
+                                FftSplitSquares part);
 
 // The circular correlations of the pair with `sub` into ws.re and ws.im (tile layout), valid in
 // columns 0 .. columns - 1 (columns <= nx). Where the sub-template does not wrap around the

@@ -43,16 +43,23 @@ std::vector<Pass> MakePasses(const ModeScanInput& in, std::int32_t squareParts) 
   const bool masked = in.templ.mask != nullptr;
   std::vector<Pass> passes;
   for (std::int32_t c = 0; c < C; ++c) {
-    Pass p{&in.planes[c], false, FftSplitSquares::kWhole, 1, {{in.templ.planes[c], kFftCentre, 0, 1}, {}}};
+    Pass p{&in.planes[c],
+           false,
+           FftSplitSquares::kWhole,
+           1,
+           {{in.templ.planes[c], kFftCentre, 0, 1}, {}}};
     if (masked) p.images = 2, p.image[1] = {in.templ.mask, 0, 1 + c, 1};
     passes.push_back(p);
   }
   if (!masked) return passes;
   if (squareParts == 1) {
-    passes.push_back({in.planes, true, FftSplitSquares::kWhole, 1, {{in.templ.mask, 0, 1 + C, 1}, {}}});
+    passes.push_back(
+        {in.planes, true, FftSplitSquares::kWhole, 1, {{in.templ.mask, 0, 1 + C, 1}, {}}});
   } else {
-    passes.push_back({in.planes, true, FftSplitSquares::kHigh, 1, {{in.templ.mask, 0, 1 + C, 128}, {}}});
-    passes.push_back({in.planes, true, FftSplitSquares::kLow, 1, {{in.templ.mask, 0, 1 + C, 1}, {}}});
+    passes.push_back(
+        {in.planes, true, FftSplitSquares::kHigh, 1, {{in.templ.mask, 0, 1 + C, 128}, {}}});
+    passes.push_back(
+        {in.planes, true, FftSplitSquares::kLow, 1, {{in.templ.mask, 0, 1 + C, 1}, {}}});
   }
   return passes;
 }
@@ -90,13 +97,14 @@ struct ThreadScratch {
   }
 };
 
-void MakeSpectrum(const ModeScanInput& in, const FftSplitPlan& p, const FftSplitPhase& ph, const Pass& pass,
-                  std::int32_t index, Shared& s, FftSplitWorkspace& ws) {
+void MakeSpectrum(const ModeScanInput& in, const FftSplitPlan& p, const FftSplitPhase& ph,
+                  const Pass& pass, std::int32_t index, Shared& s, FftSplitWorkspace& ws) {
   const std::int32_t across = ph.i.end - ph.i.begin, count = across * (ph.j.end - ph.j.begin);
   const SubImage& image = pass.image[index / count];
   const std::int32_t k = index % count;
   const std::int32_t i = ph.i.begin + k % across, j = ph.j.begin + k / across;
-  const std::uint8_t* corner = image.pixels + static_cast<std::ptrdiff_t>(j) * p.y.step * in.templ.width +
+  const std::uint8_t* corner = image.pixels +
+                               static_cast<std::ptrdiff_t>(j) * p.y.step * in.templ.width +
                                static_cast<std::ptrdiff_t>(i) * p.x.step;
   MakeFftSubSpectrum(s.shape, corner, in.templ.width, p.x.SubExtent(i), p.y.SubExtent(j), ws,
                      s.spectra[index / count][static_cast<std::size_t>(k)], image.centre);
@@ -104,16 +112,16 @@ void MakeSpectrum(const ModeScanInput& in, const FftSplitPlan& p, const FftSplit
 
 // The tile pair's spectrum, then each sub-template of the phase that meets it, of each image:
 // the rounded correlations added into the blocks they belong to.
-void RunPair(const FftSplitPlan& p, std::int32_t channels, const FftSplitPhase& ph, const Pass& pass,
-             const FftSplitPairItem& item, Shared& s, FftSplitWorkspace& ws) {
+void RunPair(const FftSplitPlan& p, std::int32_t channels, const FftSplitPhase& ph,
+             const Pass& pass, const FftSplitPairItem& item, Shared& s, FftSplitWorkspace& ws) {
   const FftSplitGroup grp = FftSplitGroupAt(p, ph.group);
   const std::int32_t sx = p.x.step, sy = p.y.step;
   if (pass.squares)
     ForwardFftSplitSquaresPair(s.shape, pass.source, channels, item.P * sx, item.Q * sy, item.hasB,
                                (item.P + 1) * sx, item.Q * sy, ws, pass.part);
   else
-    ForwardFftSplitPair(s.shape, *pass.source, item.P * sx, item.Q * sy, item.hasB, (item.P + 1) * sx,
-                        item.Q * sy, ws);
+    ForwardFftSplitPair(s.shape, *pass.source, item.P * sx, item.Q * sy, item.hasB,
+                        (item.P + 1) * sx, item.Q * sy, ws);
   const std::int32_t across = ph.i.end - ph.i.begin;
   for (std::int32_t j = ph.j.begin; j < ph.j.end; ++j) {
     const std::int32_t K = item.Q - j;
@@ -123,8 +131,10 @@ void RunPair(const FftSplitPlan& p, std::int32_t channels, const FftSplitPhase& 
       const std::int32_t ka = item.P - i, kb = item.P + 1 - i;
       const bool a = FftSplitWithin(ka, grp.kx), b = item.hasB && FftSplitWithin(kb, grp.kx);
       if (!a && !b) continue;
-      const std::int32_t columns = std::max(a ? p.x.BlockExtent(ka) : 0, b ? p.x.BlockExtent(kb) : 0);
-      const std::size_t spectrum = static_cast<std::size_t>((j - ph.j.begin) * across + i - ph.i.begin);
+      const std::int32_t columns =
+          std::max(a ? p.x.BlockExtent(ka) : 0, b ? p.x.BlockExtent(kb) : 0);
+      const std::size_t spectrum =
+          static_cast<std::size_t>((j - ph.j.begin) * across + i - ph.i.begin);
       for (std::int32_t m = 0; m < pass.images; ++m) {
         CorrelateFftSplitPair(s.shape, s.spectra[m][spectrum], columns, ws);
         std::vector<std::int64_t>& acc = s.acc[static_cast<std::size_t>(pass.image[m].acc)];
@@ -132,8 +142,10 @@ void RunPair(const FftSplitPlan& p, std::int32_t channels, const FftSplitPhase& 
           const std::int32_t bx = k - grp.kx.begin, by = K - grp.ky.begin;
           std::int64_t* to = acc.data() + static_cast<std::ptrdiff_t>(by) * sy * s.accStride +
                              static_cast<std::ptrdiff_t>(bx) * sx;
-          std::lock_guard<std::mutex> hold(s.locks[static_cast<std::size_t>(by * p.x.groupBlocks + bx)]);
-          AddRoundedFftSplit(s.shape, values.data(), p.x.BlockExtent(k), rows, to, s.accStride, pass.image[m].scale);
+          std::lock_guard<std::mutex> hold(
+              s.locks[static_cast<std::size_t>(by * p.x.groupBlocks + bx)]);
+          AddRoundedFftSplit(s.shape, values.data(), p.x.BlockExtent(k), rows, to, s.accStride,
+                             pass.image[m].scale);
         };
         if (a) add(ka, ws.re);
         if (b) add(kb, ws.im);
@@ -168,8 +180,8 @@ void ScoreRows(const ModeScanInput& in, const ModePlan& plan, const FftSplitPlan
     const std::int32_t span = columns + w - 1;
     const std::int32_t x0 = groupX + cx;
     for (std::int32_t c = 0; c < C; ++c)
-      StartColumnSums(in.planes[c].Row(groupY + first) + x0, in.planes[c].stride, span, h, t.colSum[c].data(),
-                      t.colSq[c].data());
+      StartColumnSums(in.planes[c].Row(groupY + first) + x0, in.planes[c].stride, span, h,
+                      t.colSum[c].data(), t.colSq[c].data());
     for (std::int32_t yi = 0; yi < rows; ++yi) {
       if (yi > 0)
         for (std::int32_t c = 0; c < C; ++c)
@@ -181,22 +193,26 @@ void ScoreRows(const ModeScanInput& in, const ModePlan& plan, const FftSplitPlan
       for (std::int32_t c = 0; c < C; ++c)
         for (std::int32_t k = 0; k < w; ++k) window += t.colSum[c][static_cast<std::size_t>(k)];
       for (std::int32_t x = 0; x < columns; ++x) {
-        t.cross[static_cast<std::size_t>(to + x)] = s.acc[0][static_cast<std::size_t>(from + x)] + centre * window + crossFixed;
+        t.cross[static_cast<std::size_t>(to + x)] =
+            s.acc[0][static_cast<std::size_t>(from + x)] + centre * window + crossFixed;
         if (x + 1 < columns)
           for (std::int32_t c = 0; c < C; ++c)
-            window += t.colSum[c][static_cast<std::size_t>(x + w)] - t.colSum[c][static_cast<std::size_t>(x)];
+            window += t.colSum[c][static_cast<std::size_t>(x + w)] -
+                      t.colSum[c][static_cast<std::size_t>(x)];
       }
       if (!plan.masked) continue;
       for (std::int32_t x = 0; x < columns; ++x) {
         std::int64_t all = 0;
         for (std::int32_t c = 0; c < C; ++c) {
-          const std::int64_t sum = s.acc[static_cast<std::size_t>(1 + c)][static_cast<std::size_t>(from + x)] +
-                                   centre * s.maskPixels;
+          const std::int64_t sum =
+              s.acc[static_cast<std::size_t>(1 + c)][static_cast<std::size_t>(from + x)] +
+              centre * s.maskPixels;
           t.sums[c][static_cast<std::size_t>(to + x)] = sum;
           all += sum;
         }
-        t.squares[static_cast<std::size_t>(to + x)] = s.acc[static_cast<std::size_t>(1 + C)][static_cast<std::size_t>(from + x)] +
-                                                      2 * centre * all + (s.squaresOffset - C * centre * centre) * s.maskPixels;
+        t.squares[static_cast<std::size_t>(to + x)] =
+            s.acc[static_cast<std::size_t>(1 + C)][static_cast<std::size_t>(from + x)] +
+            2 * centre * all + (s.squaresOffset - C * centre * centre) * s.maskPixels;
       }
     }
     ModeCross terms{t.cross.data(), columns};
@@ -222,10 +238,12 @@ bool Prepare(const ModeScanInput& in, const FftSplitPlan& p, std::int32_t accumu
     }
     s.accStride = static_cast<std::ptrdiff_t>(p.x.groupBlocks) * p.x.step;
     s.acc.resize(static_cast<std::size_t>(accumulators));
-    for (auto& a : s.acc) a.resize(static_cast<std::size_t>(s.accStride * p.y.groupBlocks * p.y.step));
+    for (auto& a : s.acc)
+      a.resize(static_cast<std::size_t>(s.accStride * p.y.groupBlocks * p.y.step));
     s.locks.reset(new std::mutex[static_cast<std::size_t>(p.x.groupBlocks * p.y.groupBlocks)]);
     s.phases = MakeFftSplitPhases(p);
-    s.scoreItems = CeilDivide(static_cast<std::int64_t>(p.y.groupBlocks) * p.y.step, kFftSplitScoreRows);
+    s.scoreItems =
+        CeilDivide(static_cast<std::int64_t>(p.y.groupBlocks) * p.y.step, kFftSplitScoreRows);
     s.found.resize(static_cast<std::size_t>(p.x.groups * p.y.groups) * s.scoreItems);
   } catch (...) {
     return false;
@@ -241,7 +259,8 @@ bool Prepare(const ModeScanInput& in, const FftSplitPlan& p, std::int32_t accumu
 // Rows of groups in order; within one, every list sorted stably by y: each list holds runs of
 // columns in increasing x, each in increasing y then x, so the result is in increasing y,
 // then x. False when storage ran out.
-bool AppendInOrder(const FftSplitPlan& p, const Shared& s, std::vector<MatchCandidate>& candidates) {
+bool AppendInOrder(const FftSplitPlan& p, const Shared& s,
+                   std::vector<MatchCandidate>& candidates) {
   try {
     for (std::int32_t gy = 0; gy < p.y.groups; ++gy) {
       const std::size_t start = candidates.size();
@@ -263,8 +282,10 @@ bool AppendInOrder(const FftSplitPlan& p, const Shared& s, std::vector<MatchCand
 
 }  // namespace
 
-std::int32_t FftSplitSquareParts(std::int32_t w, std::int32_t h, FftSplit split, std::int32_t channels) {
-  const FftSplitAxis x = MakeFftSplitAxis(w, w, split.nx, split.stepX), y = MakeFftSplitAxis(h, h, split.ny, split.stepY);
+std::int32_t FftSplitSquareParts(std::int32_t w, std::int32_t h, FftSplit split,
+                                 std::int32_t channels) {
+  const FftSplitAxis x = MakeFftSplitAxis(w, w, split.nx, split.stepX),
+                     y = MakeFftSplitAxis(h, h, split.ny, split.stepY);
   const std::int64_t largest = static_cast<std::int64_t>(x.Largest()) * y.Largest();
   // Against the mask's 1 the whole entries reach C x 8192, C / 2 times the 128 x 128 of
   // centred pixels that the split's bound holds.
@@ -272,8 +293,8 @@ std::int32_t FftSplitSquareParts(std::int32_t w, std::int32_t h, FftSplit split,
   return whole <= kFftMaxError ? 1 : 2;
 }
 
-bool ScanModesFftSplit(const ModeScanInput& in, FftSplit split, std::vector<MatchCandidate>& candidates,
-                       std::int32_t squareParts) {
+bool ScanModesFftSplit(const ModeScanInput& in, FftSplit split,
+                       std::vector<MatchCandidate>& candidates, std::int32_t squareParts) {
   if (std::isnan(in.threshold) && in.best == nullptr) return true;
   if (squareParts != 1 && squareParts != 2)
     squareParts = FftSplitSquareParts(in.templ.width, in.templ.height, split, in.templ.channels);
@@ -281,8 +302,8 @@ bool ScanModesFftSplit(const ModeScanInput& in, FftSplit split, std::vector<Matc
   const bool masked = in.templ.mask != nullptr;
   // Groups as the grey split's: with a mask, 3 + 2 accumulators of 64 MB at most (colour).
   const std::int32_t accumulators = masked ? in.templ.channels + 2 : 1;
-  const FftSplitPlan p =
-      MakeFftSplitPlan(in.planes[0].width, in.planes[0].height, in.templ.width, in.templ.height, split);
+  const FftSplitPlan p = MakeFftSplitPlan(in.planes[0].width, in.planes[0].height, in.templ.width,
+                                          in.templ.height, split);
   Shared s;
   ModePlan plan;
   std::vector<Pass> passes;
@@ -300,8 +321,11 @@ bool ScanModesFftSplit(const ModeScanInput& in, FftSplit split, std::vector<Matc
   TeamSlots<ThreadScratch> slots;
   if (!slots.Open(team)) return false;
   auto step = [&](std::int32_t items, auto work) {
-    slots.Run(items, [&] { return ThreadScratch(s, plan); },
-              [&](std::int32_t k, std::int32_t, ThreadScratch& scratch, BestPlacement& best) { work(k, scratch, best); });
+    slots.Run(
+        items, [&] { return ThreadScratch(s, plan); },
+        [&](std::int32_t k, std::int32_t, ThreadScratch& scratch, BestPlacement& best) {
+          work(k, scratch, best);
+        });
   };
   const std::ptrdiff_t size = static_cast<std::ptrdiff_t>(s.acc[0].size());
   std::size_t next = 0;  // the first phase of the current group
@@ -316,9 +340,13 @@ bool ScanModesFftSplit(const ModeScanInput& in, FftSplit split, std::vector<Matc
     for (const Pass& pass : passes) {
       for (next = firstPhase; next < s.phases.size() && s.phases[next].group == g; ++next) {
         const FftSplitPhase& ph = s.phases[next];
-        const std::int32_t spectra = (ph.i.end - ph.i.begin) * (ph.j.end - ph.j.begin) * pass.images;
-        step(spectra, [&](std::int32_t k, ThreadScratch& t, BestPlacement&) { MakeSpectrum(in, p, ph, pass, k, s, t.fft); });
-        step(static_cast<std::int32_t>(ph.items.size()), [&](std::int32_t k, ThreadScratch& t, BestPlacement&) {
+        const std::int32_t spectra =
+            (ph.i.end - ph.i.begin) * (ph.j.end - ph.j.begin) * pass.images;
+        step(spectra, [&](std::int32_t k, ThreadScratch& t, BestPlacement&) {
+          MakeSpectrum(in, p, ph, pass, k, s, t.fft);
+        });
+        step(static_cast<std::int32_t>(ph.items.size()), [&](std::int32_t k, ThreadScratch& t,
+                                                             BestPlacement&) {
           RunPair(p, in.templ.channels, ph, pass, ph.items[static_cast<std::size_t>(k)], s, t.fft);
         });
       }

@@ -21,12 +21,13 @@ namespace imgseek {
 
 // The correlations that the summed squares of a masked w x h template of `channels` planes
 // take on `split`: 1 where the whole entries keep within the bound, else 2.
-std::int32_t FftSplitSquareParts(std::int32_t w, std::int32_t h, FftSplit split, std::int32_t channels);
+std::int32_t FftSplitSquareParts(std::int32_t w, std::int32_t h, FftSplit split,
+                                 std::int32_t channels);
 
 // ScanModes' result through `split` (which must fit the template), in increasing y then x; the
 // summed squares in `squareParts` correlations (1 or 2, which tests force; else as
 // FftSplitSquareParts says). False when storage ran out.
-bool ScanModesFftSplit(const ModeScanInput& in, FftSplit split, std::vector<MatchCandidate>& candidates,
-                       std::int32_t squareParts = 0);
+bool ScanModesFftSplit(const ModeScanInput& in, FftSplit split,
+                       std::vector<MatchCandidate>& candidates, std::int32_t squareParts = 0);
 
 }  // namespace imgseek

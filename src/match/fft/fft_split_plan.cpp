@@ -24,7 +24,8 @@ bool FftSplitFits(std::int32_t w, std::int32_t h, FftSplit s) {
   // Every sub-template but the last of a row is stepX wide and must fit beside a block.
   if (FftSplitCount(w, s.nx, s.stepX) > 1 && 2 * s.stepX - 1 > s.nx) return false;
   if (FftSplitCount(h, s.ny, s.stepY) > 1 && 2 * s.stepY - 1 > s.ny) return false;
-  const FftSplitAxis x = MakeFftSplitAxis(w, w, s.nx, s.stepX), y = MakeFftSplitAxis(h, h, s.ny, s.stepY);
+  const FftSplitAxis x = MakeFftSplitAxis(w, w, s.nx, s.stepX),
+                     y = MakeFftSplitAxis(h, h, s.ny, s.stepY);
   const std::int64_t largest = static_cast<std::int64_t>(x.Largest()) * y.Largest();
   return FftErrorBound(s.nx, s.ny, largest, kFftCentre) <= kFftMaxError;
 }
@@ -40,7 +41,8 @@ FftSplitAxis MakeFftSplitAxis(std::int32_t extent, std::int32_t sourceExtent, st
   return a;
 }
 
-FftSplitPlan MakeFftSplitPlan(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, FftSplit s) {
+FftSplitPlan MakeFftSplitPlan(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
+                              FftSplit s) {
   FftSplitPlan p;
   p.split = s;
   p.x = MakeFftSplitAxis(w, W, s.nx, s.stepX);
@@ -74,23 +76,30 @@ std::vector<FftSplitPhase> MakeFftSplitPhases(const FftSplitPlan& p) {
     const FftSplitGroup grp = FftSplitGroupAt(p, g);
     for (std::int32_t j0 = 0; j0 < p.y.subs; j0 += p.y.chunkSubs) {
       for (std::int32_t i0 = 0; i0 < p.x.subs; i0 += p.x.chunkSubs) {
-        FftSplitPhase ph{g, {i0, std::min(p.x.subs, i0 + p.x.chunkSubs)},
-                 {j0, std::min(p.y.subs, j0 + p.y.chunkSubs)}, {}};
-        const std::int32_t pFirst = grp.kx.begin + ph.i.begin, pLast = grp.kx.end - 1 + ph.i.end - 1;
-        const std::int32_t qFirst = grp.ky.begin + ph.j.begin, qLast = grp.ky.end - 1 + ph.j.end - 1;
+        FftSplitPhase ph{g,
+                         {i0, std::min(p.x.subs, i0 + p.x.chunkSubs)},
+                         {j0, std::min(p.y.subs, j0 + p.y.chunkSubs)},
+                         {}};
+        const std::int32_t pFirst = grp.kx.begin + ph.i.begin,
+                           pLast = grp.kx.end - 1 + ph.i.end - 1;
+        const std::int32_t qFirst = grp.ky.begin + ph.j.begin,
+                           qLast = grp.ky.end - 1 + ph.j.end - 1;
         for (std::int32_t Q = qFirst; Q <= qLast; ++Q) {
           for (std::int32_t P = pFirst; P <= pLast; P += 2) {
             FftSplitPairItem item{P, Q, P + 1 <= pLast, 0};
             for (std::int32_t j = ph.j.begin; j < ph.j.end; ++j) {
               if (!FftSplitWithin(Q - j, grp.ky)) continue;
               for (std::int32_t i = ph.i.begin; i < ph.i.end; ++i)
-                if (FftSplitWithin(P - i, grp.kx) || (item.hasB && FftSplitWithin(P + 1 - i, grp.kx))) ++item.uses;
+                if (FftSplitWithin(P - i, grp.kx) ||
+                    (item.hasB && FftSplitWithin(P + 1 - i, grp.kx)))
+                  ++item.uses;
             }
             if (item.uses > 0) ph.items.push_back(item);
           }
         }
-        std::stable_sort(ph.items.begin(), ph.items.end(),
-                         [](const FftSplitPairItem& a, const FftSplitPairItem& b) { return a.uses > b.uses; });
+        std::stable_sort(
+            ph.items.begin(), ph.items.end(),
+            [](const FftSplitPairItem& a, const FftSplitPairItem& b) { return a.uses > b.uses; });
         phases.push_back(std::move(ph));
       }
     }

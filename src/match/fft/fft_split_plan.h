@@ -67,7 +67,8 @@ struct FftSplitPlan {
 };
 
 // The plan of a w x h template on a W x H source (templateSum left 0).
-FftSplitPlan MakeFftSplitPlan(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, FftSplit s);
+FftSplitPlan MakeFftSplitPlan(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
+                              FftSplit s);
 
 struct FftSplitRange {
   std::int32_t begin, end;

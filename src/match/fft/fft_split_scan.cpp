@@ -1,20 +1,19 @@
 #include "match/fft/fft_split_scan.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <mutex>
 
 #include "base/thread_team.h"
-#include "match/kernels/column_sums.h"
-#include "match/kernels/correlation_rows.h"
-#include "match/kernels/match_kernels.h"
+#include "match/core/score_window.h"
+#include "match/core/team_slots.h"
 #include "match/fft/fft_correlation.h"
 #include "match/fft/fft_split_correlation.h"
 #include "match/fft/fft_split_plan.h"
-#include "match/core/score_window.h"
-#include "match/core/team_slots.h"
+#include "match/kernels/column_sums.h"
+#include "match/kernels/correlation_rows.h"
+#include "match/kernels/match_kernels.h"
 
 namespace imgseek {
 namespace {
@@ -31,8 +30,8 @@ struct Shared {
   std::ptrdiff_t accStride = 0;
   std::unique_ptr<std::mutex[]> locks;  // one per block of a group
   std::vector<FftSplitPhase> phases;
-  std::int32_t scoreItems = 0;                           // per group
-  std::vector<std::vector<MatchCandidate>> found;        // per group and score item
+  std::int32_t scoreItems = 0;                     // per group
+  std::vector<std::vector<MatchCandidate>> found;  // per group and score item
 };
 
 // One thread's storage.
@@ -49,8 +48,8 @@ struct ThreadScratch {
   }
 };
 
-void MakeSpectrum(const ScanInput& in, const FftSplitPlan& p, const FftSplitPhase& ph, std::int32_t index,
-                  Shared& s, FftSplitWorkspace& ws) {
+void MakeSpectrum(const ScanInput& in, const FftSplitPlan& p, const FftSplitPhase& ph,
+                  std::int32_t index, Shared& s, FftSplitWorkspace& ws) {
   const std::int32_t across = ph.i.end - ph.i.begin;
   const std::int32_t i = ph.i.begin + index % across, j = ph.j.begin + index / across;
   const std::uint8_t* corner = in.templatePixels +
@@ -62,8 +61,8 @@ void MakeSpectrum(const ScanInput& in, const FftSplitPlan& p, const FftSplitPhas
 
 // The tile pair's spectrum, then each sub-template of the phase that meets it: the rounded
 // correlations added into the blocks they belong to.
-void RunPair(const ScanInput& in, const FftSplitPlan& p, const FftSplitPhase& ph, const FftSplitPairItem& item, Shared& s,
-             FftSplitWorkspace& ws) {
+void RunPair(const ScanInput& in, const FftSplitPlan& p, const FftSplitPhase& ph,
+             const FftSplitPairItem& item, Shared& s, FftSplitWorkspace& ws) {
   const FftSplitGroup grp = FftSplitGroupAt(p, ph.group);
   const std::int32_t sx = p.x.step, sy = p.y.step;
   ForwardFftSplitPair(s.shape, in.source, item.P * sx, item.Q * sy, item.hasB, (item.P + 1) * sx,
@@ -79,13 +78,15 @@ void RunPair(const ScanInput& in, const FftSplitPlan& p, const FftSplitPhase& ph
       if (!a && !b) continue;
       const std::int32_t columns =
           std::max(a ? p.x.BlockExtent(ka) : 0, b ? p.x.BlockExtent(kb) : 0);
-      const std::size_t spectrum = static_cast<std::size_t>((j - ph.j.begin) * across + i - ph.i.begin);
+      const std::size_t spectrum =
+          static_cast<std::size_t>((j - ph.j.begin) * across + i - ph.i.begin);
       CorrelateFftSplitPair(s.shape, s.spectra[spectrum], columns, ws);
       auto add = [&](std::int32_t k, const std::vector<double>& values) {
         const std::int32_t bx = k - grp.kx.begin, by = K - grp.ky.begin;
         std::int64_t* to = s.acc.data() + static_cast<std::ptrdiff_t>(by) * sy * s.accStride +
                            static_cast<std::ptrdiff_t>(bx) * sx;
-        std::lock_guard<std::mutex> hold(s.locks[static_cast<std::size_t>(by * p.x.groupBlocks + bx)]);
+        std::lock_guard<std::mutex> hold(
+            s.locks[static_cast<std::size_t>(by * p.x.groupBlocks + bx)]);
         AddRoundedFftSplit(s.shape, values.data(), p.x.BlockExtent(k), rows, to, s.accStride);
       };
       if (a) add(ka, ws.re);
@@ -94,8 +95,8 @@ void RunPair(const ScanInput& in, const FftSplitPlan& p, const FftSplitPhase& ph
   }
 }
 
-// Scores placement rows [item kFftSplitScoreRows, + kFftSplitScoreRows) of group g from the accumulated cross
-// terms, into its list in increasing y then x.
+// Scores placement rows [item kFftSplitScoreRows, + kFftSplitScoreRows) of group g from the
+// accumulated cross terms, into its list in increasing y then x.
 void ScoreRows(const ScanInput& in, const FftSplitPlan& p, std::int32_t g, std::int32_t item,
                Shared& s, ThreadScratch& t, BestPlacement* best) {
   const FftSplitGroup grp = FftSplitGroupAt(p, g);
@@ -116,8 +117,8 @@ void ScoreRows(const ScanInput& in, const FftSplitPlan& p, std::int32_t g, std::
   // Up to kMaxLanePixels every cross term fits the 32-bit entries of the score kernels.
   const bool narrow = p.n <= kMaxLanePixels;
   // sum (s - 128)(t - 128) = D - 128 S - 128 T + 128^2 N: the centred sums give D back.
-  const std::int64_t fixed = std::int64_t{kFftCentre} * p.templateSum -
-                             std::int64_t{kFftCentre} * kFftCentre * p.n;
+  const std::int64_t fixed =
+      std::int64_t{kFftCentre} * p.templateSum - std::int64_t{kFftCentre} * kFftCentre * p.n;
   for (std::int32_t yi = 0; yi < rows; ++yi) {
     if (yi > 0) SlideColumnSums(top, in.source.stride, span, h, yi, colSum, colSq);
     const std::int32_t y = groupY + first + yi;
@@ -129,10 +130,8 @@ void ScoreRows(const ScanInput& in, const FftSplitPlan& p, std::int32_t g, std::
       t.sums[x] = static_cast<double>(sum);
       t.squareSums[x] = static_cast<double>(sq);
       const std::int64_t d = acc[x] + std::int64_t{kFftCentre} * sum + fixed;
-      if (narrow)
-        t.dots[x] = static_cast<std::int32_t>(d);
-      else
-        t.scores[x] = ScoreWindow(t.sums[x], t.squareSums[x], static_cast<double>(d), in.stats);
+      if (narrow) t.dots[x] = static_cast<std::int32_t>(d);
+      else t.scores[x] = ScoreWindow(t.sums[x], t.squareSums[x], static_cast<double>(d), in.stats);
       if (x + 1 < columns) {
         sum += colSum[x + w] - colSum[x];
         sq += colSq[x + w] - colSq[x];
@@ -173,7 +172,8 @@ bool Prepare(const ScanInput& in, const FftSplitPlan& p, Shared& s) {
 
 // Rows of groups in order; within one, the groups' finds (each in increasing y then x) sorted
 // stably by y: increasing y, then x. False when storage ran out.
-bool AppendInOrder(const FftSplitPlan& p, const Shared& s, std::vector<MatchCandidate>& candidates) {
+bool AppendInOrder(const FftSplitPlan& p, const Shared& s,
+                   std::vector<MatchCandidate>& candidates) {
   try {
     for (std::int32_t gy = 0; gy < p.y.groups; ++gy) {
       const std::size_t start = candidates.size();
@@ -201,7 +201,8 @@ bool ScanCorrelationFftSplit(const ScanInput& in, FftSplit split,
                              std::vector<MatchCandidate>& candidates) {
   if (std::isnan(in.threshold) && in.best == nullptr) return true;
   const int team = TeamSize(in.threads);
-  FftSplitPlan p = MakeFftSplitPlan(in.source.width, in.source.height, in.templateWidth, in.templateHeight, split);
+  FftSplitPlan p = MakeFftSplitPlan(in.source.width, in.source.height, in.templateWidth,
+                                    in.templateHeight, split);
   p.templateSum = static_cast<std::int64_t>(in.stats.sum);  // an exact integer
   Shared s;
   if (!Prepare(in, p, s)) return false;
@@ -211,8 +212,11 @@ bool ScanCorrelationFftSplit(const ScanInput& in, FftSplit split,
   TeamSlots<ThreadScratch> slots;
   if (!slots.Open(team)) return false;
   auto step = [&](std::int32_t items, auto work) {
-    slots.Run(items, [&] { return ThreadScratch(s, p, in.templateWidth); },
-              [&](std::int32_t k, std::int32_t, ThreadScratch& scratch, BestPlacement& best) { work(k, scratch, best); });
+    slots.Run(
+        items, [&] { return ThreadScratch(s, p, in.templateWidth); },
+        [&](std::int32_t k, std::int32_t, ThreadScratch& scratch, BestPlacement& best) {
+          work(k, scratch, best);
+        });
   };
   const std::ptrdiff_t accumulators = static_cast<std::ptrdiff_t>(s.acc.size());
   std::size_t next = 0;  // the first phase of the current group
@@ -220,15 +224,19 @@ bool ScanCorrelationFftSplit(const ScanInput& in, FftSplit split,
     const std::int32_t chunks = static_cast<std::int32_t>((accumulators + 4095) / 4096);
     step(chunks, [&](std::int32_t c, ThreadScratch&, BestPlacement&) {
       const std::ptrdiff_t i = static_cast<std::ptrdiff_t>(c) * 4096;
-      std::fill(s.acc.begin() + i, s.acc.begin() + std::min<std::ptrdiff_t>(i + 4096, accumulators), 0);
+      std::fill(s.acc.begin() + i, s.acc.begin() + std::min<std::ptrdiff_t>(i + 4096, accumulators),
+                0);
     });
     for (; next < s.phases.size() && s.phases[next].group == g; ++next) {
       const FftSplitPhase& ph = s.phases[next];
       const std::int32_t spectra = (ph.i.end - ph.i.begin) * (ph.j.end - ph.j.begin);
-      step(spectra, [&](std::int32_t k, ThreadScratch& t, BestPlacement&) { MakeSpectrum(in, p, ph, k, s, t.fft); });
-      step(static_cast<std::int32_t>(ph.items.size()), [&](std::int32_t k, ThreadScratch& t, BestPlacement&) {
-        RunPair(in, p, ph, ph.items[static_cast<std::size_t>(k)], s, t.fft);
+      step(spectra, [&](std::int32_t k, ThreadScratch& t, BestPlacement&) {
+        MakeSpectrum(in, p, ph, k, s, t.fft);
       });
+      step(static_cast<std::int32_t>(ph.items.size()),
+           [&](std::int32_t k, ThreadScratch& t, BestPlacement&) {
+             RunPair(in, p, ph, ph.items[static_cast<std::size_t>(k)], s, t.fft);
+           });
     }
     step(s.scoreItems, [&](std::int32_t item, ThreadScratch& t, BestPlacement& best) {
       ScoreRows(in, p, g, item, s, t, in.best != nullptr ? &best : nullptr);

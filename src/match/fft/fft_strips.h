@@ -31,8 +31,8 @@ struct PairLanes {
 // The complex product (xr + i xi)(wr + i wi), lane by lane, with the same IEEE operations in
 // every build.
 template <class L>
-inline void Multiply(typename L::VecD xr, typename L::VecD xi, typename L::VecD wr, typename L::VecD wi, typename L::VecD& pr,
-                     typename L::VecD& pi) {
+inline void Multiply(typename L::VecD xr, typename L::VecD xi, typename L::VecD wr,
+                     typename L::VecD wi, typename L::VecD& pr, typename L::VecD& pi) {
   pr = L::Sub(L::Mul(xr, wr), L::Mul(xi, wi));
   pi = L::AddD(L::Mul(xr, wi), L::Mul(xi, wr));
 }
@@ -40,8 +40,8 @@ inline void Multiply(typename L::VecD xr, typename L::VecD xi, typename L::VecD 
 // Butterfly (a, c) of a stage, in place: forward (a, c) -> (a + c, (a - c) w); inverse, the
 // adjoint, (a, c) -> (a + conj(w) c, a - conj(w) c) (the caller passes conj(w)).
 template <class L, bool kInverse>
-inline void Butterfly(typename L::VecD& ar, typename L::VecD& ai, typename L::VecD& cr, typename L::VecD& ci, typename L::VecD wr,
-                      typename L::VecD wi) {
+inline void Butterfly(typename L::VecD& ar, typename L::VecD& ai, typename L::VecD& cr,
+                      typename L::VecD& ci, typename L::VecD wr, typename L::VecD wi) {
   typename L::VecD pr, pi;
   if (!kInverse) {
     Multiply<L>(L::Sub(ar, cr), L::Sub(ai, ci), wr, wi, pr, pi);
@@ -67,13 +67,14 @@ struct StripPass {
   template <class L>
   void Factor(std::int32_t k, typename L::VecD& wr, typename L::VecD& wi) const {
     wr = L::Set1D(tw.re[static_cast<std::size_t>(k)]);
-    wi = L::Set1D(kInverse ? -tw.im[static_cast<std::size_t>(k)] : tw.im[static_cast<std::size_t>(k)]);
+    wi = L::Set1D(kInverse ? -tw.im[static_cast<std::size_t>(k)]
+                           : tw.im[static_cast<std::size_t>(k)]);
   }
 
   // One butterfly of rows a and c in columns x .. x + L::kDoubleLanes - 1.
   template <class L>
-  static void StageStep(double* ar, double* ai, double* cr, double* ci, std::int32_t x, typename L::VecD wr,
-                        typename L::VecD wi) {
+  static void StageStep(double* ar, double* ai, double* cr, double* ci, std::int32_t x,
+                        typename L::VecD wr, typename L::VecD wi) {
     typename L::VecD a0 = L::LoadD(ar + x), a1 = L::LoadD(ai + x);
     typename L::VecD c0 = L::LoadD(cr + x), c1 = L::LoadD(ci + x);
     Butterfly<L, kInverse>(a0, a1, c0, c1, wr, wi);
@@ -95,7 +96,8 @@ struct StripPass {
         double* cr = ar + m * stride;
         double* ci = ai + m * stride;
         std::int32_t x = 0;
-        for (; x + V::kDoubleLanes <= width; x += V::kDoubleLanes) StageStep<V>(ar, ai, cr, ci, x, wr, wi);
+        for (; x + V::kDoubleLanes <= width; x += V::kDoubleLanes)
+          StageStep<V>(ar, ai, cr, ci, x, wr, wi);
         for (; x < width; x += 2) StageStep<PairLanes>(ar, ai, cr, ci, x, pwr, pwi);
       }
     }
@@ -103,7 +105,8 @@ struct StripPass {
 
   // Two stages' butterflies on rows r[0..3] in columns x .. x + L::kDoubleLanes - 1.
   template <class L>
-  static void TwoStagesStep(double* const* r, double* const* i, std::int32_t x, const typename L::VecD* w) {
+  static void TwoStagesStep(double* const* r, double* const* i, std::int32_t x,
+                            const typename L::VecD* w) {
     typename L::VecD a0 = L::LoadD(r[0] + x), a1 = L::LoadD(i[0] + x);
     typename L::VecD b0 = L::LoadD(r[1] + x), b1 = L::LoadD(i[1] + x);
     typename L::VecD c0 = L::LoadD(r[2] + x), c1 = L::LoadD(i[2] + x);
@@ -140,7 +143,8 @@ struct StripPass {
         for (int f = 0; f < 3; ++f) Factor<PairLanes>(factors[f], pw[2 * f], pw[2 * f + 1]);
         double* r[4];
         double* i[4];
-        for (int k = 0; k < 4; ++k) r[k] = re + (b + j + k * q) * stride, i[k] = im + (b + j + k * q) * stride;
+        for (int k = 0; k < 4; ++k)
+          r[k] = re + (b + j + k * q) * stride, i[k] = im + (b + j + k * q) * stride;
         std::int32_t x = 0;
         for (; x + V::kDoubleLanes <= width; x += V::kDoubleLanes) TwoStagesStep<V>(r, i, x, w);
         for (; x < width; x += 2) TwoStagesStep<PairLanes>(r, i, x, pw);
@@ -169,7 +173,8 @@ struct StripPass {
 // Columns 0 .. columns - 1 (rounded up to an even count) strip by strip, V::kDoubleLanes at a time
 // and the last two in pairs where V is wider.
 template <class V, bool kInverse>
-void FftColumnsWith(double* re, double* im, std::ptrdiff_t stride, std::int32_t columns, const FftTwiddles& tw) {
+void FftColumnsWith(double* re, double* im, std::ptrdiff_t stride, std::int32_t columns,
+                    const FftTwiddles& tw) {
   const std::int32_t even = (columns + 1) / 2 * 2;
   const std::int32_t width = std::max(2, std::min(kFftMaxStripColumns, kFftStripEntries / tw.n));
   for (std::int32_t x = 0; x < even; x += width)

@@ -20,8 +20,8 @@ inline std::int32_t CeilDivide(std::int64_t a, std::int64_t b) {
   return static_cast<std::int32_t>((a + b - 1) / b);
 }
 
-inline FftGrid MakeFftGrid(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, std::int32_t nx,
-                           std::int32_t ny) {
+inline FftGrid MakeFftGrid(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
+                           std::int32_t nx, std::int32_t ny) {
   FftGrid g;
   g.rows = H - h + 1, g.columns = W - w + 1;
   g.blockX = nx - w + 1, g.blockY = ny - h + 1;

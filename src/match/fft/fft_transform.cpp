@@ -54,8 +54,8 @@ void FftColumnsInverse(double* re, double* im, std::ptrdiff_t stride, std::int32
 }
 
 const FftColumnKernels& PairFftColumns() {
-  static const FftColumnKernels kernels = {"pairs", FftColumnsWith<PairLanes, false>, FftColumnsWith<PairLanes, true>,
-                                           Transpose};
+  static const FftColumnKernels kernels = {"pairs", FftColumnsWith<PairLanes, false>,
+                                           FftColumnsWith<PairLanes, true>, Transpose};
   return kernels;
 }
 

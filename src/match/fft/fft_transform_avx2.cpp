@@ -13,7 +13,8 @@ namespace imgseek {
 namespace {
 
 // Four rows of four doubles in registers, written out as four columns.
-inline void Transpose4x4Avx2(const double* in, std::ptrdiff_t inStride, double* out, std::ptrdiff_t outStride) {
+inline void Transpose4x4Avx2(const double* in, std::ptrdiff_t inStride, double* out,
+                             std::ptrdiff_t outStride) {
   const __m256d a = _mm256_loadu_pd(in), b = _mm256_loadu_pd(in + inStride);
   const __m256d c = _mm256_loadu_pd(in + 2 * inStride), d = _mm256_loadu_pd(in + 3 * inStride);
   const __m256d ab02 = _mm256_unpacklo_pd(a, b), ab13 = _mm256_unpackhi_pd(a, b);
@@ -26,15 +27,16 @@ inline void Transpose4x4Avx2(const double* in, std::ptrdiff_t inStride, double* 
 
 // Transpose's 16 x 16 blocks, each in 4 x 4 pieces; the rows and columns past the last whole
 // piece one element at a time.
-void TransposeAvx2(const double* in, std::ptrdiff_t inStride, std::int32_t rows, std::int32_t columns,
-                   double* out, std::ptrdiff_t outStride) {
+void TransposeAvx2(const double* in, std::ptrdiff_t inStride, std::int32_t rows,
+                   std::int32_t columns, double* out, std::ptrdiff_t outStride) {
   constexpr std::int32_t kBlock = 16;
   for (std::int32_t r0 = 0; r0 < rows; r0 += kBlock) {
     const std::int32_t r1 = std::min(rows, r0 + kBlock), rv = r0 + (r1 - r0) / 4 * 4;
     for (std::int32_t c0 = 0; c0 < columns; c0 += kBlock) {
       const std::int32_t c1 = std::min(columns, c0 + kBlock), cv = c0 + (c1 - c0) / 4 * 4;
       for (std::int32_t r = r0; r < rv; r += 4)
-        for (std::int32_t c = c0; c < cv; c += 4) Transpose4x4Avx2(in + r * inStride + c, inStride, out + c * outStride + r, outStride);
+        for (std::int32_t c = c0; c < cv; c += 4)
+          Transpose4x4Avx2(in + r * inStride + c, inStride, out + c * outStride + r, outStride);
       for (std::int32_t r = r0; r < rv; ++r)
         for (std::int32_t c = cv; c < c1; ++c) out[c * outStride + r] = in[r * inStride + c];
       for (std::int32_t r = rv; r < r1; ++r)
@@ -46,8 +48,8 @@ void TransposeAvx2(const double* in, std::ptrdiff_t inStride, std::int32_t rows,
 }  // namespace
 
 const FftColumnKernels& Avx2FftColumns() {
-  static const FftColumnKernels kernels = {"avx2", FftColumnsWith<Avx2, false>, FftColumnsWith<Avx2, true>,
-                                           TransposeAvx2};
+  static const FftColumnKernels kernels = {"avx2", FftColumnsWith<Avx2, false>,
+                                           FftColumnsWith<Avx2, true>, TransposeAvx2};
   return kernels;
 }
 

@@ -6,7 +6,8 @@
 namespace imgseek {
 
 const FftColumnKernels& Avx512FftColumns() {
-  static const FftColumnKernels kernels = {"avx512", FftColumnsWith<Avx512, false>, FftColumnsWith<Avx512, true>,
+  static const FftColumnKernels kernels = {"avx512", FftColumnsWith<Avx512, false>,
+                                           FftColumnsWith<Avx512, true>,
                                            Avx2FftColumns().transpose};
   return kernels;
 }

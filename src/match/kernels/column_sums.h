@@ -31,8 +31,9 @@ inline void StartColumnSums(const std::uint8_t* top, std::ptrdiff_t stride, std:
 // Static and free of library calls: the kernel units build the 32-bit one for their own
 // instruction sets (lane_window_rows.h).
 template <class T>
-static inline void SlideColumnSums(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t span,
-                                   std::int32_t h, std::int32_t yi, T* sums, T* squares) {
+static inline void SlideColumnSums(const std::uint8_t* top, std::ptrdiff_t stride,
+                                   std::int32_t span, std::int32_t h, std::int32_t yi, T* sums,
+                                   T* squares) {
   const std::uint8_t* leaving = top + (yi - 1) * stride;
   const std::uint8_t* entering = top + (yi - 1 + h) * stride;
   for (std::int32_t c = 0; c < span; ++c) {

@@ -30,7 +30,7 @@ using PairRowFn = void (*)(const std::uint8_t* row, std::int32_t available, std:
 // The plain form of PairRowFn from entry `first` on: the portable kernel, and the tail of the
 // vector ones. Static, as the AVX2 unit sees it too (score_window.h says why).
 static inline void PairRowFrom(const std::uint8_t* row, std::int32_t available, std::int32_t first,
-                        std::int32_t count, std::int32_t* pairs) {
+                               std::int32_t count, std::int32_t* pairs) {
   for (std::int32_t c = first; c < count; ++c) {
     const std::int32_t low = c < available ? row[c] : 0;
     const std::int32_t high = c + 1 < available ? row[c + 1] : 0;
@@ -60,8 +60,9 @@ using CorrelateBlocksFn = void (*)(const std::int32_t* pairs, std::ptrdiff_t pai
 using QuadRowFn = PairRowFn;
 using CorrelateBytesFn = void (*)(const std::int32_t* quads, std::ptrdiff_t quadStride,
                                   const std::int32_t* taps, std::int32_t tapsPerRow, std::int32_t h,
-                                  const std::uint8_t* active, std::int32_t blocks, std::int32_t rows,
-                                  const std::int32_t* sums, std::int32_t* dots, std::ptrdiff_t dotStride);
+                                  const std::uint8_t* active, std::int32_t blocks,
+                                  std::int32_t rows, const std::int32_t* sums, std::int32_t* dots,
+                                  std::ptrdiff_t dotStride);
 
 // scores[i] = ScoreWindow(sums[i], squareSums[i], dots[i], stats) for i < count (NaN under the
 // variance floor), with the same IEEE operations in the same order.

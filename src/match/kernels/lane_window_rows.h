@@ -31,10 +31,11 @@ using SlideLaneSumsFn = void (*)(const std::uint8_t* top, std::ptrdiff_t stride,
 // kBlockOutputs] = 1 where a window of n = w x h pixels is not flat (n x Ssq != S x S); `active`
 // is not cleared. `totals` and `squareTotals` are scratch of count + w entries; count + w - 1
 // columns are read.
-using LaneWindowRowFn = void (*)(const std::uint32_t* columnSums, const std::uint32_t* columnSquares,
-                                 std::uint32_t* totals, std::uint32_t* squareTotals, std::int32_t w,
-                                 std::int32_t count, std::int32_t n, std::int32_t* sums,
-                                 std::int32_t* squareSums, std::uint8_t* active);
+using LaneWindowRowFn = void (*)(const std::uint32_t* columnSums,
+                                 const std::uint32_t* columnSquares, std::uint32_t* totals,
+                                 std::uint32_t* squareTotals, std::int32_t w, std::int32_t count,
+                                 std::int32_t n, std::int32_t* sums, std::int32_t* squareSums,
+                                 std::uint8_t* active);
 
 // n x Ssq - S x S is n^2 times the window's variance, at most 65,025 floor(n^2 / 4) (half the
 // pixels 0, half 255): below 2^32 up to n = 514, where the difference taken modulo 2^32 is the
@@ -66,16 +67,19 @@ struct HasShortWindowRow<Isa, std::void_t<decltype(&Isa::ShortWindowRow)>> : std
 // one pass for the totals. (Adding each window's w columns in vectors instead measured slower
 // for every width but 8 x 8 with AVX-512.)
 template <class Isa>
-static inline void LaneWindowRow(const std::uint32_t* columnSums, const std::uint32_t* columnSquares,
-                                 std::uint32_t* totals, std::uint32_t* squareTotals, std::int32_t w,
-                                 std::int32_t count, std::int32_t n, std::int32_t* sums,
-                                 std::int32_t* squareSums, std::uint8_t* active) {
+static inline void LaneWindowRow(const std::uint32_t* columnSums,
+                                 const std::uint32_t* columnSquares, std::uint32_t* totals,
+                                 std::uint32_t* squareTotals, std::int32_t w, std::int32_t count,
+                                 std::int32_t n, std::int32_t* sums, std::int32_t* squareSums,
+                                 std::uint8_t* active) {
   if constexpr (HasShortWindowRow<Isa>::value)
-    if (Isa::ShortWindowRow(columnSums, columnSquares, w, count, n, sums, squareSums, active)) return;
+    if (Isa::ShortWindowRow(columnSums, columnSquares, w, count, n, sums, squareSums, active))
+      return;
   const std::int32_t columns = count + w - 1;
   totals[0] = squareTotals[0] = 0;
   std::int32_t c = 0;
-  if constexpr (HasRunningTotals<Isa>::value) c = Isa::RunningTotals(columnSums, columnSquares, totals, squareTotals, columns);
+  if constexpr (HasRunningTotals<Isa>::value)
+    c = Isa::RunningTotals(columnSums, columnSquares, totals, squareTotals, columns);
   std::uint32_t s = totals[c], q = squareTotals[c];
   for (; c < columns; ++c) {
     s += columnSums[c];

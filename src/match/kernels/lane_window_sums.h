@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "match/core/template_stats.h"
 #include "match/kernels/column_sums.h"
 #include "match/kernels/match_kernels.h"
-#include "match/core/template_stats.h"
 
 namespace imgseek {
 
@@ -32,16 +32,16 @@ class LaneWindowSums {
   void Start(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t span, std::int32_t h) {
     StartColumnSums(top, stride, span, h, sums_.data(), squares_.data());
   }
-  void Slide(const MatchKernels& kernels, const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t span,
-             std::int32_t h, std::int32_t yi) {
+  void Slide(const MatchKernels& kernels, const std::uint8_t* top, std::ptrdiff_t stride,
+             std::int32_t span, std::int32_t h, std::int32_t yi) {
     kernels.slideLanes(top, stride, span, h, yi, sums_.data(), squares_.data());
   }
 
   // The row's window sums and block flags by the table's kernel (lane_window_rows.h).
-  void Row(const MatchKernels& kernels, std::int32_t w, std::int32_t count, std::int32_t n, std::int32_t* sums,
-           std::int32_t* squareSums, std::uint8_t* active) {
-    kernels.laneRow(sums_.data(), squares_.data(), totals_.data(), squareTotals_.data(), w, count, n,
-                    sums, squareSums, active);
+  void Row(const MatchKernels& kernels, std::int32_t w, std::int32_t count, std::int32_t n,
+           std::int32_t* sums, std::int32_t* squareSums, std::uint8_t* active) {
+    kernels.laneRow(sums_.data(), squares_.data(), totals_.data(), squareTotals_.data(), w, count,
+                    n, sums, squareSums, active);
   }
 
  private:
@@ -50,9 +50,9 @@ class LaneWindowSums {
 
 // Scores of count <= kBlockOutputs placements from their 32-bit window sums: the doubles the
 // score row reads, converted a block at a time, where a block is scored at all.
-inline void ScoreLaneBlock(ScoreRowFn scoreRow, const std::int32_t* sums, const std::int32_t* squareSums,
-                           const std::int32_t* dots, std::int32_t count, const TemplateStats& stats,
-                           double* scores) {
+inline void ScoreLaneBlock(ScoreRowFn scoreRow, const std::int32_t* sums,
+                           const std::int32_t* squareSums, const std::int32_t* dots,
+                           std::int32_t count, const TemplateStats& stats, double* scores) {
   double s[kBlockOutputs], q[kBlockOutputs];
   for (std::int32_t i = 0; i < count; ++i) s[i] = sums[i], q[i] = squareSums[i];
   scoreRow(s, q, dots, count, stats, scores);

@@ -10,11 +10,11 @@
 #include <cstdint>
 
 #include "base/kernel_choice.h"
+#include "match/core/mode_stats.h"
 #include "match/kernels/correlation_rows.h"
 #include "match/kernels/dot_product.h"
 #include "match/kernels/lane_window_rows.h"
 #include "match/kernels/partial_bound.h"
-#include "match/core/mode_stats.h"
 #include "match/kernels/score_filter.h"
 
 namespace imgseek {
@@ -25,16 +25,17 @@ struct MatchKernels {
   DotProductKernel dot;         // per window, for templates beyond the 32-bit lanes
   CorrelateBlocksFn correlate;  // across neighbouring placements
   ScoreRowFn score;
-  PairRowFn pair;               // source rows as the 16-bit pairs that `correlate` reads
-  ModeScoreRowFn modeScore;     // the colour and masked search's scores
-  SlideLaneSumsFn slideLanes;   // the 32-bit column sums of templates within the lanes
-  LaneWindowRowFn laneRow;      // and their window sums
-  MayReachFn mayReach;          // which blocks may reach a positive threshold
+  PairRowFn pair;              // source rows as the 16-bit pairs that `correlate` reads
+  ModeScoreRowFn modeScore;    // the colour and masked search's scores
+  SlideLaneSumsFn slideLanes;  // the 32-bit column sums of templates within the lanes
+  LaneWindowRowFn laneRow;     // and their window sums
+  MayReachFn mayReach;         // which blocks may reach a positive threshold
   // Byte dot products, four pixels a lane (null where the table has none): the scan then packs
   // its rows and taps for these instead of `pair` and `correlate`.
   QuadRowFn quad;
   CorrelateBytesFn correlateBytes;
-  PartialBoundFn partialBound;  // which blocks may reach a positive threshold from a partial cross term
+  PartialBoundFn
+      partialBound;  // which blocks may reach a positive threshold from a partial cross term
 };
 
 // Plain C++ in 32-bit integers and doubles: the fallback, and built everywhere.

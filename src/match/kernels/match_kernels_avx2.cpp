@@ -8,10 +8,18 @@
 namespace imgseek {
 
 const MatchKernels& Avx2MatchKernels() {
-  static const MatchKernels table = {"avx2", Avx2::kBytes, DotProductWith<Avx2>,
-                                     CorrelateBlocksWith<Avx2>, ScoreRowWith<Avx2>, PairRowSse2,
-                                     ModeScoreRowWith<Avx2>, SlideLaneSums<Avx2>, LaneWindowRow<Avx2>,
-                                     MayReachRow<Avx2>, nullptr, nullptr,
+  static const MatchKernels table = {"avx2",
+                                     Avx2::kBytes,
+                                     DotProductWith<Avx2>,
+                                     CorrelateBlocksWith<Avx2>,
+                                     ScoreRowWith<Avx2>,
+                                     PairRowSse2,
+                                     ModeScoreRowWith<Avx2>,
+                                     SlideLaneSums<Avx2>,
+                                     LaneWindowRow<Avx2>,
+                                     MayReachRow<Avx2>,
+                                     nullptr,
+                                     nullptr,
                                      PartialBoundRow<Avx2>};
   return table;
 }

@@ -19,19 +19,23 @@ struct Avx512ByteForm {
   static __m512i Start(const std::int32_t* sums, std::ptrdiff_t at) {
     return _mm512_maskz_slli_epi32(Avx512::kAll, _mm512_loadu_si512(sums + at), 7);
   }
-  static __m512i MulAcc(__m512i acc, __m512i q, __m512i tap) { return _mm512_dpbusd_epi32(acc, q, tap); }
+  static __m512i MulAcc(__m512i acc, __m512i q, __m512i tap) {
+    return _mm512_dpbusd_epi32(acc, q, tap);
+  }
 };
 
 void QuadRowAvx512Vnni(const std::uint8_t* row, std::int32_t available, std::int32_t count,
                        std::int32_t* quads) {
   const __mmask16 all = Avx512::kAll;
   auto widened = [&](std::int32_t c) {
-    return _mm512_maskz_cvtepu8_epi32(all, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + c)));
+    return _mm512_maskz_cvtepu8_epi32(all,
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + c)));
   };
   std::int32_t c = 0;
   // A step reads row[c .. c + 18], so it runs while c + 19 <= available.
   for (; c + 19 <= available && c + 16 <= count; c += 16) {
-    const __m512i low = _mm512_or_si512(widened(c), _mm512_maskz_slli_epi32(all, widened(c + 1), 8));
+    const __m512i low =
+        _mm512_or_si512(widened(c), _mm512_maskz_slli_epi32(all, widened(c + 1), 8));
     const __m512i high = _mm512_or_si512(_mm512_maskz_slli_epi32(all, widened(c + 2), 16),
                                          _mm512_maskz_slli_epi32(all, widened(c + 3), 24));
     _mm512_storeu_si512(quads + c, _mm512_or_si512(low, high));
@@ -48,12 +52,13 @@ void QuadRowAvx512Vnni(const std::uint8_t* row, std::int32_t available, std::int
   for (; c < count; ++c) quads[c] = 0;
 }
 
-void CorrelateBytesAvx512Vnni(const std::int32_t* quads, std::ptrdiff_t quadStride, const std::int32_t* taps,
-                              std::int32_t tapsPerRow, std::int32_t h, const std::uint8_t* active,
-                              std::int32_t blocks, std::int32_t rows, const std::int32_t* sums, std::int32_t* dots,
+void CorrelateBytesAvx512Vnni(const std::int32_t* quads, std::ptrdiff_t quadStride,
+                              const std::int32_t* taps, std::int32_t tapsPerRow, std::int32_t h,
+                              const std::uint8_t* active, std::int32_t blocks, std::int32_t rows,
+                              const std::int32_t* sums, std::int32_t* dots,
                               std::ptrdiff_t dotStride) {
-  CorrelateBlocksIn<Avx512, Avx512ByteForm>(quads, quadStride, taps, tapsPerRow, h, active, blocks, rows, sums,
-                                            dots, dotStride);
+  CorrelateBlocksIn<Avx512, Avx512ByteForm>(quads, quadStride, taps, tapsPerRow, h, active, blocks,
+                                            rows, sums, dots, dotStride);
 }
 
 }  // namespace

@@ -16,11 +16,11 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "match/kernels/correlation_rows.h"
-#include "match/kernels/dot_product.h"
 #include "match/core/mode_stats.h"
 #include "match/core/score_window.h"
 #include "match/core/template_stats.h"
+#include "match/kernels/correlation_rows.h"
+#include "match/kernels/dot_product.h"
 
 namespace imgseek {
 
@@ -37,7 +37,8 @@ constexpr int kVectorsPerRow = 2;
 // fewer vectors of the instruction set's lanes.
 template <class Isa>
 constexpr int VectorsPerSpan() {
-  return kBlockOutputs / Isa::kLanes < kVectorsPerRow ? kBlockOutputs / Isa::kLanes : kVectorsPerRow;
+  return kBlockOutputs / Isa::kLanes < kVectorsPerRow ? kBlockOutputs / Isa::kLanes
+                                                      : kVectorsPerRow;
 }
 
 // Vectors of a wide step across neighbouring blocks, where the traits have the registers for
@@ -61,16 +62,17 @@ template <class Isa>
 struct PairForm {
   static constexpr int kColumns = 2;  // template columns a tap covers
   static typename Isa::Acc Start(const std::int32_t*, std::ptrdiff_t) { return Isa::AccZero(); }
-  static typename Isa::Acc MulAcc(typename Isa::Acc acc, typename Isa::Vec q, typename Isa::Vec tap) {
+  static typename Isa::Acc MulAcc(typename Isa::Acc acc, typename Isa::Vec q,
+                                  typename Isa::Vec tap) {
     return Isa::MulAcc(acc, q, tap);
   }
 };
 
 template <class Isa, class Form, int V = VectorsPerSpan<Isa>()>
 static inline void CorrelateSpan(const std::int32_t* pairs, std::ptrdiff_t pairStride,
-                          const std::int32_t* taps, std::int32_t tapsPerRow, std::int32_t h,
-                          std::int32_t rows, std::int32_t x, const std::int32_t* sums,
-                          std::int32_t* dots, std::ptrdiff_t dotStride) {
+                                 const std::int32_t* taps, std::int32_t tapsPerRow, std::int32_t h,
+                                 std::int32_t rows, std::int32_t x, const std::int32_t* sums,
+                                 std::int32_t* dots, std::ptrdiff_t dotStride) {
   using Vec = typename Isa::Vec;
   using Acc = typename Isa::Acc;
   constexpr int L = Isa::kLanes, C = Form::kColumns;
@@ -89,7 +91,8 @@ static inline void CorrelateSpan(const std::int32_t* pairs, std::ptrdiff_t pairS
     }
   };
   if (rows == 1) {
-    for (std::int32_t r = 0; r < h; ++r) one(first, pairs + r * pairStride + x, taps + r * tapsPerRow);
+    for (std::int32_t r = 0; r < h; ++r)
+      one(first, pairs + r * pairStride + x, taps + r * tapsPerRow);
   } else {
     // Packed row s meets template row s for the first placement row and s - 1 for the second.
     one(first, pairs + x, taps);
@@ -121,15 +124,18 @@ static inline void CorrelateSpan(const std::int32_t* pairs, std::ptrdiff_t pairS
 // CorrelateBlocksFn in a packing form; `sums` is the form's (the pairs read none).
 template <class Isa, class Form>
 static inline void CorrelateBlocksIn(const std::int32_t* pairs, std::ptrdiff_t pairStride,
-                                     const std::int32_t* taps, std::int32_t tapsPerRow, std::int32_t h,
-                                     const std::uint8_t* active, std::int32_t blocks, std::int32_t rows,
-                                     const std::int32_t* sums, std::int32_t* dots, std::ptrdiff_t dotStride) {
+                                     const std::int32_t* taps, std::int32_t tapsPerRow,
+                                     std::int32_t h, const std::uint8_t* active,
+                                     std::int32_t blocks, std::int32_t rows,
+                                     const std::int32_t* sums, std::int32_t* dots,
+                                     std::ptrdiff_t dotStride) {
   constexpr std::int32_t span = VectorsPerSpan<Isa>() * Isa::kLanes;
   static_assert(kBlockOutputs % span == 0, "a block is a whole number of spans");
   constexpr int wideVectors = WideSpan<Isa>::kVectors;
   constexpr std::int32_t wideBlocks = wideVectors * Isa::kLanes / kBlockOutputs;
-  static_assert(wideVectors == VectorsPerSpan<Isa>() || wideVectors * Isa::kLanes % kBlockOutputs == 0,
-                "a wide step is a whole number of blocks");
+  static_assert(
+      wideVectors == VectorsPerSpan<Isa>() || wideVectors * Isa::kLanes % kBlockOutputs == 0,
+      "a wide step is a whole number of blocks");
   std::int32_t b = 0;
   if constexpr (wideBlocks > 1) {
     // Wide steps where one of their blocks is active (the dots of an inactive one go unread).
@@ -137,31 +143,33 @@ static inline void CorrelateBlocksIn(const std::int32_t* pairs, std::ptrdiff_t p
       bool any = false;
       for (std::int32_t i = 0; i < wideBlocks; ++i) any = any || active[b + i];
       if (any)
-        CorrelateSpan<Isa, Form, wideVectors>(pairs, pairStride, taps, tapsPerRow, h, rows, b * kBlockOutputs,
-                                              sums, dots, dotStride);
+        CorrelateSpan<Isa, Form, wideVectors>(pairs, pairStride, taps, tapsPerRow, h, rows,
+                                              b * kBlockOutputs, sums, dots, dotStride);
     }
   }
   for (; b < blocks; ++b) {
     if (!active[b]) continue;
     for (std::int32_t x = b * kBlockOutputs; x < (b + 1) * kBlockOutputs; x += span)
-      CorrelateSpan<Isa, Form>(pairs, pairStride, taps, tapsPerRow, h, rows, x, sums, dots, dotStride);
+      CorrelateSpan<Isa, Form>(pairs, pairStride, taps, tapsPerRow, h, rows, x, sums, dots,
+                               dotStride);
   }
 }
 
 template <class Isa>
 static inline void CorrelateBlocksWith(const std::int32_t* pairs, std::ptrdiff_t pairStride,
-                                const std::int32_t* taps, std::int32_t tapsPerRow, std::int32_t h,
-                                const std::uint8_t* active, std::int32_t blocks, std::int32_t rows,
-                                std::int32_t* dots, std::ptrdiff_t dotStride) {
-  CorrelateBlocksIn<Isa, PairForm<Isa>>(pairs, pairStride, taps, tapsPerRow, h, active, blocks, rows, nullptr,
-                                        dots, dotStride);
+                                       const std::int32_t* taps, std::int32_t tapsPerRow,
+                                       std::int32_t h, const std::uint8_t* active,
+                                       std::int32_t blocks, std::int32_t rows, std::int32_t* dots,
+                                       std::ptrdiff_t dotStride) {
+  CorrelateBlocksIn<Isa, PairForm<Isa>>(pairs, pairStride, taps, tapsPerRow, h, active, blocks,
+                                        rows, nullptr, dots, dotStride);
 }
 
 // The per-window dot product: Isa::kBytes pixels a step along each template row.
 template <class Isa>
-static std::int64_t DotProductWith(const std::uint8_t* sourceRow, const std::uint8_t* templatePixels,
-                                   std::int32_t w, std::int32_t h, std::ptrdiff_t sourceStride,
-                                   std::int32_t x) {
+static std::int64_t DotProductWith(const std::uint8_t* sourceRow,
+                                   const std::uint8_t* templatePixels, std::int32_t w,
+                                   std::int32_t h, std::ptrdiff_t sourceStride, std::int32_t x) {
   using Vec = typename Isa::Vec;
   constexpr std::int32_t B = Isa::kBytes;
   std::int64_t total = 0;
@@ -198,7 +206,8 @@ static void ScoreRowWith(const double* sums, const double* squareSums, const std
     const VecD v = Isa::Sub(ssq, Isa::Div(Isa::Mul(s, s), n));
     const VecD denominator = Isa::Mul(Isa::Sqrt(v), spread);
     const VecD numerator = Isa::Sub(d, Isa::Div(Isa::Mul(s, sum), n));
-    const VecD score = Isa::ZeroWhere(Isa::Equal(denominator, zero), Isa::Div(numerator, denominator));
+    const VecD score =
+        Isa::ZeroWhere(Isa::Equal(denominator, zero), Isa::Div(numerator, denominator));
     Isa::StoreD(scores + i, Isa::Select(Isa::LessOrEqual(v, floor), nan, score));
   }
   for (; i < count; ++i) scores[i] = ScoreWindow(sums[i], squareSums[i], dots[i], stats);
@@ -206,11 +215,13 @@ static void ScoreRowWith(const double* sums, const double* squareSums, const std
 
 // ModeScoreRowPlain's operations, kDoubleLanes placements at a time.
 template <class Isa>
-static void ModeScoreRowWith(const double* const* sums, std::int32_t channels, const double* spreads,
-                             const double* cross, std::int32_t count, const ModeStats& stats, double* scores) {
+static void ModeScoreRowWith(const double* const* sums, std::int32_t channels,
+                             const double* spreads, const double* cross, std::int32_t count,
+                             const ModeStats& stats, double* scores) {
   using VecD = typename Isa::VecD;
   constexpr std::int32_t L = Isa::kDoubleLanes;
-  const VecD n = Isa::Set1D(stats.n), spread = Isa::Set1D(stats.spread), floor = Isa::Set1D(kVarianceFloor);
+  const VecD n = Isa::Set1D(stats.n), spread = Isa::Set1D(stats.spread),
+             floor = Isa::Set1D(kVarianceFloor);
   const VecD zero = Isa::Set1D(0.0), nan = Isa::Set1D(kNoScore);
   VecD t[kMaxChannels];
   for (std::int32_t c = 0; c < channels; ++c) t[c] = Isa::Set1D(stats.sums[c]);
@@ -218,10 +229,12 @@ static void ModeScoreRowWith(const double* const* sums, std::int32_t channels, c
   for (; i + L <= count; i += L) {
     const VecD v = Isa::LoadD(spreads + i);
     VecD st = Isa::Mul(Isa::LoadD(sums[0] + i), t[0]);
-    for (std::int32_t c = 1; c < channels; ++c) st = Isa::AddD(st, Isa::Mul(Isa::LoadD(sums[c] + i), t[c]));
+    for (std::int32_t c = 1; c < channels; ++c)
+      st = Isa::AddD(st, Isa::Mul(Isa::LoadD(sums[c] + i), t[c]));
     const VecD denominator = Isa::Mul(Isa::Sqrt(v), spread);
     const VecD numerator = Isa::Sub(Isa::LoadD(cross + i), Isa::Div(st, n));
-    const VecD score = Isa::ZeroWhere(Isa::Equal(denominator, zero), Isa::Div(numerator, denominator));
+    const VecD score =
+        Isa::ZeroWhere(Isa::Equal(denominator, zero), Isa::Div(numerator, denominator));
     Isa::StoreD(scores + i, Isa::Select(Isa::LessOrEqual(v, floor), nan, score));
   }
   ModeScoreRowPlain(sums, channels, spreads, cross, i, count, stats, scores);

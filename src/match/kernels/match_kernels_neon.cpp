@@ -8,10 +8,18 @@
 namespace imgseek {
 
 const MatchKernels& NeonMatchKernels() {
-  static const MatchKernels table = {"neon", Neon::kBytes, DotProductWith<Neon>, CorrelateBlocksWith<Neon>,
-                                     ScoreRowWith<Neon>, PairRowNeon,
-                                     ModeScoreRowWith<Neon>, SlideLaneSums<Neon>, LaneWindowRow<Neon>,
-                                     MayReachRow<Neon>, nullptr, nullptr,
+  static const MatchKernels table = {"neon",
+                                     Neon::kBytes,
+                                     DotProductWith<Neon>,
+                                     CorrelateBlocksWith<Neon>,
+                                     ScoreRowWith<Neon>,
+                                     PairRowNeon,
+                                     ModeScoreRowWith<Neon>,
+                                     SlideLaneSums<Neon>,
+                                     LaneWindowRow<Neon>,
+                                     MayReachRow<Neon>,
+                                     nullptr,
+                                     nullptr,
                                      PartialBoundRow<Neon>};
   return table;
 }

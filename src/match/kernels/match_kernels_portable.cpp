@@ -11,11 +11,13 @@ namespace {
 // A double a step: ScoreWindow itself, the definition that the vector rows reproduce.
 void ScoreRowPortable(const double* sums, const double* squareSums, const std::int32_t* dots,
                       std::int32_t count, const TemplateStats& stats, double* scores) {
-  for (std::int32_t i = 0; i < count; ++i) scores[i] = ScoreWindow(sums[i], squareSums[i], dots[i], stats);
+  for (std::int32_t i = 0; i < count; ++i)
+    scores[i] = ScoreWindow(sums[i], squareSums[i], dots[i], stats);
 }
 
 void ModeScoreRowPortable(const double* const* sums, std::int32_t channels, const double* spreads,
-                          const double* cross, std::int32_t count, const ModeStats& stats, double* scores) {
+                          const double* cross, std::int32_t count, const ModeStats& stats,
+                          double* scores) {
   ModeScoreRowPlain(sums, channels, spreads, cross, 0, count, stats, scores);
 }
 
@@ -23,9 +25,18 @@ void ModeScoreRowPortable(const double* const* sums, std::int32_t channels, cons
 
 const MatchKernels& PortableMatchKernels() {
   // 4 bytes: the cost model's rate for one 32-bit lane at a time.
-  static const MatchKernels table = {"portable", 4, DotProductWith<Portable>, CorrelateBlocksWith<Portable>,
-                                     ScoreRowPortable, PairRowPortable, ModeScoreRowPortable, SlideLaneSums<Portable>,
-                                     LaneWindowRow<Portable>, MayReachRow<Portable>, nullptr, nullptr,
+  static const MatchKernels table = {"portable",
+                                     4,
+                                     DotProductWith<Portable>,
+                                     CorrelateBlocksWith<Portable>,
+                                     ScoreRowPortable,
+                                     PairRowPortable,
+                                     ModeScoreRowPortable,
+                                     SlideLaneSums<Portable>,
+                                     LaneWindowRow<Portable>,
+                                     MayReachRow<Portable>,
+                                     nullptr,
+                                     nullptr,
                                      PartialBoundRow<Portable, false>};
   return table;
 }

@@ -7,10 +7,18 @@
 namespace imgseek {
 
 const MatchKernels& Sse2MatchKernels() {
-  static const MatchKernels table = {"sse2", Sse2::kBytes, DotProductWith<Sse2>,
-                                     CorrelateBlocksWith<Sse2>, ScoreRowWith<Sse2>, PairRowSse2,
-                                     ModeScoreRowWith<Sse2>, SlideLaneSums<Sse2>, LaneWindowRow<Sse2>,
-                                     MayReachRow<Sse2>, nullptr, nullptr,
+  static const MatchKernels table = {"sse2",
+                                     Sse2::kBytes,
+                                     DotProductWith<Sse2>,
+                                     CorrelateBlocksWith<Sse2>,
+                                     ScoreRowWith<Sse2>,
+                                     PairRowSse2,
+                                     ModeScoreRowWith<Sse2>,
+                                     SlideLaneSums<Sse2>,
+                                     LaneWindowRow<Sse2>,
+                                     MayReachRow<Sse2>,
+                                     nullptr,
+                                     nullptr,
                                      PartialBoundRow<Sse2>};
   return table;
 }

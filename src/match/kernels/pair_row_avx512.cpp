@@ -15,8 +15,10 @@ void PairRowAvx512(const std::uint8_t* row, std::int32_t available, std::int32_t
   std::int32_t c = 0;
   // A step reads row[c .. c + 16], so it runs while c + 16 < available.
   for (; c + 16 < available && c + 16 <= count; c += 16) {
-    const __m512i low = _mm512_maskz_cvtepu8_epi32(all, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + c)));
-    const __m512i high = _mm512_maskz_cvtepu8_epi32(all, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + c + 1)));
+    const __m512i low =
+        _mm512_maskz_cvtepu8_epi32(all, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + c)));
+    const __m512i high = _mm512_maskz_cvtepu8_epi32(
+        all, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + c + 1)));
     _mm512_storeu_si512(pairs + c, _mm512_or_si512(low, _mm512_maskz_slli_epi32(all, high, 16)));
   }
   // The row's last bytes one by one; past them (a tile at the image's right edge reads up to

@@ -24,8 +24,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "match/kernels/correlation_rows.h"
 #include "match/core/template_stats.h"
+#include "match/kernels/correlation_rows.h"
 
 namespace imgseek {
 
@@ -50,21 +50,25 @@ struct ScoreFilter {
     n = static_cast<std::uint32_t>(t.n);
     templateSum = static_cast<std::uint32_t>(t.sum);
     // U is exact: N Tsq and T T are below 2^53.
-    k32 = static_cast<float>(threshold * threshold * (t.n * t.sumSquares - t.sum * t.sum) * (1.0 - 1e-4));
+    k32 = static_cast<float>(threshold * threshold * (t.n * t.sumSquares - t.sum * t.sum) *
+                             (1.0 - 1e-4));
   }
 };
 
 // False only when no placement i < count can score at least the filter's threshold. The signs
 // of a and of a^2 - k v are read from their bits so that the loops take vectors.
 template <class Isa = void>
-static inline bool MayReach(const ScoreFilter& f, const std::int32_t* sums, const std::int32_t* squareSums,
-                            const std::int32_t* dots, std::int32_t count) {
+static inline bool MayReach(const ScoreFilter& f, const std::int32_t* sums,
+                            const std::int32_t* squareSums, const std::int32_t* dots,
+                            std::int32_t count) {
   if (f.integer) {
     std::uint32_t keep = 0;
     for (std::int32_t i = 0; i < count; ++i) {
-      const std::uint32_t s = static_cast<std::uint32_t>(sums[i]), q = static_cast<std::uint32_t>(squareSums[i]);
+      const std::uint32_t s = static_cast<std::uint32_t>(sums[i]),
+                          q = static_cast<std::uint32_t>(squareSums[i]);
       const std::uint32_t d = static_cast<std::uint32_t>(dots[i]);
-      const float a = static_cast<float>(static_cast<std::int32_t>(f.n * d - s * f.templateSum + 1u));
+      const float a =
+          static_cast<float>(static_cast<std::int32_t>(f.n * d - s * f.templateSum + 1u));
       const float v = static_cast<float>(static_cast<std::int32_t>(f.n * q - s * s));
       const float gap = a * a - f.k32 * v;
       std::uint32_t aBits, gapBits;
@@ -92,18 +96,21 @@ static inline bool MayReach(const ScoreFilter& f, const std::int32_t* sums, cons
 // where no placement can reach the threshold (blocks already clear are not read). A kernel:
 // each kernel unit builds its own (static and named after its traits, as lane_window_rows.h says
 // why), in the same operations; MayReachRow<> is the baseline's.
-using MayReachFn = void (*)(const ScoreFilter& f, const std::int32_t* sums, const std::int32_t* squareSums,
-                            const std::int32_t* dots, std::int32_t count, std::uint8_t* flags);
+using MayReachFn = void (*)(const ScoreFilter& f, const std::int32_t* sums,
+                            const std::int32_t* squareSums, const std::int32_t* dots,
+                            std::int32_t count, std::uint8_t* flags);
 
 template <class Isa = void>
-static inline void MayReachRow(const ScoreFilter& f, const std::int32_t* sums, const std::int32_t* squareSums,
-                               const std::int32_t* dots, std::int32_t count, std::uint8_t* flags) {
+static inline void MayReachRow(const ScoreFilter& f, const std::int32_t* sums,
+                               const std::int32_t* squareSums, const std::int32_t* dots,
+                               std::int32_t count, std::uint8_t* flags) {
   for (std::int32_t first = 0, b = 0; first < count; first += kBlockOutputs, ++b) {
     if (!flags[b]) continue;
     // Whole blocks with the count known, so that the loops are unrolled into whole vectors.
-    flags[b] = count - first >= kBlockOutputs
-                   ? MayReach<Isa>(f, sums + first, squareSums + first, dots + first, kBlockOutputs)
-                   : MayReach<Isa>(f, sums + first, squareSums + first, dots + first, count - first);
+    flags[b] =
+        count - first >= kBlockOutputs
+            ? MayReach<Isa>(f, sums + first, squareSums + first, dots + first, kBlockOutputs)
+            : MayReach<Isa>(f, sums + first, squareSums + first, dots + first, count - first);
   }
 }
 

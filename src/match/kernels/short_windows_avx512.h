@@ -21,9 +21,9 @@ struct Avx512Windows : Avx512 {
   // columns (T[c] = sums[0] + ... + sums[c - 1], the vector's exclusive sums plus the total
   // before it), each window's sum as T[x + w] - T[x] from this vector and the next, and the
   // flat test n Ssq - S S on the sums. False, doing nothing, for other windows.
-  static bool ShortWindowRow(const std::uint32_t* a, const std::uint32_t* b, std::int32_t w, std::int32_t count,
-                             std::int32_t n, std::int32_t* sums, std::int32_t* squareSums,
-                             std::uint8_t* active) {
+  static bool ShortWindowRow(const std::uint32_t* a, const std::uint32_t* b, std::int32_t w,
+                             std::int32_t count, std::int32_t n, std::int32_t* sums,
+                             std::int32_t* squareSums, std::uint8_t* active) {
     if (w > 16 || n > kFlatTest32BitPixels) return false;
     const std::int32_t columns = count + w - 1;
     switch (w) {
@@ -41,11 +41,14 @@ struct Avx512Windows : Avx512 {
       return _mm512_maskz_loadu_epi32(LanesBelow(columns - c), p + c);
     };
     // The exclusive totals: the inclusive ones less the lane itself.
-    auto totalsOf = [](__m512i x, __m512i& carry) { return _mm512_sub_epi32(InclusiveTotals(x, carry), x); };
+    auto totalsOf = [](__m512i x, __m512i& carry) {
+      return _mm512_sub_epi32(InclusiveTotals(x, carry), x);
+    };
     __m512i carryA = _mm512_setzero_si512(), carryB = carryA;
     __m512i totalsA = totalsOf(load(a, 0), carryA), totalsB = totalsOf(load(b, 0), carryB);
     for (std::int32_t x = 0; x < count; x += 16) {
-      const __m512i nextA = totalsOf(load(a, x + 16), carryA), nextB = totalsOf(load(b, x + 16), carryB);
+      const __m512i nextA = totalsOf(load(a, x + 16), carryA),
+                    nextB = totalsOf(load(b, x + 16), carryB);
       const __m512i s = _mm512_sub_epi32(_mm512_permutex2var_epi32(totalsA, ahead, nextA), totalsA);
       const __m512i q = _mm512_sub_epi32(_mm512_permutex2var_epi32(totalsB, ahead, nextB), totalsB);
       StoreWindows(s, q, x, count, pixels, sums, squareSums, active);
@@ -61,8 +64,8 @@ struct Avx512Windows : Avx512 {
   // and only what they make (sums before the row's start) is dropped.
   template <int L>
   static bool DoublingWindowRow(const std::uint32_t* a, const std::uint32_t* b, std::int32_t count,
-                                std::int32_t columns, std::int32_t n, std::int32_t* sums, std::int32_t* squareSums,
-                                std::uint8_t* active) {
+                                std::int32_t columns, std::int32_t n, std::int32_t* sums,
+                                std::int32_t* squareSums, std::uint8_t* active) {
     const __m512i pixels = _mm512_set1_epi32(n);
     __m512i prevA[L], prevB[L];
     for (int l = 0; l < L; ++l) prevA[l] = prevB[l] = _mm512_setzero_si512();
@@ -71,7 +74,8 @@ struct Avx512Windows : Avx512 {
       __m512i nextA = _mm512_maskz_loadu_epi32(LanesBelow(columns - c), a + c);
       __m512i nextB = _mm512_maskz_loadu_epi32(LanesBelow(columns - c), b + c);
       Doublings<0, L>(prevA, prevB, nextA, nextB);
-      if (c >= 16 * L) StoreWindows(nextA, nextB, c - 16 * L, count, pixels, sums, squareSums, active);
+      if (c >= 16 * L)
+        StoreWindows(nextA, nextB, c - 16 * L, count, pixels, sums, squareSums, active);
     }
     return true;
   }
@@ -84,7 +88,8 @@ struct Avx512Windows : Avx512 {
     _mm512_mask_storeu_epi32(sums + x, placements, s);
     _mm512_mask_storeu_epi32(squareSums + x, placements, q);
     if (active == nullptr) return;
-    const __m512i spread = _mm512_sub_epi32(_mm512_mullo_epi32(pixels, q), _mm512_mullo_epi32(s, s));
+    const __m512i spread =
+        _mm512_sub_epi32(_mm512_mullo_epi32(pixels, q), _mm512_mullo_epi32(s, s));
     if (_mm512_mask_test_epi32_mask(placements, spread, spread) != 0) active[x / kBlockOutputs] = 1;
   }
 
@@ -93,8 +98,10 @@ struct Avx512Windows : Avx512 {
   template <int l, int L>
   static void Doublings(__m512i* prevA, __m512i* prevB, __m512i& nextA, __m512i& nextB) {
     if constexpr (l < L) {
-      const __m512i a = _mm512_add_epi32(prevA[l], _mm512_maskz_alignr_epi32(kAll, nextA, prevA[l], 1 << l));
-      const __m512i b = _mm512_add_epi32(prevB[l], _mm512_maskz_alignr_epi32(kAll, nextB, prevB[l], 1 << l));
+      const __m512i a =
+          _mm512_add_epi32(prevA[l], _mm512_maskz_alignr_epi32(kAll, nextA, prevA[l], 1 << l));
+      const __m512i b =
+          _mm512_add_epi32(prevB[l], _mm512_maskz_alignr_epi32(kAll, nextB, prevB[l], 1 << l));
       prevA[l] = nextA, prevB[l] = nextB;
       nextA = a, nextB = b;
       Doublings<l + 1, L>(prevA, prevB, nextA, nextB);

@@ -47,7 +47,8 @@ char* WriteText(const std::vector<MatchCandidate>& survivors, char* out, char* e
 
 std::string FormatMatchListText(const std::vector<MatchCandidate>& survivors) {
   std::string text(TextLength(survivors), '\0');
-  text.resize(static_cast<std::size_t>(WriteText(survivors, text.data(), text.data() + text.size()) - text.data()));
+  text.resize(static_cast<std::size_t>(
+      WriteText(survivors, text.data(), text.data() + text.size()) - text.data()));
   return text;
 }
 

@@ -15,9 +15,9 @@ namespace {
 
 // Estimated costs, in nanoseconds, measured on 1920 x 1080 searches on one core. The integer
 // scan costs about N / kLaneMacsPerNs + kLaneNsPerPlacement per placement with 32-byte vectors
-// (the rate scales with the vector width). A tile pair of M = 2^L points costs about M (L + kFftFixedStages) times
-// kFftNsPerPointStage[L]: fixed costs weigh on small tiles, and from 512 x 256 on the four
-// arrays (32 bytes a point) no longer stay near the core. Scoring adds
+// (the rate scales with the vector width). A tile pair of M = 2^L points costs about M (L +
+// kFftFixedStages) times kFftNsPerPointStage[L]: fixed costs weigh on small tiles, and from 512 x
+// 256 on the four arrays (32 bytes a point) no longer stay near the core. Scoring adds
 // kFftScoreNsPerPlacement. With these, one thread at 1920 x 1080 moves to the transforms from
 // templates of about 28 x 28 on.
 constexpr double kLaneMacsPerNs = 55.0;
@@ -103,8 +103,9 @@ double EstimateSharedFftTemplateNs(std::int32_t W, std::int32_t H, std::int32_t 
          std::ceil(placements / threads) * kFftScoreNsPerPlacement;
 }
 
-double EstimateFftTilesNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, FftTiles tiles,
-                          std::int32_t threads, std::int32_t channels, std::int32_t maskRuns) {
+double EstimateFftTilesNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
+                          FftTiles tiles, std::int32_t threads, std::int32_t channels,
+                          std::int32_t maskRuns) {
   threads = std::max(threads, 1);
   const double placements = static_cast<double>(W - w + 1) * (H - h + 1);
   const double perThread = std::ceil(placements / threads);
@@ -122,8 +123,9 @@ double EstimateFftTilesNs(std::int32_t W, std::int32_t H, std::int32_t w, std::i
 namespace {
 
 // The integer scan's estimated time with `channels` planes and a mask of `maskRuns` runs.
-double IntegerCost(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, std::int32_t threads,
-                   const MatchKernels& kernels, std::int32_t channels, std::int32_t maskRuns) {
+double IntegerCost(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
+                   std::int32_t threads, const MatchKernels& kernels, std::int32_t channels,
+                   std::int32_t maskRuns) {
   const double placements = static_cast<double>(W - w + 1) * (H - h + 1);
   const double perThread = std::ceil(placements / threads);
   // The runs' window sums: each run reads two prefix sums a channel and one of the squares.
@@ -134,8 +136,9 @@ double IntegerCost(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t 
 
 // The tiles with the least estimated time, and that time in `cost` (infinite, and no tiles,
 // when no tile size keeps the bound).
-FftTiles CheapestTiles(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, std::int32_t threads,
-                       std::int32_t channels, std::int32_t maskRuns, double& cost) {
+FftTiles CheapestTiles(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
+                       std::int32_t threads, std::int32_t channels, std::int32_t maskRuns,
+                       double& cost) {
   const std::int64_t n = static_cast<std::int64_t>(w) * h;
   FftTiles best;
   cost = std::numeric_limits<double>::infinity();
@@ -155,8 +158,9 @@ FftTiles CheapestTiles(std::int32_t W, std::int32_t H, std::int32_t w, std::int3
 // plane, and with a mask one or two of the summed squares), each met sub-template `uses`
 // correlations (one a channel, and with a mask one more a channel and those of the squares)
 // from `images` sub-template spectra a forward on average, and scoring takes `channels` planes.
-double SplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, FftSplit split, std::int32_t threads,
-               std::int32_t forwards, std::int32_t uses, double images, std::int32_t channels) {
+double SplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, FftSplit split,
+               std::int32_t threads, std::int32_t forwards, std::int32_t uses, double images,
+               std::int32_t channels) {
   threads = std::max(threads, 1);
   const FftSplitPlan p = MakeFftSplitPlan(W, H, w, h, split);
   const double m = static_cast<double>(split.nx) * split.ny;
@@ -164,7 +168,8 @@ double SplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, F
   const double forward = m * stages * PerPointStage(kForwardNsPerPointStage, stages);
   const double use = m * stages * PerPointStage(kUseNsPerPointStage, stages);
   const double groups = static_cast<double>(p.x.groups) * p.y.groups;
-  const double chunks = static_cast<double>(CeilDivide(p.x.subs, p.x.chunkSubs)) * CeilDivide(p.y.subs, p.y.chunkSubs);
+  const double chunks = static_cast<double>(CeilDivide(p.x.subs, p.x.chunkSubs)) *
+                        CeilDivide(p.y.subs, p.y.chunkSubs);
   const double subs = static_cast<double>(p.x.subs) * p.y.subs;
   const double pairUses = static_cast<double>(p.x.blocks) * p.y.blocks * subs / 2;
   const std::int32_t pairsPerPhase =
@@ -177,19 +182,23 @@ double SplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, F
   const double transforms =
       phases * forwards *
       (std::ceil(spectraPerPhase * images / threads) * forward +
-       CeilDivide(pairsPerPhase, threads) * (forward + usesPerPair * (static_cast<double>(uses) / forwards) * use));
-  const std::int32_t scoreItems = CeilDivide(static_cast<std::int64_t>(p.y.groupBlocks) * p.y.step, kFftSplitScoreRows);
-  const double placementsPerItem = static_cast<double>(p.x.placements) * p.y.placements / (groups * scoreItems);
+       CeilDivide(pairsPerPhase, threads) *
+           (forward + usesPerPair * (static_cast<double>(uses) / forwards) * use));
+  const std::int32_t scoreItems =
+      CeilDivide(static_cast<std::int64_t>(p.y.groupBlocks) * p.y.step, kFftSplitScoreRows);
+  const double placementsPerItem =
+      static_cast<double>(p.x.placements) * p.y.placements / (groups * scoreItems);
   const double sumsPerItem = static_cast<double>(p.x.groupBlocks * split.stepX + w) * h * channels;
-  const double scoring = groups * CeilDivide(scoreItems, threads) *
-                         (placementsPerItem * kScoreNsPerPlacement * channels + sumsPerItem * kColumnSumNsPerPixel);
+  const double scoring =
+      groups * CeilDivide(scoreItems, threads) *
+      (placementsPerItem * kScoreNsPerPlacement * channels + sumsPerItem * kColumnSumNsPerPixel);
   return transforms + scoring;
 }
 
 // The split with the least estimated time, and that time in `cost` (infinite, and no split,
 // when none fits).
-FftSplit CheapestSplit(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, std::int32_t threads,
-                       std::int32_t channels, bool masked, double& cost) {
+FftSplit CheapestSplit(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
+                       std::int32_t threads, std::int32_t channels, bool masked, double& cost) {
   FftSplit best;
   cost = std::numeric_limits<double>::infinity();
   for (std::int32_t nx = 16; nx <= 1024; nx *= 2) {
@@ -264,7 +273,8 @@ ScanPlan PlanFor(const Search& f, std::int32_t threads) {
   const bool tilesHold = std::isfinite(tileCost);
   const double weighed = tilesHold ? kSplitAgainstTiles * splitCost : splitCost;
   if (weighed < kMargin * plan.estimatedNs)
-    plan.strategy = ScanStrategy::kFftSplit, plan.split = split, plan.tiles = {}, plan.estimatedNs = weighed;
+    plan.strategy = ScanStrategy::kFftSplit, plan.split = split, plan.tiles = {},
+    plan.estimatedNs = weighed;
   return plan;
 }
 
@@ -276,23 +286,26 @@ FftTiles ChooseFftTiles(std::int32_t W, std::int32_t H, std::int32_t w, std::int
   threads = std::max(threads, 1);
   double cost;
   const FftTiles tiles = CheapestTiles(W, H, w, h, threads, channels, maskRuns, cost);
-  return cost < kMargin * IntegerCost(W, H, w, h, threads, kernels, channels, maskRuns) ? tiles : FftTiles{};
+  return cost < kMargin * IntegerCost(W, H, w, h, threads, kernels, channels, maskRuns)
+             ? tiles
+             : FftTiles{};
 }
 
 FftTiles ChooseModeFftTiles(const ModeScanInput& in, std::int32_t threads) {
   const std::int32_t runs =
       in.templ.mask == nullptr ? 0 : static_cast<std::int32_t>(MaskRuns(in.templ).size());
-  return ChooseFftTiles(in.planes[0].width, in.planes[0].height, in.templ.width, in.templ.height, threads,
-                        *in.kernels, in.templ.channels, runs);
+  return ChooseFftTiles(in.planes[0].width, in.planes[0].height, in.templ.width, in.templ.height,
+                        threads, *in.kernels, in.templ.channels, runs);
 }
 
-double EstimateSplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, FftSplit split,
-                       std::int32_t threads) {
+double EstimateSplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
+                       FftSplit split, std::int32_t threads) {
   return SplitNs(W, H, w, h, split, threads, 1, 1, 1, 1);
 }
 
-double EstimateModeSplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, FftSplit split,
-                           std::int32_t threads, std::int32_t channels, bool masked) {
+double EstimateModeSplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
+                           FftSplit split, std::int32_t threads, std::int32_t channels,
+                           bool masked) {
   // Each plane's tile pairs, and with a mask those of the summed squares (one or two parts);
   // each met sub-template the template plane's and, with a mask, the mask's with the plane
   // and with each part of the squares.
@@ -318,7 +331,8 @@ namespace {
 double StrategyNs(const Search& f, const ScanPlan& plan, std::int32_t threads) {
   if (plan.strategy == ScanStrategy::kFftTiles)
     return EstimateFftTilesNs(f.W, f.H, f.w, f.h, plan.tiles, threads, f.channels, f.maskRuns);
-  if (f.channels == 1 && f.maskRuns == 0) return EstimateSplitNs(f.W, f.H, f.w, f.h, plan.split, threads);
+  if (f.channels == 1 && f.maskRuns == 0)
+    return EstimateSplitNs(f.W, f.H, f.w, f.h, plan.split, threads);
   return EstimateModeSplitNs(f.W, f.H, f.w, f.h, plan.split, threads, f.channels, f.maskRuns > 0);
 }
 
@@ -368,10 +382,11 @@ PruneShape ChoosePruneShape(std::int32_t w, std::int32_t h, double threshold) {
   return {std::min(k, h - 1), 1};
 }
 
-double EstimatePrunedScanNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, PruneShape shape,
-                            std::int32_t threads, const MatchKernels& kernels) {
+double EstimatePrunedScanNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
+                            PruneShape shape, std::int32_t threads, const MatchKernels& kernels) {
   const double n = static_cast<double>(w) * h;
-  const double part = (shape.rows + kPruneSurvivors * (h - shape.rows)) / h + kPruneMacsPerPlacement / n;
+  const double part =
+      (shape.rows + kPruneSurvivors * (h - shape.rows)) / h + kPruneMacsPerPlacement / n;
   return part * EstimateIntegerScanNs(W, H, w, h, threads, kernels);
 }
 
@@ -397,18 +412,18 @@ ScanPlan WithPruning(const ScanInput& in, ScanPlan plan, std::int32_t threads) {
 
 ScanPlan PlanGreyScan(const ScanInput& in, std::int32_t threads) {
   // The estimate is the team's, also where fewer threads take the transforms.
-  return WithPruning(
-      in,
-      PlanOnFewestThreads({in.source.width, in.source.height, in.templateWidth, in.templateHeight, 1, 0, in.kernels},
-                          threads),
-      std::max(threads, 1));
+  return WithPruning(in,
+                     PlanOnFewestThreads({in.source.width, in.source.height, in.templateWidth,
+                                          in.templateHeight, 1, 0, in.kernels},
+                                         threads),
+                     std::max(threads, 1));
 }
 
 ScanPlan PlanModeScan(const ModeScanInput& in, std::int32_t threads) {
   const std::int32_t runs =
       in.templ.mask == nullptr ? 0 : static_cast<std::int32_t>(MaskRuns(in.templ).size());
-  return PlanOnFewestThreads({in.planes[0].width, in.planes[0].height, in.templ.width, in.templ.height,
-                              in.templ.channels, runs, in.kernels},
+  return PlanOnFewestThreads({in.planes[0].width, in.planes[0].height, in.templ.width,
+                              in.templ.height, in.templ.channels, runs, in.kernels},
                              threads);
 }
 

@@ -55,8 +55,8 @@ double EstimateIntegerScanNs(std::int32_t W, std::int32_t H, std::int32_t w, std
 // of the mask with each plane and with the squares (whose entries, up to channels x 65,025
 // against the mask's 1, keep the same bound).
 FftTiles ChooseFftTiles(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
-                        std::int32_t threads, const MatchKernels& kernels, std::int32_t channels = 1,
-                        std::int32_t maskRuns = 0);
+                        std::int32_t threads, const MatchKernels& kernels,
+                        std::int32_t channels = 1, std::int32_t maskRuns = 0);
 
 // ChooseFftTiles for the mode scan of `in`: its channels and its mask's runs.
 FftTiles ChooseModeFftTiles(const ModeScanInput& in, std::int32_t threads);
@@ -69,23 +69,25 @@ double EstimateSharedFftTemplateNs(std::int32_t W, std::int32_t H, std::int32_t 
                                    std::int32_t threads);
 
 // The estimated time in nanoseconds of the split scan of a w x h template on a W x H source.
-double EstimateSplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, FftSplit split,
-                       std::int32_t threads);
+double EstimateSplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
+                       FftSplit split, std::int32_t threads);
 
 // The estimated time in nanoseconds of the transform scan on `tiles`, with `channels` planes
 // and a mask of `maskRuns` runs (0: none), as ChooseFftTiles weighs it.
-double EstimateFftTilesNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, FftTiles tiles,
-                          std::int32_t threads, std::int32_t channels = 1, std::int32_t maskRuns = 0);
+double EstimateFftTilesNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
+                          FftTiles tiles, std::int32_t threads, std::int32_t channels = 1,
+                          std::int32_t maskRuns = 0);
 
 // EstimateSplitNs for the mode scan (ScanModesFftSplit) of `channels` planes, masked or not.
-double EstimateModeSplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, FftSplit split,
-                           std::int32_t threads, std::int32_t channels, bool masked);
+double EstimateModeSplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
+                           FftSplit split, std::int32_t threads, std::int32_t channels,
+                           bool masked);
 
 // The pruned integer scan's shape for a w x h template at `threshold` (rows 0: none), and its
 // estimated time in nanoseconds for `threads` threads with `kernels`.
 PruneShape ChoosePruneShape(std::int32_t w, std::int32_t h, double threshold);
-double EstimatePrunedScanNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, PruneShape shape,
-                            std::int32_t threads, const MatchKernels& kernels);
+double EstimatePrunedScanNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
+                            PruneShape shape, std::int32_t threads, const MatchKernels& kernels);
 
 // The split with the least estimated time for `threads` threads, or none when the integer
 // scan with `kernels` is estimated faster, no split fits, or the template fits one transform

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <new>
 
-extern "C" void* imgseek_resize_malloc(std::size_t size) { return ::operator new(size, std::nothrow); }
+extern "C" void* imgseek_resize_malloc(std::size_t size) {
+  return ::operator new(size, std::nothrow);
+}
 extern "C" void imgseek_resize_free(void* block) { ::operator delete(block); }
 
 namespace imgseek {
@@ -16,8 +18,8 @@ std::int32_t ScaledSide(std::int32_t side, double factor) {
   return static_cast<std::int32_t>(std::max(1.0, scaled));
 }
 
-bool ResizePlane(const std::uint8_t* in, std::int32_t w, std::int32_t h, std::int32_t ow, std::int32_t oh,
-                 std::vector<std::uint8_t>& out) {
+bool ResizePlane(const std::uint8_t* in, std::int32_t w, std::int32_t h, std::int32_t ow,
+                 std::int32_t oh, std::vector<std::uint8_t>& out) {
   out.resize(static_cast<std::size_t>(ow) * static_cast<std::size_t>(oh));
   if (ow == w && oh == h) {
     std::copy(in, in + out.size(), out.begin());

@@ -14,7 +14,7 @@ std::int32_t ScaledSide(std::int32_t side, double factor);
 // `in` (packed w x h) resized to packed ow x oh in `out`. A size equal to the input's is the
 // input itself: the filter would still blur at a ratio of 1. False when the resizer could not
 // have its working storage. Throws std::bad_alloc (`out`).
-bool ResizePlane(const std::uint8_t* in, std::int32_t w, std::int32_t h, std::int32_t ow, std::int32_t oh,
-                 std::vector<std::uint8_t>& out);
+bool ResizePlane(const std::uint8_t* in, std::int32_t w, std::int32_t h, std::int32_t ow,
+                 std::int32_t oh, std::vector<std::uint8_t>& out);
 
 }  // namespace imgseek

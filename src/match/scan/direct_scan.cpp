@@ -6,12 +6,12 @@
 
 #include "base/thread_team.h"
 #include "match/core/band_scan.h"
+#include "match/core/score_window.h"
 #include "match/kernels/column_sums.h"
 #include "match/kernels/correlation_rows.h"
 #include "match/kernels/lane_window_sums.h"
-#include "match/kernels/score_filter.h"
 #include "match/kernels/match_kernels.h"
-#include "match/core/score_window.h"
+#include "match/kernels/score_filter.h"
 
 namespace imgseek {
 namespace {
@@ -58,8 +58,8 @@ ScanPlan MakePlan(const ScanInput& in, int team, PruneShape prune) {
   plan.pairCount = tileBlocks * kBlockOutputs + tapColumns * plan.tapsPerRow - 1;
   plan.pairStride = (plan.pairCount + 7) / 8 * 8;
   // Pruning drops placements below the threshold unscored, so not where the best is asked for.
-  if (plan.lanes && in.best == nullptr && prune.rows > 0 && prune.rows < plan.h && in.threshold > 0 &&
-      std::isfinite(in.threshold)) {
+  if (plan.lanes && in.best == nullptr && prune.rows > 0 && prune.rows < plan.h &&
+      in.threshold > 0 && std::isfinite(in.threshold)) {
     plan.bound = PartialBound(in.templatePixels, plan.w, plan.h, in.stats, in.threshold, prune.rows,
                               plan.bytes ? 128 : 0, prune.strips);
     if (plan.bound.on) plan.pruneRows = prune.rows;
@@ -77,7 +77,8 @@ ScanPlan MakePlan(const ScanInput& in, int team, PruneShape prune) {
           const std::uint32_t v = plan.bytes ? static_cast<std::uint8_t>(t[c] - 128) : t[c];
           tap |= v << (plan.bytes ? 8 * j : 16 * j);
         }
-        plan.taps[static_cast<std::size_t>(r) * plan.tapsPerRow + k] = static_cast<std::int32_t>(tap);
+        plan.taps[static_cast<std::size_t>(r) * plan.tapsPerRow + k] =
+            static_cast<std::int32_t>(tap);
       }
     }
   }
@@ -101,7 +102,7 @@ struct Workspace {
   std::vector<LaneWindowSums> endLanes;
   std::vector<std::vector<std::int32_t>> endSums;
   std::vector<std::int32_t> endSquares;
-  std::vector<std::uint8_t> active;  // per block of each row: some placement is not flat
+  std::vector<std::uint8_t> active;        // per block of each row: some placement is not flat
   std::vector<std::uint8_t> eitherActive;  // per block: active in one of the two rows
   std::ptrdiff_t rowStride;
 
@@ -155,24 +156,26 @@ bool PrunedDots(const ScanPlan& plan, const MatchKernels& kernels, std::int32_t 
   const std::int32_t k = plan.pruneRows, h = plan.h;
   const std::int32_t* pairs = ws.pairs.data() + yi * plan.pairStride;
   const std::int32_t* restPairs = pairs + k * plan.pairStride;
-  const std::int32_t* restTaps = plan.taps.data() + static_cast<std::ptrdiff_t>(k) * plan.tapsPerRow;
+  const std::int32_t* restTaps =
+      plan.taps.data() + static_cast<std::ptrdiff_t>(k) * plan.tapsPerRow;
   // The byte dot products put back 128 S from the sums they are given: none for the partial
   // term (its taps keep t - 128, as the bound knows), the whole window's for the rest, so that
   // the two add up to the unpruned dots.
   if (plan.bytes)
-    kernels.correlateBytes(pairs, plan.pairStride, plan.taps.data(), plan.tapsPerRow, k, ws.eitherActive.data(),
-                           blocks, rows, ws.zeros.data(), ws.partDots.data(), ws.rowStride);
+    kernels.correlateBytes(pairs, plan.pairStride, plan.taps.data(), plan.tapsPerRow, k,
+                           ws.eitherActive.data(), blocks, rows, ws.zeros.data(),
+                           ws.partDots.data(), ws.rowStride);
   else
-    kernels.correlate(pairs, plan.pairStride, plan.taps.data(), plan.tapsPerRow, k, ws.eitherActive.data(), blocks,
-                      rows, ws.partDots.data(), ws.rowStride);
+    kernels.correlate(pairs, plan.pairStride, plan.taps.data(), plan.tapsPerRow, k,
+                      ws.eitherActive.data(), blocks, rows, ws.partDots.data(), ws.rowStride);
   bool any = false;
   for (std::int32_t i = 0; i < rows; ++i) {
     const std::ptrdiff_t o = i * ws.rowStride;
     const std::int32_t* ends[kMaxStrips];
     for (std::size_t j = 0; j < ws.endSums.size(); ++j) ends[j] = ws.endSums[j].data() + o;
-    kernels.partialBound(plan.bound, ws.laneSums.data() + o, ws.laneSquares.data() + o, ws.partSums.data() + o,
-                         ws.partSquares.data() + o, ws.partDots.data() + o, ends, tileColumns,
-                         ws.active.data() + i * blocks);
+    kernels.partialBound(plan.bound, ws.laneSums.data() + o, ws.laneSquares.data() + o,
+                         ws.partSums.data() + o, ws.partSquares.data() + o, ws.partDots.data() + o,
+                         ends, tileColumns, ws.active.data() + i * blocks);
   }
   for (std::int32_t b = 0; b < blocks; ++b) {
     ws.eitherActive[b] = ws.active[b] | (rows == 2 ? ws.active[blocks + b] : 0);
@@ -180,11 +183,12 @@ bool PrunedDots(const ScanPlan& plan, const MatchKernels& kernels, std::int32_t 
   }
   if (!any) return false;
   if (plan.bytes)
-    kernels.correlateBytes(restPairs, plan.pairStride, restTaps, plan.tapsPerRow, h - k, ws.eitherActive.data(),
-                           blocks, rows, ws.laneSums.data(), ws.restDots.data(), ws.rowStride);
+    kernels.correlateBytes(restPairs, plan.pairStride, restTaps, plan.tapsPerRow, h - k,
+                           ws.eitherActive.data(), blocks, rows, ws.laneSums.data(),
+                           ws.restDots.data(), ws.rowStride);
   else
-    kernels.correlate(restPairs, plan.pairStride, restTaps, plan.tapsPerRow, h - k, ws.eitherActive.data(), blocks,
-                      rows, ws.restDots.data(), ws.rowStride);
+    kernels.correlate(restPairs, plan.pairStride, restTaps, plan.tapsPerRow, h - k,
+                      ws.eitherActive.data(), blocks, rows, ws.restDots.data(), ws.rowStride);
   // The two parts of a lane's sum add up modulo 2^32 to the unpruned dot, which is below 2^31.
   for (std::int32_t i = 0; i < rows; ++i) {
     const std::uint8_t* active = ws.active.data() + i * blocks;
@@ -193,8 +197,9 @@ bool PrunedDots(const ScanPlan& plan, const MatchKernels& kernels, std::int32_t 
       const std::ptrdiff_t first = i * ws.rowStride + b * kBlockOutputs;
       const std::int32_t count = std::min(kBlockOutputs, tileColumns - b * kBlockOutputs);
       for (std::int32_t x = 0; x < count; ++x)
-        ws.dots[first + x] = static_cast<std::int32_t>(static_cast<std::uint32_t>(ws.partDots[first + x]) +
-                                                       static_cast<std::uint32_t>(ws.restDots[first + x]));
+        ws.dots[first + x] =
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(ws.partDots[first + x]) +
+                                      static_cast<std::uint32_t>(ws.restDots[first + x]));
     }
   }
   return true;
@@ -203,7 +208,8 @@ bool PrunedDots(const ScanPlan& plan, const MatchKernels& kernels, std::int32_t 
 // Scores the placements of rows y0 .. y0 + bandRows - 1 in columns x0 .. x0 + tileColumns - 1
 // and appends those reaching the threshold, in increasing y then x.
 void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::int32_t bandRows,
-              std::int32_t x0, Workspace& ws, std::vector<MatchCandidate>& local, BestPlacement* best) {
+              std::int32_t x0, Workspace& ws, std::vector<MatchCandidate>& local,
+              BestPlacement* best) {
   const MatchKernels& kernels = *in.kernels;
   const std::int32_t W = plan.W, w = plan.w, h = plan.h;
   const std::ptrdiff_t stride = in.source.stride;
@@ -217,7 +223,8 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
   const std::int32_t k = plan.pruneRows;
   const std::int32_t ends = k > 0 ? plan.bound.strips - 1 : 0;
   if (k > 0) ws.partLane.Start(top, stride, span, k);
-  for (std::int32_t j = 0; j < ends; ++j) ws.endLanes[j].Start(top, stride, span, plan.bound.stripEnds[j]);
+  for (std::int32_t j = 0; j < ends; ++j)
+    ws.endLanes[j].Start(top, stride, span, plan.bound.stripEnds[j]);
   if (plan.lanes) ws.lane.Start(top, stride, span, h);
   else StartColumnSums(top, stride, span, h, colSum, colSq);
   if (plan.lanes) {
@@ -230,7 +237,8 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
         const std::uint8_t* ahead = top + static_cast<std::ptrdiff_t>(i + 2) * stride;
         for (std::int32_t o = 0; o < span; o += 64) __builtin_prefetch(ahead + o);
       }
-      pack(top + static_cast<std::ptrdiff_t>(i) * stride, W - x0, plan.pairCount, ws.pairs.data() + i * plan.pairStride);
+      pack(top + static_cast<std::ptrdiff_t>(i) * stride, W - x0, plan.pairCount,
+           ws.pairs.data() + i * plan.pairStride);
     }
   }
 
@@ -242,7 +250,8 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
     std::memset(active, 0, static_cast<std::size_t>(blocks));
     if (plan.lanes) {
       if (yi > 0) ws.lane.Slide(kernels, top, stride, span, h, yi);
-      ws.lane.Row(kernels, w, tileColumns, static_cast<std::int32_t>(n), ws.laneSums.data() + slot * ws.rowStride,
+      ws.lane.Row(kernels, w, tileColumns, static_cast<std::int32_t>(n),
+                  ws.laneSums.data() + slot * ws.rowStride,
                   ws.laneSquares.data() + slot * ws.rowStride, active);
       if (k > 0) {
         if (yi > 0) ws.partLane.Slide(kernels, top, stride, span, k, yi);
@@ -251,7 +260,8 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
         for (std::int32_t j = 0; j < ends; ++j) {
           const std::int32_t rowsJ = plan.bound.stripEnds[j];
           if (yi > 0) ws.endLanes[j].Slide(kernels, top, stride, span, rowsJ, yi);
-          ws.endLanes[j].Row(kernels, w, tileColumns, w * rowsJ, ws.endSums[j].data() + slot * ws.rowStride,
+          ws.endLanes[j].Row(kernels, w, tileColumns, w * rowsJ,
+                             ws.endSums[j].data() + slot * ws.rowStride,
                              ws.endSquares.data() + slot * ws.rowStride, nullptr);
         }
       }
@@ -282,15 +292,16 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
     // The flags are done with once the row's dots are in: they now keep the blocks to score.
     std::uint8_t* active = ws.active.data() + slot * blocks;
     if (filter.on)
-      kernels.mayReach(filter, ws.laneSums.data() + o, ws.laneSquares.data() + o, ws.dots.data() + o,
-                       tileColumns, active);
+      kernels.mayReach(filter, ws.laneSums.data() + o, ws.laneSquares.data() + o,
+                       ws.dots.data() + o, tileColumns, active);
     for (std::int32_t b = 0; b < blocks; ++b) {
       if (!active[b]) continue;
       const std::int32_t first = b * kBlockOutputs;
       const std::int32_t count = std::min(kBlockOutputs, tileColumns - first);
       double* scores = ws.scores.data() + o;
-      ScoreLaneBlock(kernels.score, ws.laneSums.data() + o + first, ws.laneSquares.data() + o + first,
-                     ws.dots.data() + o + first, count, in.stats, scores + first);
+      ScoreLaneBlock(kernels.score, ws.laneSums.data() + o + first,
+                     ws.laneSquares.data() + o + first, ws.dots.data() + o + first, count, in.stats,
+                     scores + first);
       for (std::int32_t x = first; x < first + count; ++x)
         if (scores[x] >= in.threshold) local.push_back({x0 + x, y, scores[x]});
       if (best != nullptr)
@@ -330,9 +341,9 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
     if (k > 0) {
       if (!PrunedDots(plan, kernels, yi, rows, blocks, tileColumns, ws)) continue;
     } else if (plan.bytes)
-      kernels.correlateBytes(ws.pairs.data() + yi * plan.pairStride, plan.pairStride, plan.taps.data(),
-                             plan.tapsPerRow, h, ws.eitherActive.data(), blocks, rows, ws.laneSums.data(),
-                             ws.dots.data(), ws.rowStride);
+      kernels.correlateBytes(ws.pairs.data() + yi * plan.pairStride, plan.pairStride,
+                             plan.taps.data(), plan.tapsPerRow, h, ws.eitherActive.data(), blocks,
+                             rows, ws.laneSums.data(), ws.dots.data(), ws.rowStride);
     else
       kernels.correlate(ws.pairs.data() + yi * plan.pairStride, plan.pairStride, plan.taps.data(),
                         plan.tapsPerRow, h, ws.eitherActive.data(), blocks, rows, ws.dots.data(),
@@ -355,8 +366,10 @@ bool ScanDirect(const ScanInput& in, std::vector<MatchCandidate>& candidates, Pr
   const std::int32_t bands = (plan.rows + plan.bandRows - 1) / plan.bandRows;
   return ScanBandsOnTeam<Workspace>(
       bands, team, plan.columns > kTileOutputs, [&] { return Workspace(plan); },
-      [&](std::int32_t band, Workspace& ws, std::vector<MatchCandidate>& bandFinds, BestPlacement* best) {
-        const std::int32_t y0 = band * plan.bandRows, bandRows = std::min(plan.bandRows, plan.rows - y0);
+      [&](std::int32_t band, Workspace& ws, std::vector<MatchCandidate>& bandFinds,
+          BestPlacement* best) {
+        const std::int32_t y0 = band * plan.bandRows,
+                           bandRows = std::min(plan.bandRows, plan.rows - y0);
         for (std::int32_t x0 = 0; x0 < plan.columns; x0 += kTileOutputs)
           ScanTile(in, plan, y0, bandRows, x0, ws, bandFinds, best);
       },

@@ -18,6 +18,7 @@ namespace imgseek {
 // dropped: the same finds, bit for bit (prune.strips: how many strips of the other rows the
 // bound reads). Otherwise (and with k = 0) every placement is
 // scored.
-bool ScanDirect(const ScanInput& input, std::vector<MatchCandidate>& candidates, PruneShape prune = {});
+bool ScanDirect(const ScanInput& input, std::vector<MatchCandidate>& candidates,
+                PruneShape prune = {});
 
 }  // namespace imgseek

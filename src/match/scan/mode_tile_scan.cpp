@@ -68,11 +68,11 @@ namespace {
 
 class TileScan {
  public:
-  TileScan(const ModeScanInput& in, const ModePlan& p, ModeWorkspace& ws, std::int32_t y0, std::int32_t bandRows,
-           std::int32_t x0, std::int32_t columns, ModeCross cross)
+  TileScan(const ModeScanInput& in, const ModePlan& p, ModeWorkspace& ws, std::int32_t y0,
+           std::int32_t bandRows, std::int32_t x0, std::int32_t columns, ModeCross cross)
       : in_(in), p_(p), ws_(ws), cross_(cross), y0_(y0), bandRows_(bandRows), x0_(x0),
-        tileColumns_(columns),
-        blocks_((tileColumns_ + kBlockOutputs - 1) / kBlockOutputs), span_(tileColumns_ + p.w - 1) {}
+        tileColumns_(columns), blocks_((tileColumns_ + kBlockOutputs - 1) / kBlockOutputs),
+        span_(tileColumns_ + p.w - 1) {}
 
   void Run(std::vector<MatchCandidate>& local, BestPlacement* best) {
     if (cross_.squares == nullptr) {
@@ -89,7 +89,8 @@ class TileScan {
     }
     for (std::int32_t c = 0; c < p_.C; ++c)
       for (std::int32_t i = 0; i < bandRows_ + p_.h - 1; ++i)
-        in_.kernels->pair(in_.planes[c].Row(y0_ + i) + x0_, p_.W - x0_, p_.pairCount, PairsOf(c, i));
+        in_.kernels->pair(in_.planes[c].Row(y0_ + i) + x0_, p_.W - x0_, p_.pairCount,
+                          PairsOf(c, i));
     for (std::int32_t yi = 0; yi < bandRows_; yi += 2) {
       const std::int32_t rows = std::min(2, bandRows_ - yi);
       for (std::int32_t i = 0; i < rows; ++i) PrepareRow(yi + i, i);
@@ -100,7 +101,8 @@ class TileScan {
       }
       if (!any) continue;
       for (std::int32_t c = 0; c < p_.C; ++c)
-        in_.kernels->correlate(PairsOf(c, yi), p_.pairStride, p_.taps.data() + static_cast<std::size_t>(c) * p_.h * p_.tapsPerRow,
+        in_.kernels->correlate(PairsOf(c, yi), p_.pairStride,
+                               p_.taps.data() + static_cast<std::size_t>(c) * p_.h * p_.tapsPerRow,
                                p_.tapsPerRow, p_.h, ws_.either.data(), blocks_, rows,
                                ws_.dots.data() + c * 2 * ws_.rowStride, ws_.rowStride);
       for (std::int32_t i = 0; i < rows; ++i) CollectRow(y0_ + yi + i, i, local, best);
@@ -109,7 +111,8 @@ class TileScan {
 
  private:
   std::int32_t* PairsOf(std::int32_t c, std::int32_t i) {
-    return ws_.pairs.data() + (static_cast<std::ptrdiff_t>(c) * ws_.bandSourceRows + i) * p_.pairStride;
+    return ws_.pairs.data() +
+           (static_cast<std::ptrdiff_t>(c) * ws_.bandSourceRows + i) * p_.pairStride;
   }
   double* SumsOf(std::int32_t slot, std::int32_t c) {
     return ws_.sums.data() + (static_cast<std::ptrdiff_t>(slot) * p_.C + c) * ws_.rowStride;
@@ -123,7 +126,9 @@ class TileScan {
       std::fill(q, q + span_ + 1, 0);
       for (std::int32_t c = 0; c < p_.C; ++c) {
         const std::uint8_t* row = in_.planes[c].Row(y0_ + i) + x0_;
-        std::int64_t* s = ws_.prefix.data() + (static_cast<std::ptrdiff_t>(c) * ws_.bandSourceRows + i) * ws_.prefixStride;
+        std::int64_t* s =
+            ws_.prefix.data() +
+            (static_cast<std::ptrdiff_t>(c) * ws_.bandSourceRows + i) * ws_.prefixStride;
         std::int64_t run = 0, runSq = 0;
         s[0] = 0;
         for (std::int32_t k = 0; k < span_; ++k) {
@@ -183,7 +188,9 @@ class TileScan {
       for (const MaskRun& run : p_.runs) {
         const std::ptrdiff_t row = yi + run.row;
         for (std::int32_t c = 0; c < p_.C; ++c) {
-          const std::int64_t* s = ws_.prefix.data() + (static_cast<std::ptrdiff_t>(c) * ws_.bandSourceRows + row) * ws_.prefixStride;
+          const std::int64_t* s =
+              ws_.prefix.data() +
+              (static_cast<std::ptrdiff_t>(c) * ws_.bandSourceRows + row) * ws_.prefixStride;
           std::int64_t* a = acc + static_cast<std::ptrdiff_t>(c) * p_.tile;
           for (std::int32_t x = 0; x < tileColumns_; ++x) a[x] += s[x + run.end] - s[x + run.start];
         }
@@ -224,7 +231,8 @@ class TileScan {
     // ModeSpread2's operations, in loops the compiler can vectorise.
     const double* s0 = SumsOf(slot, 0);
     if (p_.C == 1) {
-      for (std::int32_t x = 0; x < tileColumns_; ++x) spreads[x] = squares[x] - s0[x] * s0[x] / in_.stats.n;
+      for (std::int32_t x = 0; x < tileColumns_; ++x)
+        spreads[x] = squares[x] - s0[x] * s0[x] / in_.stats.n;
     } else {
       const double* s1 = SumsOf(slot, 1);
       const double* s2 = SumsOf(slot, 2);
@@ -247,8 +255,8 @@ class TileScan {
     const double* sums[kMaxChannels] = {};
     for (std::int32_t c = 0; c < p_.C; ++c) sums[c] = SumsOf(slot, c) + first;
     double* scores = ws_.scores.data() + row + first;
-    in_.kernels->modeScore(sums, p_.C, ws_.spreads.data() + row + first, ws_.cross.data() + row + first,
-                           last - first, in_.stats, scores);
+    in_.kernels->modeScore(sums, p_.C, ws_.spreads.data() + row + first,
+                           ws_.cross.data() + row + first, last - first, in_.stats, scores);
     for (std::int32_t x = 0; x < last - first; ++x)
       if (scores[x] >= in_.threshold) local.push_back({x0_ + first + x, y, scores[x]});
     if (best != nullptr)
@@ -263,17 +271,20 @@ class TileScan {
     return ModeScoreFromSpread(s, v, d, p_.C, in_.stats);
   }
 
-  void CollectRow(std::int32_t y, std::int32_t slot, std::vector<MatchCandidate>& local, BestPlacement* best) {
+  void CollectRow(std::int32_t y, std::int32_t slot, std::vector<MatchCandidate>& local,
+                  BestPlacement* best) {
     const std::uint8_t* active = ws_.active.data() + slot * p_.blocksMax;
     for (std::int32_t b = 0; b < blocks_; ++b) {
       if (!active[b]) continue;
-      const std::int32_t first = b * kBlockOutputs, last = std::min(tileColumns_, first + kBlockOutputs);
+      const std::int32_t first = b * kBlockOutputs,
+                         last = std::min(tileColumns_, first + kBlockOutputs);
       double* cross = ws_.cross.data() + slot * ws_.rowStride;
       for (std::int32_t x = first; x < last; ++x) {
         // Each channel's cross term is below 2^31 and their sum below 2^33: exact in a double.
         double d = 0;
         for (std::int32_t c = 0; c < p_.C; ++c)
-          d += static_cast<double>(ws_.dots[(static_cast<std::ptrdiff_t>(c) * 2 + slot) * ws_.rowStride + x]);
+          d += static_cast<double>(
+              ws_.dots[(static_cast<std::ptrdiff_t>(c) * 2 + slot) * ws_.rowStride + x]);
         cross[x] = d;
       }
       ScoreSpan(y, slot, first, last, local, best);
@@ -289,7 +300,8 @@ class TileScan {
         if (ws_.spreads[x] <= kVarianceFloor) continue;
         std::int64_t d = 0;
         for (std::int32_t c = 0; c < p_.C; ++c)
-          d += in_.kernels->dot(in_.planes[c].Row(y), in_.templ.planes[c], p_.w, p_.h, in_.planes[c].stride, x0_ + x);
+          d += in_.kernels->dot(in_.planes[c].Row(y), in_.templ.planes[c], p_.w, p_.h,
+                                in_.planes[c].stride, x0_ + x);
         const double score = ScoreAt(0, x, static_cast<double>(d));
         if (score >= in_.threshold) local.push_back({x0_ + x, y, score});
         if (best != nullptr) best->Offer(x0_ + x, y, score);
@@ -335,11 +347,13 @@ bool ScanModesDirect(const ModeScanInput& in, std::vector<MatchCandidate>& candi
   const std::int32_t bands = (plan.rows + kModeBandRows - 1) / kModeBandRows;
   return ScanBandsOnTeam<ModeWorkspace>(
       bands, team, plan.columns > kModeTileOutputs, [&] { return ModeWorkspace(plan); },
-      [&](std::int32_t band, ModeWorkspace& ws, std::vector<MatchCandidate>& bandFinds, BestPlacement* best) {
-        const std::int32_t y0 = band * kModeBandRows, bandRows = std::min(kModeBandRows, plan.rows - y0);
+      [&](std::int32_t band, ModeWorkspace& ws, std::vector<MatchCandidate>& bandFinds,
+          BestPlacement* best) {
+        const std::int32_t y0 = band * kModeBandRows,
+                           bandRows = std::min(kModeBandRows, plan.rows - y0);
         for (std::int32_t x0 = 0; x0 < plan.columns; x0 += kModeTileOutputs)
-          ScanModeTile(in, plan, ws, y0, bandRows, x0, std::min(kModeTileOutputs, plan.columns - x0), {},
-                       bandFinds, best);
+          ScanModeTile(in, plan, ws, y0, bandRows, x0,
+                       std::min(kModeTileOutputs, plan.columns - x0), {}, bandFinds, best);
       },
       in.best, candidates);
 }

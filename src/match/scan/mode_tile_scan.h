@@ -25,8 +25,8 @@ constexpr std::int32_t kModeTileOutputs = 512;
 
 struct ModePlan {
   std::int32_t W, H, w, h, C;
-  std::int32_t rows, columns;   // placements per column and per row
-  bool lanes;                   // cross terms from the kernels across placements
+  std::int32_t rows, columns;  // placements per column and per row
+  bool lanes;                  // cross terms from the kernels across placements
   bool masked;
   std::int32_t tapsPerRow, pairCount;
   std::ptrdiff_t pairStride;
@@ -41,21 +41,21 @@ ModePlan MakeModePlan(const ModeScanInput& in, bool kernelCross);
 
 // One thread's storage. Placement rows are scored two at a time ("slots").
 struct ModeWorkspace {
-  std::ptrdiff_t rowStride;   // entries per slot row
+  std::ptrdiff_t rowStride;  // entries per slot row
   std::ptrdiff_t prefixStride;
   std::int32_t bandSourceRows;
-  std::vector<std::int32_t> pairs;       // [c][band source row][pairStride]
-  std::vector<std::int64_t> colSum;      // [c][span]: without a mask
-  std::vector<std::int64_t> colSq;       // [span], over all channels
-  std::vector<std::int64_t> prefix;      // [c][band source row][span + 1]: with a mask
-  std::vector<std::int64_t> prefixSq;    // [band source row][span + 1], over all channels
-  std::vector<std::int64_t> acc;         // [C + 1][tile]: window sums of a row under the mask
-  std::vector<double> sums;              // [slot][c][rowStride]
+  std::vector<std::int32_t> pairs;     // [c][band source row][pairStride]
+  std::vector<std::int64_t> colSum;    // [c][span]: without a mask
+  std::vector<std::int64_t> colSq;     // [span], over all channels
+  std::vector<std::int64_t> prefix;    // [c][band source row][span + 1]: with a mask
+  std::vector<std::int64_t> prefixSq;  // [band source row][span + 1], over all channels
+  std::vector<std::int64_t> acc;       // [C + 1][tile]: window sums of a row under the mask
+  std::vector<double> sums;            // [slot][c][rowStride]
   std::vector<double> squares, spreads, scores;  // [slot][rowStride]
-  std::vector<double> cross;             // [slot][rowStride]: the cross terms being scored
-  std::vector<std::int32_t> dots;        // [c][slot][rowStride]
-  std::vector<std::uint8_t> active;      // [slot][block]
-  std::vector<std::uint8_t> either;      // [block]
+  std::vector<double> cross;                     // [slot][rowStride]: the cross terms being scored
+  std::vector<std::int32_t> dots;                // [c][slot][rowStride]
+  std::vector<std::uint8_t> active;              // [slot][block]
+  std::vector<std::uint8_t> either;              // [block]
 
   explicit ModeWorkspace(const ModePlan& p);
 };

@@ -57,7 +57,8 @@ Extent KeptBits::ExtentOf(const std::vector<MatchCandidate>& candidates) {
   return e;
 }
 
-bool KeptBits::Fits(const Extent& e, std::size_t count, std::int32_t w, std::int32_t h, double overlapRatio) {
+bool KeptBits::Fits(const Extent& e, std::size_t count, std::int32_t w, std::int32_t h,
+                    double overlapRatio) {
   const std::int32_t reachX = Reach(w, overlapRatio), reachY = Reach(h, overlapRatio);
   if (2 * static_cast<std::int64_t>(reachX) + 1 > kMaxReachBits ||
       2 * static_cast<std::int64_t>(reachY) + 1 > kMaxReachBits)
@@ -75,7 +76,9 @@ KeptBits::KeptBits(const Extent& e, std::int32_t w, std::int32_t h, double overl
     : reachX_(Reach(w, overlapRatio)), reachY_(Reach(h, overlapRatio)) {
   originX_ = e.minX - reachX_, originY_ = e.minY - reachY_;
   stride_ = RowBytes(e, reachX_);
-  bits_.assign(static_cast<std::size_t>(stride_ * (e.maxY - e.minY + 1 + 2 * static_cast<std::int64_t>(reachY_))), 0);
+  bits_.assign(static_cast<std::size_t>(
+                   stride_ * (e.maxY - e.minY + 1 + 2 * static_cast<std::int64_t>(reachY_))),
+               0);
   // Whether a kept candidate suppresses another depends only on their offsets: the overlap
   // test itself, asked once for every offset of the neighbourhood, gives the bits it sets.
   const double area = static_cast<double>(w * h);
@@ -83,7 +86,8 @@ KeptBits::KeptBits(const Extent& e, std::int32_t w, std::int32_t h, double overl
     std::uint64_t row = 0;
     for (std::int32_t dx = -reachX_; dx <= reachX_; ++dx) {
       const MatchCandidate placement{dx, dy, 0.0};
-      if (Suppresses(0, 0, placement, w, h, area, overlapRatio)) row |= std::uint64_t{1} << (dx + reachX_);
+      if (Suppresses(0, 0, placement, w, h, area, overlapRatio))
+        row |= std::uint64_t{1} << (dx + reachX_);
     }
     takenAway_.push_back(row);
   }

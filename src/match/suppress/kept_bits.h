@@ -26,7 +26,8 @@ class KeptBits {
 
   // Whether the map serves `count` candidates within `extent` (count > 0): a neighbourhood of
   // at most kMaxReachBits a row and a map no larger than the grid's storage for them.
-  static bool Fits(const Extent& extent, std::size_t count, std::int32_t w, std::int32_t h, double overlapRatio);
+  static bool Fits(const Extent& extent, std::size_t count, std::int32_t w, std::int32_t h,
+                   double overlapRatio);
 
   // Throws std::bad_alloc. Only where Fits holds.
   KeptBits(const Extent& extent, std::int32_t w, std::int32_t h, double overlapRatio);
@@ -35,9 +36,12 @@ class KeptBits {
   // One bit, set by Add.
   bool Conflicts(const MatchCandidate& c) const {
     const std::int64_t bit = c.x - originX_;
-    return (bits_[static_cast<std::size_t>((c.y - originY_) * stride_ + (bit >> 3))] >> (bit & 7) & 1) != 0;
+    return (bits_[static_cast<std::size_t>((c.y - originY_) * stride_ + (bit >> 3))] >> (bit & 7) &
+            1) != 0;
   }
-  bool Conflicts(const MatchCandidate& c, std::int32_t, std::int32_t, double, double) const { return Conflicts(c); }
+  bool Conflicts(const MatchCandidate& c, std::int32_t, std::int32_t, double, double) const {
+    return Conflicts(c);
+  }
   // Marks the placements that `c`, now kept, takes away.
   void Add(const MatchCandidate& c);
 

@@ -40,7 +40,8 @@ struct OrderKey {
     std::memcpy(&bits, &normal, sizeof bits);
     const std::uint64_t ascending = (bits & kSign) != 0 ? ~bits : bits | kSign;
     score = ~ascending;
-    position = static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.y)) << 32 | static_cast<std::uint32_t>(c.x);
+    position = static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.y)) << 32 |
+               static_cast<std::uint32_t>(c.x);
   }
   MatchCandidate Candidate() const {
     const std::uint64_t ascending = ~score;
@@ -199,7 +200,8 @@ bool SortOnTeam(std::vector<MatchCandidate>& candidates, std::int32_t team) {
 
 void SortByScore(std::vector<MatchCandidate>& candidates, std::int32_t team) {
   const std::size_t n = candidates.size();
-  if (team > 1 && n >= kMinParallelSort && n <= kMaxParallelSort && SortOnTeam(candidates, team)) return;
+  if (team > 1 && n >= kMinParallelSort && n <= kMaxParallelSort && SortOnTeam(candidates, team))
+    return;
   if (n <= kMaxParallelSort && SortAsKeys(candidates)) return;
   std::sort(candidates.begin(), candidates.end(), Before);
 }

@@ -31,7 +31,8 @@ class KeptGrid {
       columns_ = (extent.maxX - extent.minX) / cellW_ + 1;
       rows_ = (extent.maxY - extent.minY) / cellH_ + 1;
       if (columns_ <= limit && rows_ <= limit && columns_ * rows_ <= limit) break;
-      if (columns_ > rows_) cellW_ *= 2; else cellH_ *= 2;
+      if (columns_ > rows_) cellW_ *= 2;
+      else cellH_ *= 2;
     }
     cells_.assign(static_cast<std::size_t>(columns_ * rows_), Cell{});
   }
@@ -41,7 +42,8 @@ class KeptGrid {
                  double overlapRatio) const {
     const std::int64_t cx = Column(c), cy = Row(c);
     const std::int64_t x0 = std::max<std::int64_t>(cx - 1, 0), x1 = std::min(cx + 1, columns_ - 1);
-    for (std::int64_t gy = std::max<std::int64_t>(cy - 1, 0); gy <= std::min(cy + 1, rows_ - 1); ++gy) {
+    for (std::int64_t gy = std::max<std::int64_t>(cy - 1, 0); gy <= std::min(cy + 1, rows_ - 1);
+         ++gy) {
       for (std::int64_t gx = x0; gx <= x1; ++gx) {
         const Cell& cell = cells_[static_cast<std::size_t>(gy * columns_ + gx)];
         for (std::int32_t k = 0; k < cell.count && k < kSlots; ++k)
@@ -106,7 +108,8 @@ void Walk(std::vector<MatchCandidate>& sorted, Kept& kept, std::int32_t w, std::
 
 // A share can never exceed 1, so a ratio of 1 or more drops nothing; nor does a rectangle
 // without area share any pixel.
-bool DropsNothing(const std::vector<MatchCandidate>& sorted, std::int32_t w, std::int32_t h, double overlapRatio) {
+bool DropsNothing(const std::vector<MatchCandidate>& sorted, std::int32_t w, std::int32_t h,
+                  double overlapRatio) {
   return sorted.empty() || overlapRatio >= 1.0 || w <= 0 || h <= 0;
 }
 
@@ -148,8 +151,9 @@ void SuppressSortedInPlace(std::vector<MatchCandidate>& sorted, std::int32_t w, 
   Walk(sorted, grid, w, h, overlapRatio);
 }
 
-std::vector<MatchCandidate> SuppressOverlaps(std::vector<MatchCandidate>& candidates, std::int32_t w,
-                                             std::int32_t h, double overlapRatio, std::int32_t team) {
+std::vector<MatchCandidate> SuppressOverlaps(std::vector<MatchCandidate>& candidates,
+                                             std::int32_t w, std::int32_t h, double overlapRatio,
+                                             std::int32_t team) {
   SortByScore(candidates, team);
   SuppressSortedInPlace(candidates, w, h, overlapRatio);
   return std::move(candidates);

@@ -12,8 +12,9 @@ namespace imgseek {
 // Sorts `candidates` by score, best first, and walks them in that order, keeping each one that
 // no kept candidate overlaps by more than `overlapRatio` of the w x h template's area.
 // Returns the kept candidates, best first, in the candidates' own storage (which it takes).
-std::vector<MatchCandidate> SuppressOverlaps(std::vector<MatchCandidate>& candidates, std::int32_t w,
-                                             std::int32_t h, double overlapRatio, std::int32_t team = 1);
+std::vector<MatchCandidate> SuppressOverlaps(std::vector<MatchCandidate>& candidates,
+                                             std::int32_t w, std::int32_t h, double overlapRatio,
+                                             std::int32_t team = 1);
 
 // The second step of SuppressOverlaps (the first is SortByScore): the greedy walk over the
 // sorted list through a grid of kept candidates (close to linear; it keeps exactly what the

@@ -10,11 +10,13 @@ namespace {
 // one-size walk divides the shared area by the template's.
 bool Suppresses(const ScaledCandidate& a, const ScaledCandidate& b, double overlapRatio) {
   const std::int64_t overlapHeight =
-      std::min<std::int64_t>(a.y + static_cast<std::int64_t>(a.height), b.y + static_cast<std::int64_t>(b.height)) -
+      std::min<std::int64_t>(a.y + static_cast<std::int64_t>(a.height),
+                             b.y + static_cast<std::int64_t>(b.height)) -
       std::max(a.y, b.y);
   if (overlapHeight <= 0) return false;
   const std::int64_t overlapWidth =
-      std::min<std::int64_t>(a.x + static_cast<std::int64_t>(a.width), b.x + static_cast<std::int64_t>(b.width)) -
+      std::min<std::int64_t>(a.x + static_cast<std::int64_t>(a.width),
+                             b.x + static_cast<std::int64_t>(b.width)) -
       std::max(a.x, b.x);
   if (overlapWidth <= 0) return false;
   const std::int64_t areaA = static_cast<std::int64_t>(a.width) * a.height;
@@ -26,12 +28,13 @@ bool Suppresses(const ScaledCandidate& a, const ScaledCandidate& b, double overl
 }  // namespace
 
 void SortScaled(std::vector<ScaledCandidate>& candidates) {
-  std::sort(candidates.begin(), candidates.end(), [](const ScaledCandidate& a, const ScaledCandidate& b) {
-    if (a.score != b.score) return a.score > b.score;
-    if (a.y != b.y) return a.y < b.y;
-    if (a.x != b.x) return a.x < b.x;
-    return a.scale < b.scale;
-  });
+  std::sort(candidates.begin(), candidates.end(),
+            [](const ScaledCandidate& a, const ScaledCandidate& b) {
+              if (a.score != b.score) return a.score > b.score;
+              if (a.y != b.y) return a.y < b.y;
+              if (a.x != b.x) return a.x < b.x;
+              return a.scale < b.scale;
+            });
 }
 
 void SuppressScaledInPlace(std::vector<ScaledCandidate>& sorted, double overlapRatio) {
@@ -41,8 +44,8 @@ void SuppressScaledInPlace(std::vector<ScaledCandidate>& sorted, double overlapR
   // height in y: with cells that large, a candidate meets only the kept ones of its own and the
   // eight neighbouring cells. Cells double until there are at most about half as many as
   // candidates (any larger cell stays correct).
-  std::int64_t minX = std::numeric_limits<std::int32_t>::max(), minY = minX, maxX = std::numeric_limits<std::int32_t>::min(),
-               maxY = maxX, cellW = 1, cellH = 1;
+  std::int64_t minX = std::numeric_limits<std::int32_t>::max(), minY = minX,
+               maxX = std::numeric_limits<std::int32_t>::min(), maxY = maxX, cellW = 1, cellH = 1;
   for (const ScaledCandidate& c : sorted) {
     minX = std::min<std::int64_t>(minX, c.x), maxX = std::max<std::int64_t>(maxX, c.x);
     minY = std::min<std::int64_t>(minY, c.y), maxY = std::max<std::int64_t>(maxY, c.y);
@@ -54,7 +57,8 @@ void SuppressScaledInPlace(std::vector<ScaledCandidate>& sorted, double overlapR
     columns = (maxX - minX) / cellW + 1;
     rows = (maxY - minY) / cellH + 1;
     if (columns <= limit && rows <= limit && columns * rows <= limit) break;
-    if (columns > rows) cellW *= 2; else cellH *= 2;
+    if (columns > rows) cellW *= 2;
+    else cellH *= 2;
   }
   // Kept candidates by cell: the last one filed and, per kept one, the one filed before it.
   std::vector<std::int32_t> head(static_cast<std::size_t>(columns * rows), -1), next;
@@ -64,9 +68,12 @@ void SuppressScaledInPlace(std::vector<ScaledCandidate>& sorted, double overlapR
     const ScaledCandidate c = sorted[i];
     const std::int64_t cx = (c.x - minX) / cellW, cy = (c.y - minY) / cellH;
     bool dropped = false;
-    for (std::int64_t gy = std::max<std::int64_t>(cy - 1, 0); gy <= std::min(cy + 1, rows - 1) && !dropped; ++gy)
-      for (std::int64_t gx = std::max<std::int64_t>(cx - 1, 0); gx <= std::min(cx + 1, columns - 1) && !dropped; ++gx)
-        for (std::int32_t j = head[static_cast<std::size_t>(gy * columns + gx)]; j >= 0; j = next[static_cast<std::size_t>(j)])
+    for (std::int64_t gy = std::max<std::int64_t>(cy - 1, 0);
+         gy <= std::min(cy + 1, rows - 1) && !dropped; ++gy)
+      for (std::int64_t gx = std::max<std::int64_t>(cx - 1, 0);
+           gx <= std::min(cx + 1, columns - 1) && !dropped; ++gx)
+        for (std::int32_t j = head[static_cast<std::size_t>(gy * columns + gx)]; j >= 0;
+             j = next[static_cast<std::size_t>(j)])
           if (Suppresses(sorted[static_cast<std::size_t>(j)], c, overlapRatio)) {
             dropped = true;
             break;

@@ -12,7 +12,8 @@ enum { kWidth = 16, kHeight = 12, kCropX = 5, kCropY = 3, kCropW = 6, kCropH = 4
 static int32_t MakePgm(unsigned char* out, int left, int top, int w, int h) {
   int32_t n = (int32_t)sprintf((char*)out, "P5\n%d %d\n255\n", w, h);
   for (int y = top; y < top + h; ++y) {
-    for (int x = left; x < left + w; ++x) out[n++] = (unsigned char)((x * 37 + y * 101 + x * y * 13) % 251);
+    for (int x = left; x < left + w; ++x)
+      out[n++] = (unsigned char)((x * 37 + y * 101 + x * y * 13) % 251);
   }
   return n;
 }
@@ -30,7 +31,8 @@ static const struct Mistake kMistakes[] = {
     {"short stride", 4, 12, 0, 1.0, IMGSEEK_INVALID_ARGUMENT,
      "source stride 12 is shorter than a row of 4 RGBA or BGRA pixels (16 bytes)"},
     {"scale", 16, 0, 0, 0.05, IMGSEEK_INVALID_ARGUMENT, "scale 0.05 is outside [0.1, 10]"},
-    {"region", 16, 0, 3, 1.0, IMGSEEK_TEMPLATE_LARGER, "region 0,0 3 x 12 is smaller than the template (6 x 4)"},
+    {"region", 16, 0, 3, 1.0, IMGSEEK_TEMPLATE_LARGER,
+     "region 0,0 3 x 12 is smaller than the template (6 x 4)"},
 };
 
 static int CheckReasons(const unsigned char* crop, int32_t cropLength) {
@@ -51,7 +53,8 @@ static int CheckReasons(const unsigned char* crop, int32_t cropLength) {
     memset(&info, 0, sizeof info);
     info.size = sizeof info;
     const int32_t status = imgseek_search(&source, &templ, &options, &matches, &count, &info);
-    if (status != m->status || strcmp(info.reason, m->reason) != 0 || strcmp(imgseek_last_reason(), m->reason) != 0) {
+    if (status != m->status || strcmp(info.reason, m->reason) != 0 ||
+        strcmp(imgseek_last_reason(), m->reason) != 0) {
       fprintf(stderr, "consumer: %s: status %d, reason '%s'\n", m->what, (int)status, info.reason);
       failed = 1;
     }
@@ -64,8 +67,8 @@ int main(void) {
   const int32_t sourceLength = MakePgm(source, 0, 0, kWidth, kHeight);
   const int32_t cropLength = MakePgm(crop, kCropX, kCropY, kCropW, kCropH);
 
-  printf("imgseek %s (%d.%d.%d)\n", IMGSEEK_VERSION_STRING, IMGSEEK_VERSION_MAJOR, IMGSEEK_VERSION_MINOR,
-         IMGSEEK_VERSION_PATCH);
+  printf("imgseek %s (%d.%d.%d)\n", IMGSEEK_VERSION_STRING, IMGSEEK_VERSION_MAJOR,
+         IMGSEEK_VERSION_MINOR, IMGSEEK_VERSION_PATCH);
   char* matches = MatchTemplateBytes(source, sourceLength, crop, cropLength, 0.99);
   if (matches == NULL) {
     fprintf(stderr, "consumer: no match\n");

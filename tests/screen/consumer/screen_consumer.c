@@ -8,8 +8,10 @@
 int main(void) {
   imgseek_screen* screen = NULL;
   int32_t status = imgseek_screen_open(NULL, &screen);
-  printf("status %d: %s\nreason: %s\n", status, imgseek_status_text(status), imgseek_screen_last_reason());
-  const int ok = status == IMGSEEK_SCREEN_UNAVAILABLE && screen == NULL && strlen(imgseek_screen_last_reason()) > 0;
+  printf("status %d: %s\nreason: %s\n", status, imgseek_status_text(status),
+         imgseek_screen_last_reason());
+  const int ok = status == IMGSEEK_SCREEN_UNAVAILABLE && screen == NULL &&
+                 strlen(imgseek_screen_last_reason()) > 0;
   imgseek_screen_close(screen);
   return ok ? 0 : 1;
 }
