@@ -11,62 +11,14 @@
 #include "match/kernels/lane_window_sums.h"
 #include "match/kernels/match_kernels.h"
 #include "match/kernels/score_filter.h"
+#include "match/scan/direct_geometry.h"
 
 namespace imgseek {
 namespace {
 
-// The direct scan's band and tile sizes (scan/direct_scan.cpp gives their reasons): a band is
-// claimed by one thread, a tile's paired rows stay in its core's cache.
-constexpr std::int32_t kBandRows = 8;
-constexpr std::int32_t kSoloBandRows = 32;
-constexpr std::int32_t kTileOutputs = 512;
-
-// What every template of the batch shares: the geometry and the packing of the source rows.
-struct SharedPlan {
-  std::int32_t W, H, w, h;
-  std::int32_t rows, columns;
-  std::int32_t bandRows;
-  bool bytes;  // the table's byte dot products: quads and byte taps
-  std::int32_t tapsPerRow;
-  std::int32_t pairCount;
-  std::ptrdiff_t pairStride;
-};
-
-SharedPlan MakeSharedPlan(const ScanInput& in, int team) {
-  SharedPlan plan;
-  plan.W = in.source.width, plan.H = in.source.height;
-  plan.w = in.templateWidth, plan.h = in.templateHeight;
-  plan.rows = plan.H - plan.h + 1, plan.columns = plan.W - plan.w + 1;
-  plan.bandRows = team == 1 ? kSoloBandRows : kBandRows;
-  plan.bytes = in.kernels->correlateBytes != nullptr;
-  const std::int32_t tapColumns = plan.bytes ? 4 : 2;
-  plan.tapsPerRow = (plan.w + tapColumns - 1) / tapColumns;
-  const std::int32_t tileBlocks =
-      (std::min(kTileOutputs, plan.columns) + kBlockOutputs - 1) / kBlockOutputs;
-  plan.pairCount = tileBlocks * kBlockOutputs + tapColumns * plan.tapsPerRow - 1;
-  plan.pairStride = (plan.pairCount + 7) / 8 * 8;
-  return plan;
-}
-
-// A template's taps, as the direct scan packs them: byte taps (the pixel less 128) or pairs.
-std::vector<std::int32_t> Taps(const ScanInput& in, const SharedPlan& plan) {
-  const std::int32_t tapColumns = plan.bytes ? 4 : 2;
-  std::vector<std::int32_t> taps(static_cast<std::size_t>(plan.h) * plan.tapsPerRow);
-  for (std::int32_t r = 0; r < plan.h; ++r) {
-    const std::uint8_t* t = in.templatePixels + static_cast<std::ptrdiff_t>(r) * plan.w;
-    for (std::int32_t k = 0; k < plan.tapsPerRow; ++k) {
-      std::uint32_t tap = 0;
-      for (std::int32_t j = 0; j < tapColumns; ++j) {
-        const std::int32_t c = tapColumns * k + j;
-        if (c >= plan.w) continue;
-        const std::uint32_t v = plan.bytes ? static_cast<std::uint8_t>(t[c] - 128) : t[c];
-        tap |= v << (plan.bytes ? 8 * j : 16 * j);
-      }
-      taps[static_cast<std::size_t>(r) * plan.tapsPerRow + k] = static_cast<std::int32_t>(tap);
-    }
-  }
-  return taps;
-}
+// What every template of the batch shares: the geometry and the packing of the source rows
+// (within the lanes, as BatchDirectScanFits asks).
+using SharedPlan = DirectGeometry;
 
 // One thread's storage: the shared rows and sums, and each template's dots and finds.
 struct Workspace {
@@ -197,8 +149,9 @@ bool ScanDirectMany(const std::vector<ScanInput>& inputs,
   std::vector<std::vector<CandidateChunks>> finds;  // per thread, per template
   TeamSlots<Workspace> slots;
   try {
-    plan = MakeSharedPlan(inputs.front(), team);
-    for (const ScanInput& in : inputs) templates.push_back({&in, Taps(in, plan)});
+    plan = MakeDirectGeometry(inputs.front(), team);
+    for (const ScanInput& in : inputs)
+      templates.push_back({&in, PackTemplateTaps(in.templatePixels, plan)});
     finds.assign(static_cast<std::size_t>(team), std::vector<CandidateChunks>(count));
     candidates.assign(count, {});
   } catch (...) {

@@ -12,32 +12,12 @@
 #include "match/kernels/lane_window_sums.h"
 #include "match/kernels/match_kernels.h"
 #include "match/kernels/score_filter.h"
+#include "match/scan/direct_geometry.h"
 
 namespace imgseek {
 namespace {
 
-// Placement rows per work item: 134 items share a 1080p search evenly among 15 threads, and
-// pairing the h - 1 source rows that neighbouring items share costs little next to the
-// h x w multiply-adds per placement. A thread alone needs no items to share: its longer bands
-// pair those rows and start the column sums a quarter as often (about a tenth faster for
-// 8 x 8 and 24 x 24 templates).
-constexpr std::int32_t kBandRows = 8;
-constexpr std::int32_t kSoloBandRows = 32;
-
-// Placement columns per tile, a multiple of kBlockOutputs: a tile's paired source rows,
-// (bandRows + h - 1) x (512 + w) x 4 bytes (345 kB for a 128 x 128 template in bands of 8, 445 kB
-// in bands of 32), stay in a core's cache.
-constexpr std::int32_t kTileOutputs = 512;
-
-struct ScanPlan {
-  std::int32_t W, H, w, h;
-  std::int32_t rows, columns;  // placements per column and per row
-  std::int32_t bandRows;       // placement rows per work item
-  bool lanes;                  // the cross terms fit 32-bit lanes: vector across placements
-  bool bytes;                  // the table's byte dot products: quads and byte taps
-  std::int32_t tapsPerRow;     // (w + 1) / 2 tap pairs, or (w + 3) / 4 byte taps, a template row
-  std::int32_t pairCount;      // packed entries a kernel call reads per source row
-  std::ptrdiff_t pairStride;
+struct ScanPlan : DirectGeometry {
   std::vector<std::int32_t> taps;  // h rows of tapsPerRow taps; a row's last ends in 0 past w
   std::int32_t pruneRows = 0;      // k > 0: the cross term over k rows first, then a bound
   PartialBound bound;
@@ -45,18 +25,7 @@ struct ScanPlan {
 
 ScanPlan MakePlan(const ScanInput& in, int team, PruneShape prune) {
   ScanPlan plan;
-  plan.W = in.source.width, plan.H = in.source.height;
-  plan.w = in.templateWidth, plan.h = in.templateHeight;
-  plan.rows = plan.H - plan.h + 1, plan.columns = plan.W - plan.w + 1;
-  plan.bandRows = team == 1 ? kSoloBandRows : kBandRows;
-  plan.lanes = static_cast<std::int64_t>(plan.w) * plan.h <= kMaxLanePixels;
-  plan.bytes = plan.lanes && in.kernels->correlateBytes != nullptr;
-  const std::int32_t tapColumns = plan.bytes ? 4 : 2;  // template columns a tap covers
-  plan.tapsPerRow = (plan.w + tapColumns - 1) / tapColumns;
-  const std::int32_t tileBlocks =
-      (std::min(kTileOutputs, plan.columns) + kBlockOutputs - 1) / kBlockOutputs;
-  plan.pairCount = tileBlocks * kBlockOutputs + tapColumns * plan.tapsPerRow - 1;
-  plan.pairStride = (plan.pairCount + 7) / 8 * 8;
+  static_cast<DirectGeometry&>(plan) = MakeDirectGeometry(in, team);
   // Pruning drops placements below the threshold unscored, so not where the best is asked for.
   if (plan.lanes && in.best == nullptr && prune.rows > 0 && prune.rows < plan.h &&
       in.threshold > 0 && std::isfinite(in.threshold)) {
@@ -64,24 +33,7 @@ ScanPlan MakePlan(const ScanInput& in, int team, PruneShape prune) {
                               plan.bytes ? 128 : 0, prune.strips);
     if (plan.bound.on) plan.pruneRows = prune.rows;
   }
-  if (plan.lanes) {
-    plan.taps.resize(static_cast<std::size_t>(plan.h) * plan.tapsPerRow);
-    for (std::int32_t r = 0; r < plan.h; ++r) {
-      const std::uint8_t* t = in.templatePixels + static_cast<std::ptrdiff_t>(r) * plan.w;
-      for (std::int32_t k = 0; k < plan.tapsPerRow; ++k) {
-        std::uint32_t tap = 0;
-        for (std::int32_t j = 0; j < tapColumns; ++j) {
-          const std::int32_t c = tapColumns * k + j;
-          if (c >= plan.w) continue;
-          // Byte taps: the pixel less 128 as a signed byte; pairs: the pixel in 16 bits.
-          const std::uint32_t v = plan.bytes ? static_cast<std::uint8_t>(t[c] - 128) : t[c];
-          tap |= v << (plan.bytes ? 8 * j : 16 * j);
-        }
-        plan.taps[static_cast<std::size_t>(r) * plan.tapsPerRow + k] =
-            static_cast<std::int32_t>(tap);
-      }
-    }
-  }
+  if (plan.lanes) plan.taps = PackTemplateTaps(in.templatePixels, plan);
   return plan;
 }
 
