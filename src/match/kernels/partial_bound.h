@@ -112,6 +112,12 @@ using PartialBoundFn = void (*)(const PartialBound& p, const std::int32_t* sums,
 
 // Whether placements i < count may reach the threshold. kVectors: the traits' vectors of
 // doubles (with roots and comparisons, as the score rows use them) take whole vectors first.
+// mingw's gcc 12 warns, inlining this into PartialBoundRow, that the tail loop would overflow an
+// index after 2^30 iterations; count is at most kBlockOutputs (32), so the warning is false.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Waggressive-loop-optimizations"
+#endif
 template <class Isa, bool kVectors>
 static inline bool PartialBoundMayReach(const PartialBound& p, const std::int32_t* sums,
                                         const std::int32_t* squares, const std::int32_t* partSums,
@@ -188,6 +194,10 @@ static inline bool PartialBoundMayReach(const PartialBound& p, const std::int32_
   }
   return (keep >> 63) != 0;
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 template <class Isa, bool kVectors = true>
 static inline void PartialBoundRow(const PartialBound& p, const std::int32_t* sums,
