@@ -37,10 +37,13 @@ static class DotnetConsumer
 
     // A prepared source answers as the plain search, field by field, for one template and many;
     // it refuses with the library's reason, and once disposed with ObjectDisposedException.
-    static void Prepared(byte[] desktop, byte[] icon, Imgseek.Image square)
+    static void Prepared(string samplesFolder, byte[] desktop, byte[] icon, Imgseek.Image square)
     {
         Imgseek.Image source = Imgseek.Image.Encoded(desktop), iconImage = Imgseek.Image.Encoded(icon);
-        var templates = new[] { iconImage, square, iconImage };
+        // Templates with hits of their own (the button's differ from the icon's at 0.3), so that
+        // an answer read from the wrong place in the block shows.
+        Imgseek.Image button = Imgseek.Image.FromFile(Path.Combine(samplesFolder, "button.png"));
+        var templates = new[] { iconImage, square, button, iconImage };
         using (Imgseek.PreparedSource prepared = Imgseek.Prepare(source))
         {
             foreach (var options in new[] {
@@ -197,7 +200,7 @@ static class DotnetConsumer
         Check(Directory.Exists(Path.Combine(AppDomain.CurrentDomain.BaseDirectory, "runtimes", "linux-x64", "native")),
               "the runtimes folder beside the program");
 
-        Prepared(desktop, icon, templ);
+        Prepared(samples, desktop, icon, templ);
 
         Console.WriteLine(passed + " passed, " + failed + " failed");
         return failed == 0 ? 0 : 1;

@@ -155,7 +155,8 @@ test('a prepared source: the plain answers, for one template and many', () => {
   const { pixels, square } = canvas();
   const grey = { data: pixels, width: W, height: H, stride: STRIDE, format: 'gray' };
   const icon = fs.readFileSync(ICON);
-  const templates = [ICON, square, icon];
+  // The button's hits differ from the icon's at 0.3: an answer read from the wrong place shows.
+  const templates = [ICON, square, path.join(SAMPLES, 'button.png'), icon];
   const source = imgseek.prepare(DESKTOP);
   try {
     for (const options of [undefined, { confidence: 0.3, limit: 3 }, { color: true, confidence: 0.5 },
