@@ -113,6 +113,13 @@ printf '%s\n' "imgseek $version" 20,100,1.0000 120,366,0.9365 "0 matches in the 
 diff "$work/dotnet-doc/expected.txt" "$work/dotnet-doc/printed.txt"
 [ -s "$work/dotnet-doc/edges.bmp" ]
 echo "docs/csharp.md's example: as its comments say"
+cmake -DPAGE=docs/csharp.md -DHEADING="The package's prepared source" -DLANGUAGE=csharp \
+  -DOUT="$work/dotnet-doc/FindMany.cs" -P tests/packages/write_doc_block.cmake
+mcs -warnaserror+ -r:"$work/nupkg/lib/net45/Imgseek.dll" -out:"$work/dotnet-doc/FindMany.exe" "$work/dotnet-doc/FindMany.cs"
+printf '%s\n' 20,100,1.0000 120,366,0.9365 "2 answers, the first 20,100,1.0000" >"$work/dotnet-doc/expected-many.txt"
+(cd "$work/dotnet-doc" && LC_ALL=de_DE.UTF-8 mono FindMany.exe >printed-many.txt)
+diff "$work/dotnet-doc/expected-many.txt" "$work/dotnet-doc/printed-many.txt"
+echo "docs/csharp.md's prepared source: as its comments say"
 
 echo "== Node: the npm package installed into a fresh folder, node --test"
 # koffi comes from npm's cache, else the registry; its install script is not run: the package
@@ -137,6 +144,12 @@ printf '%s\n' "imgseek $version" "{ x: 20, y: 100, width: 32, height: 32, score:
 diff "$work/node-app/expected.txt" "$work/node-app/printed.txt"
 [ -s "$work/node-app/edges.bmp" ]
 echo "docs/node.md's example: as its comments say"
+cmake -DPAGE=docs/node.md -DHEADING="A prepared source" -DLANGUAGE=javascript -DOUT="$work/node-app/prepared.js" \
+  -P tests/packages/write_doc_block.cmake
+printf '%s\n' "{ x: 20, y: 100, width: 32, height: 32, score: 1, scale: 1 }" 1,1 >"$work/node-app/expected-prepared.txt"
+(cd "$work/node-app" && node prepared.js >printed-prepared.txt)
+diff "$work/node-app/expected-prepared.txt" "$work/node-app/printed-prepared.txt"
+echo "docs/node.md's prepared source: as its comments say"
 
 echo "== AutoHotkey: the zip (AutoHotkey does not run here)"
 mkdir -p "$work/ahk"

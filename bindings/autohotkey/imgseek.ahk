@@ -91,6 +91,18 @@ class Imgseek {
 
     static Search(source, template, options := {}) {
         s := this.ImageStruct(source, &sKeep), t := this.ImageStruct(template, &tKeep)
+        o := this.OptionsStruct(options)
+        info := Buffer(136, 0), NumPut("UInt", 136, info, 0)
+        matches := 0, count := 0
+        status := this.Dll("imgseek_search", "Ptr", s, "Ptr", t, "Ptr", o, "Ptr*", &matches, "Int*", &count, "Ptr", info, "Int")
+        return this.Answer(status, matches, count, info)
+    }
+
+    ; Opens a source once for many searches (an ImgseekSource; see that class).
+    static Prepare(source, options := {}) => ImgseekSource(source, options)
+
+    ; An imgseek_search_options for an options object.
+    static OptionsStruct(options) {
         o := Buffer(A_PtrSize = 8 ? 96 : 88, 0)
         this.Dll("imgseek_search_options_init", "Ptr", o)
         if options.HasProp("threshold")
@@ -103,24 +115,40 @@ class Imgseek {
             NumPut("Int", options.region[1], "Int", options.region[2], "Int", options.region[3], "Int", options.region[4], o, 32)
         if options.HasProp("threads")
             NumPut("Int", options.threads, o, 48)
+        if options.HasProp("maxPixels")
+            NumPut("Int64", options.maxPixels, o, 56)
         if options.HasProp("color") && options.color
             NumPut("Int", 1, o, 64)
-        info := Buffer(136, 0), NumPut("UInt", 136, info, 0)
-        matches := 0, count := 0
-        status := this.Dll("imgseek_search", "Ptr", s, "Ptr", t, "Ptr", o, "Ptr*", &matches, "Int*", &count, "Ptr", info, "Int")
+        return o
+    }
+
+    ; A search's matches, read and freed; Imgseek.Best from the info; a failing status thrown.
+    static Answer(status, matches, count, info) {
         this.Best := {score: NumGet(info, 8, "Double"), x: NumGet(info, 16, "Int"), y: NumGet(info, 20, "Int")}
-        found := []
-        Loop count {
-            m := matches + (A_Index - 1) * 32
-            found.Push({x: NumGet(m, 0, "Int"), y: NumGet(m, 4, "Int"), width: NumGet(m, 8, "Int"),
-                        height: NumGet(m, 12, "Int"), score: NumGet(m, 16, "Double"), scale: NumGet(m, 24, "Double")})
-        }
+        found := this.ReadMatches(matches, count)
         this.Dll("FreeMemory", "Ptr", matches)
         if status > 1 {
             reason := this.StatusText(status), detail := StrGet(info.Ptr + 24, "CP0")
             throw ImgseekError(status, detail = "" ? reason : reason " (" detail ")")
         }
         return found
+    }
+
+    ; `count` entries of imgseek_match from the address `matches` on.
+    static ReadMatches(matches, count) {
+        found := []
+        Loop count {
+            m := matches + (A_Index - 1) * 32
+            found.Push({x: NumGet(m, 0, "Int"), y: NumGet(m, 4, "Int"), width: NumGet(m, 8, "Int"),
+                        height: NumGet(m, 12, "Int"), score: NumGet(m, 16, "Double"), scale: NumGet(m, 24, "Double")})
+        }
+        return found
+    }
+
+    ; A failing status with the calling thread's imgseek_last_reason, for the calls without info.
+    static LastFailure(status) {
+        reason := this.StatusText(status), detail := this.Dll("imgseek_last_reason", "AStr")
+        return ImgseekError(status, detail = "" ? reason : reason " (" detail ")")
     }
 
     ; The edge map as pixels: {width, height, pixels} (a Buffer, one byte a pixel, 255 on an edge).
@@ -171,5 +199,75 @@ class Imgseek {
             NumPut("Ptr", keep.Ptr, s, 0), NumPut("Int64", keep.Size, s, 8)  ; format 0: encoded
         }
         return s
+    }
+}
+
+; A source prepared once (imgseek_source_open): decoded or read once, each search answering as
+; Imgseek.Search with that source would. Of the opening options only threads and maxPixels apply.
+; Close() releases it (again: nothing), as does the object's release; a search after Close throws.
+;
+;   screen := Imgseek.Prepare(Imgseek.GrabScreen())
+;   for name in ["ok.png", "cancel.png"]
+;       hits := screen.Search(name)
+;   answers := screen.SearchMany(["ok.png", "cancel.png"])   ; an array of match arrays
+;   screen.Close()
+class ImgseekSource {
+    Handle := 0
+
+    __New(source, options := {}) {
+        s := Imgseek.ImageStruct(source, &keep), o := Imgseek.OptionsStruct(options)
+        handle := 0
+        status := Imgseek.Dll("imgseek_source_open", "Ptr", s, "Ptr", o, "Ptr*", &handle, "Int")
+        if status != 0
+            throw Imgseek.LastFailure(status)
+        this.Handle := handle
+    }
+
+    ; Every match of the template, best first; [] when none (Imgseek.Best: the best placement).
+    Search(template, options := {}) {
+        t := Imgseek.ImageStruct(template, &keep), o := Imgseek.OptionsStruct(options)
+        info := Buffer(136, 0), NumPut("UInt", 136, info, 0)
+        matches := 0, count := 0
+        status := Imgseek.Dll("imgseek_source_search", "Ptr", this.Open(), "Ptr", t, "Ptr", o, "Ptr*", &matches,
+                              "Int*", &count, "Ptr", info, "Int")
+        return Imgseek.Answer(status, matches, count, info)
+    }
+
+    ; Each template's matches, in order, one options for all: an array of match arrays.
+    SearchMany(templates, options := {}) {
+        n := templates.Length, keeps := []
+        views := Buffer(Max(1, n) * 32, 0)
+        for template in templates {
+            view := Imgseek.ImageStruct(template, &keep), keeps.Push(keep)
+            DllCall("RtlMoveMemory", "Ptr", views.Ptr + (A_Index - 1) * 32, "Ptr", view, "UPtr", 32)
+        }
+        counts := Buffer(Max(1, n) * 4, 0), o := Imgseek.OptionsStruct(options)
+        matches := 0
+        status := Imgseek.Dll("imgseek_source_search_many", "Ptr", this.Open(), "Ptr", views, "Int", n, "Ptr", o,
+                              "Ptr*", &matches, "Ptr", counts, "Int")
+        if status > 1
+            throw Imgseek.LastFailure(status)
+        answers := [], first := 0
+        Loop n {
+            count := status = 0 ? NumGet(counts, (A_Index - 1) * 4, "Int") : 0
+            answers.Push(Imgseek.ReadMatches(matches + first * 32, count))
+            first += count
+        }
+        Imgseek.Dll("FreeMemory", "Ptr", matches)
+        return answers
+    }
+
+    Close() {
+        if this.Handle
+            Imgseek.Dll("imgseek_source_close", "Ptr", this.Handle)
+        this.Handle := 0
+    }
+
+    __Delete() => this.Close()
+
+    Open() {
+        if !this.Handle
+            throw Error("imgseek: this source is closed", -2)
+        return this.Handle
     }
 }

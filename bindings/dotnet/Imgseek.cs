@@ -11,6 +11,8 @@ public static partial class Imgseek
 {
     static readonly object Gate = new object();
     static NativeCalls calls;
+    static IntPtr library;
+    static NativeSourceCalls sourceCalls;
 
     static NativeCalls Native
     {
@@ -18,8 +20,27 @@ public static partial class Imgseek
         {
             lock (Gate)
             {
-                if (calls == null) calls = new NativeCalls(NativeLibraryLoader.Load());
+                if (calls == null)
+                {
+                    IntPtr loaded = NativeLibraryLoader.Load();
+                    calls = new NativeCalls(loaded);
+                    library = loaded;
+                }
                 return calls;
+            }
+        }
+    }
+
+    // The prepared source's exports, bound at their first use (see NativeSourceCalls).
+    static NativeSourceCalls SourceNative
+    {
+        get
+        {
+            GC.KeepAlive(Native);   // loads the library first
+            lock (Gate)
+            {
+                if (sourceCalls == null) sourceCalls = new NativeSourceCalls(library);
+                return sourceCalls;
             }
         }
     }
@@ -62,39 +83,14 @@ public static partial class Imgseek
         try
         {
             NativeImage s = pins.View(source), t = pins.View(template);
-            var o = new NativeSearchOptions();
-            native.SearchOptionsInit(ref o);
-            o.Threshold = options.Threshold;
-            o.MaxResults = options.MaxResults;
-            o.MaxOverlap = options.MaxOverlap;
-            o.RegionX = options.RegionX;
-            o.RegionY = options.RegionY;
-            o.RegionWidth = options.RegionWidth;
-            o.RegionHeight = options.RegionHeight;
-            o.Threads = options.Threads;
-            o.MaxPixels = options.MaxPixels;
-            o.Mode = options.Color ? 1 : 0;
-            o.MaskKind = options.MaskFromAlpha ? 1 : 0;
-            if (options.Scales != null && options.Scales.Length > 0)
-            {
-                o.Scales = pins.Pin(options.Scales);
-                o.ScaleCount = options.Scales.Length;
-            }
-            for (int i = 0; i < NativeSearchInfo.Size; i += 4) Marshal.WriteInt32(infoBlock, i, 0);
-            Marshal.WriteInt32(infoBlock, 0, NativeSearchInfo.Size);
+            NativeSearchOptions o = NativeOptions(native, options, pins);
+            ClearInfo(infoBlock);
             int count;
             int status = native.Search(ref s, ref t, ref o, out matches, out count, infoBlock);
             info = ReadInfo(infoBlock);
             if (status == 1) return new Match[0];
             if (status != 0) throw Failure(status, infoBlock);
-            var found = new Match[count];
-            int size = Marshal.SizeOf(typeof(NativeMatch));
-            for (int i = 0; i < count; ++i)
-            {
-                var m = (NativeMatch)Marshal.PtrToStructure(new IntPtr(matches.ToInt64() + (long)i * size), typeof(NativeMatch));
-                found[i] = new Match { X = m.X, Y = m.Y, Width = m.Width, Height = m.Height, Score = m.Score, Scale = m.Scale };
-            }
-            return found;
+            return ReadMatches(matches, 0, count);
         }
         finally
         {
@@ -165,6 +161,49 @@ public static partial class Imgseek
         }
     }
 
+    // The managed options as imgseek_search_options; the scales are pinned in `pins`.
+    static NativeSearchOptions NativeOptions(NativeCalls native, SearchOptions options, Pins pins)
+    {
+        var o = new NativeSearchOptions();
+        native.SearchOptionsInit(ref o);
+        o.Threshold = options.Threshold;
+        o.MaxResults = options.MaxResults;
+        o.MaxOverlap = options.MaxOverlap;
+        o.RegionX = options.RegionX;
+        o.RegionY = options.RegionY;
+        o.RegionWidth = options.RegionWidth;
+        o.RegionHeight = options.RegionHeight;
+        o.Threads = options.Threads;
+        o.MaxPixels = options.MaxPixels;
+        o.Mode = options.Color ? 1 : 0;
+        o.MaskKind = options.MaskFromAlpha ? 1 : 0;
+        if (options.Scales != null && options.Scales.Length > 0)
+        {
+            o.Scales = pins.Pin(options.Scales);
+            o.ScaleCount = options.Scales.Length;
+        }
+        return o;
+    }
+
+    static void ClearInfo(IntPtr infoBlock)
+    {
+        for (int i = 0; i < NativeSearchInfo.Size; i += 4) Marshal.WriteInt32(infoBlock, i, 0);
+        Marshal.WriteInt32(infoBlock, 0, NativeSearchInfo.Size);
+    }
+
+    // `count` entries of a block of imgseek_match, from entry `first` on.
+    static Match[] ReadMatches(IntPtr matches, int first, int count)
+    {
+        var found = new Match[count];
+        int size = Marshal.SizeOf(typeof(NativeMatch));
+        for (int i = 0; i < count; ++i)
+        {
+            var m = (NativeMatch)Marshal.PtrToStructure(new IntPtr(matches.ToInt64() + (long)(first + i) * size), typeof(NativeMatch));
+            found[i] = new Match { X = m.X, Y = m.Y, Width = m.Width, Height = m.Height, Score = m.Score, Scale = m.Scale };
+        }
+        return found;
+    }
+
     static SearchInfo ReadInfo(IntPtr block)
     {
         return new SearchInfo
@@ -188,6 +227,16 @@ public static partial class Imgseek
             string detail = Marshal.PtrToStringAnsi(new IntPtr(infoBlock.ToInt64() + NativeSearchInfo.Reason));
             if (!string.IsNullOrEmpty(detail)) reason += " (" + detail + ")";
         }
+        return ImgseekException.For(status, reason);
+    }
+
+    // The status's sentence and the calling thread's imgseek_last_reason, for the calls that fill
+    // no info: read right after the failing call, on its thread.
+    static ImgseekException FailureWithLastReason(NativeSourceCalls native, int status)
+    {
+        string reason = StatusText(status);
+        string detail = Marshal.PtrToStringAnsi(native.LastReason());
+        if (!string.IsNullOrEmpty(detail)) reason += " (" + detail + ")";
         return ImgseekException.For(status, reason);
     }
 

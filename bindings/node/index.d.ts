@@ -78,6 +78,21 @@ export function locateAll(template: ImageInput, source: ImageInput, options?: Se
 export function best(template: ImageInput, source: ImageInput, options?: SearchOptions): Best;
 export function edges(image: ImageInput, options?: EdgeOptions): EdgeMap;
 export function edgesBmp(image: string | Buffer | Uint8Array, options?: { low?: number; high?: number }): Buffer | null;
+/**
+ * A source prepared once for many searches: decoded or read once, each search answering exactly
+ * as the plain call with that source. Close it when done (a dropped one is released when collected).
+ */
+export interface PreparedSource {
+  locate(template: ImageInput, options?: SearchOptions): Match | null;
+  locateAll(template: ImageInput, options?: SearchOptions): Match[];
+  best(template: ImageInput, options?: SearchOptions): Best;
+  /** Each template's matches, in order: locateAll of each, in one call. */
+  locateMany(templates: ImageInput[], options?: SearchOptions): Match[][];
+  /** Releases the source; again: nothing. Every other method throws once it is closed. */
+  close(): void;
+}
+/** Opens a source; of the options only `maxPixels` and `threads` apply to the opening. */
+export function prepare(source: ImageInput, options?: SearchOptions): PreparedSource;
 /** The loaded library's version, "1.1.0". */
 export const version: string;
 

@@ -8,28 +8,10 @@
 const { koffi, native, libraryPath, callingConvention, Match } = require('./lib/native');
 const { toImage } = require('./lib/images');
 const errors = require('./lib/errors');
+const { NOT_FOUND, searchOptions, bestOf } = require('./lib/search');
+const { prepare } = require('./lib/source');
 
 const { errorFor, ...errorClasses } = errors;
-
-const NOT_FOUND = 1;
-
-function searchOptions(n, options = {}) {
-  const o = {};
-  n.searchOptionsInit(o);
-  if (options.confidence !== undefined) o.threshold = options.confidence;
-  if (options.limit !== undefined) o.max_results = options.limit;
-  if (options.maxOverlap !== undefined) o.max_overlap = options.maxOverlap;
-  if (options.region) [o.region_x, o.region_y, o.region_width, o.region_height] = options.region;
-  if (options.threads !== undefined) o.threads = options.threads;
-  if (options.maxPixels !== undefined) o.max_pixels = options.maxPixels;
-  if (options.color) o.mode = 1;
-  if (options.alphaMask) o.mask_kind = 1;
-  if (options.scales && options.scales.length) {
-    o.scales = Float64Array.from(options.scales);
-    o.scale_count = options.scales.length;
-  }
-  return o;
-}
 
 // Runs one search; returns { matches, info } or throws the status's error.
 function run(template, source, options) {
@@ -67,10 +49,7 @@ function locate(template, source, options = {}) {
 // The best placement whatever its score: { x, y, score } (score NaN when none could be scored),
 // with the images' sizes; for "how close was it" when locate answers null.
 function best(template, source, options = {}) {
-  const { info } = run(template, source, { ...options, confidence: 2 });
-  return { x: info.best_x, y: info.best_y, score: info.best_score,
-           sourceWidth: info.source_width, sourceHeight: info.source_height,
-           templateWidth: info.template_width, templateHeight: info.template_height };
+  return bestOf(run(template, source, { ...options, confidence: 2 }).info);
 }
 
 // The Canny edge map: { width, height, pixels } (a Buffer, one byte a pixel, 255 on an edge).
@@ -113,7 +92,7 @@ function edgesBmp(image, options = {}) {
 }
 
 module.exports = {
-  locate, locateAll, best, edges, edgesBmp,
+  locate, locateAll, best, edges, edgesBmp, prepare,
   get version() { return native().versionString(); },
   ...errorClasses,
   // The choices made for this process, for the tests: the library's path and the convention.

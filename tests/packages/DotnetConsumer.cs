@@ -29,6 +29,73 @@ static class DotnetConsumer
         return pixels;
     }
 
+    static string Show(Imgseek.Match[] hits)
+    {
+        return string.Join("|", Array.ConvertAll(hits, m => m.X + "," + m.Y + "," + m.Width + "x" + m.Height + "," +
+                                                            m.Score.ToString("R") + "," + m.Scale.ToString("R")));
+    }
+
+    // A prepared source answers as the plain search, field by field, for one template and many;
+    // it refuses with the library's reason, and once disposed with ObjectDisposedException.
+    static void Prepared(string samplesFolder, byte[] desktop, byte[] icon, Imgseek.Image square)
+    {
+        Imgseek.Image source = Imgseek.Image.Encoded(desktop), iconImage = Imgseek.Image.Encoded(icon);
+        // Templates with hits of their own (the button's differ from the icon's at 0.3), so that
+        // an answer read from the wrong place in the block shows.
+        Imgseek.Image button = Imgseek.Image.FromFile(Path.Combine(samplesFolder, "button.png"));
+        var templates = new[] { iconImage, square, button, iconImage };
+        using (Imgseek.PreparedSource prepared = Imgseek.Prepare(source))
+        {
+            foreach (var options in new[] {
+                         null, new Imgseek.SearchOptions { Threshold = 0.3, MaxResults = 3 },
+                         new Imgseek.SearchOptions { Color = true, Threshold = 0.5 },
+                         new Imgseek.SearchOptions { Scales = new[] { 1.0, 0.75 }, Threshold = 0.6 },
+                         new Imgseek.SearchOptions { RegionX = 100, RegionY = 300, RegionWidth = 200, RegionHeight = 120 },
+                         new Imgseek.SearchOptions { Threshold = 1.5 } })
+            {
+                string name = options == null ? "defaults" : "threshold " + options.Threshold;
+                Imgseek.SearchInfo plainInfo, info;
+                string plain = Show(Imgseek.Search(source, iconImage, options ?? new Imgseek.SearchOptions(), out plainInfo));
+                string got = Show(prepared.Search(iconImage, options ?? new Imgseek.SearchOptions(), out info));
+                Check(got == plain, "prepared " + name + ": " + got + " vs " + plain);
+                Check(info.BestScore.Equals(plainInfo.BestScore) && info.BestX == plainInfo.BestX && info.BestY == plainInfo.BestY &&
+                      info.SourceWidth == plainInfo.SourceWidth && info.TemplateHeight == plainInfo.TemplateHeight,
+                      "prepared info " + name);
+                Check(Show(prepared.Search(iconImage, options)) == plain, "prepared without info " + name);
+                Imgseek.Match[][] many = prepared.SearchMany(templates, options);
+                Check(many.Length == templates.Length, "many: one answer a template");
+                for (int i = 0; i < templates.Length && i < many.Length; ++i)
+                {
+                    string one = Show(Imgseek.Search(source, templates[i], options));
+                    Check(Show(many[i]) == one, "many " + name + " template " + i + ": " + Show(many[i]) + " vs " + one);
+                }
+            }
+            Check(prepared.SearchMany(new Imgseek.Image[0]).Length == 0, "many of none");
+            byte[] junk = { 1, 2, 3, 4, 5, 6, 7, 8 };
+            Throws<ImgseekTemplateUndecodableException>(() => prepared.Search(Imgseek.Image.Encoded(junk)), 4, "prepared: undecodable template");
+            Throws<ImgseekTemplateUndecodableException>(() => prepared.SearchMany(new[] { iconImage, Imgseek.Image.Encoded(junk) }), 4,
+                                                        "many: undecodable template");
+            Throws<ImgseekInvalidArgumentException>(() => prepared.SearchMany(templates, new Imgseek.SearchOptions { MaxOverlap = 2 }), 2,
+                                                    "many: bad option");
+            Throws<ImgseekSourceUndecodableException>(() => Imgseek.Prepare(Imgseek.Image.Encoded(junk)), 3, "prepare: undecodable");
+            // The opening's reason comes from imgseek_last_reason: the sentence, then the detail.
+            try { Imgseek.Prepare(source, new Imgseek.SearchOptions { MaxPixels = 100 }); Check(false, "prepare: budget taken"); }
+            catch (ImgseekSourceTooLargeException e) { Check(e.Reason.StartsWith(Imgseek.StatusText(5) + " ("), "prepare: reason " + e.Reason); }
+            prepared.Dispose();
+            prepared.Dispose();  // a second time does nothing
+            foreach (Action late in new Action[] { () => prepared.Search(iconImage), () => prepared.SearchMany(templates) })
+            {
+                try { late(); Check(false, "a disposed source searched"); }
+                catch (ObjectDisposedException) { Check(true, ""); }
+            }
+        }
+        // A forgotten source goes with the finalizer.
+        for (int i = 0; i < 3; ++i) Imgseek.Prepare(source);
+        GC.Collect();
+        GC.WaitForPendingFinalizers();
+        Check(Imgseek.Prepare(source).Search(iconImage).Length == 2, "searched after finalized sources");
+    }
+
     static int Main(string[] args)
     {
         string samples = args[0];
@@ -132,6 +199,8 @@ static class DotnetConsumer
         }
         Check(Directory.Exists(Path.Combine(AppDomain.CurrentDomain.BaseDirectory, "runtimes", "linux-x64", "native")),
               "the runtimes folder beside the program");
+
+        Prepared(samples, desktop, icon, templ);
 
         Console.WriteLine(passed + " passed, " + failed + " failed");
         return failed == 0 ? 0 : 1;

@@ -38,6 +38,12 @@ ROWS = [
     (r'NumPut\("Int64", keep\.Size, s, (\d+)\)', ["imgseek_image.length"]),
     (r'o := Buffer\((\d+), 0\)\n', ["sizeof imgseek_edge_options"]),
     (r'NumPut\("Double", low, "Double", high, o, (\d+)\)', ["imgseek_edge_options.low"]),
+    (r'NumPut\("Int64", options\.maxPixels, o, (\d+)\)', ["imgseek_search_options.max_pixels"]),
+    # The prepared source's array of templates and of counts, and its walk through the block.
+    (r'views := Buffer\(Max\(1, n\) \* (\d+), 0\)', ["sizeof imgseek_image"]),
+    (r'views\.Ptr \+ \(A_Index - 1\) \* (\d+), "Ptr", view, "UPtr", (\d+)\)',
+     ["sizeof imgseek_image", "sizeof imgseek_image"]),
+    (r'ReadMatches\(matches \+ first \* (\d+), count\)', ["sizeof imgseek_match"]),
 ]
 
 

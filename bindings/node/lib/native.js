@@ -44,13 +44,18 @@ const EdgeOptions = koffi.struct('imgseek_edge_options', {
   size: 'uint32_t', low: 'double', high: 'double', border: 'int32_t', threads: 'int32_t', max_pixels: 'int64_t',
 });
 
+const Source = koffi.opaque('imgseek_source');
+
 let loaded = null;
+let library = null;
+let sourceLoaded = null;
 
 // The exports, bound on first use.
 function native() {
   if (loaded) return loaded;
   const lib = koffi.load(libraryPath());
   const c = callingConvention();
+  library = lib;
   loaded = {
     versionString: lib.func(`const char * ${c} imgseek_version_string()`),
     statusText: lib.func(`const char * ${c} imgseek_status_text(int32_t status)`),
@@ -68,4 +73,34 @@ function native() {
   return loaded;
 }
 
-module.exports = { koffi, native, libraryPath, callingConvention, Match, SearchInfo };
+// The prepared source's exports and imgseek_last_reason, bound on their first use apart from the
+// rest: a library from before them still serves everything else, and prepare() on it throws
+// naming the missing export.
+function sourceNative() {
+  if (sourceLoaded) return sourceLoaded;
+  native();
+  const c = callingConvention();
+  const bind = (declaration) => {
+    try {
+      return library.func(declaration);
+    } catch (e) {
+      const name = /(imgseek_\w+)\(/.exec(declaration)[1];
+      throw new Error(`the imgseek library at ${libraryPath()} has no export ${name} (an older version?): ${e.message}`);
+    }
+  };
+  sourceLoaded = {
+    open: bind(`int32_t ${c} imgseek_source_open(const imgseek_image *image, const imgseek_search_options *options, ` +
+               '_Out_ imgseek_source **source)'),
+    close: bind(`void ${c} imgseek_source_close(imgseek_source *source)`),
+    search: bind(`int32_t ${c} imgseek_source_search(imgseek_source *source, const imgseek_image *templ, ` +
+                 'const imgseek_search_options *options, _Out_ imgseek_match **matches, _Out_ int32_t *count, ' +
+                 '_Inout_ imgseek_search_info *info)'),
+    searchMany: bind(`int32_t ${c} imgseek_source_search_many(imgseek_source *source, const imgseek_image *templates, ` +
+                     'int32_t template_count, const imgseek_search_options *options, _Out_ imgseek_match **matches, ' +
+                     'int32_t *counts)'),
+    lastReason: bind(`const char * ${c} imgseek_last_reason()`),
+  };
+  return sourceLoaded;
+}
+
+module.exports = { koffi, native, sourceNative, libraryPath, callingConvention, Match, SearchInfo, Source };

@@ -149,3 +149,49 @@ test('the package\'s struct declarations are the header\'s layout (tests/windows
     assert.equal(got, expected, `${type}.${field || 'size'}`);
   }
 });
+
+// A prepared source answers as the plain calls, field by field, for one template and many.
+test('a prepared source: the plain answers, for one template and many', () => {
+  const { pixels, square } = canvas();
+  const grey = { data: pixels, width: W, height: H, stride: STRIDE, format: 'gray' };
+  const icon = fs.readFileSync(ICON);
+  // The button's hits differ from the icon's at 0.3: an answer read from the wrong place shows.
+  const templates = [ICON, square, path.join(SAMPLES, 'button.png'), icon];
+  const source = imgseek.prepare(DESKTOP);
+  try {
+    for (const options of [undefined, { confidence: 0.3, limit: 3 }, { color: true, confidence: 0.5 },
+      { scales: [1, 0.75], confidence: 0.6 }, { region: [100, 300, 200, 120] }, { confidence: 1.5 }]) {
+      const label = JSON.stringify(options);
+      assert.deepEqual(source.locateAll(ICON, options), imgseek.locateAll(ICON, DESKTOP, options), label);
+      assert.deepEqual(source.locate(icon, options), imgseek.locate(icon, DESKTOP, options), label);
+      assert.deepEqual(source.best(ICON, options), imgseek.best(ICON, DESKTOP, options), label);
+      assert.deepEqual(source.locateMany(templates, options),
+        templates.map((t) => imgseek.locateAll(t, DESKTOP, options)), label);
+    }
+    assert.deepEqual(source.locateMany([]), []);
+  } finally {
+    source.close();
+  }
+  const small = imgseek.prepare(grey);
+  assert.deepEqual(small.locateMany([square, square]), [imgseek.locateAll(square, grey), imgseek.locateAll(square, grey)]);
+  small.close();
+});
+
+test('a prepared source refuses with the library\'s reason, and once closed', () => {
+  const source = imgseek.prepare(DESKTOP);
+  for (const [call, type, status] of [
+    [() => source.locateAll(JUNK), imgseek.TemplateUndecodableError, 4],
+    [() => source.locateMany([ICON, JUNK]), imgseek.TemplateUndecodableError, 4],
+    [() => source.locateMany([ICON], { maxOverlap: 2 }), imgseek.InvalidArgumentError, 2],
+    [() => imgseek.prepare(JUNK), imgseek.SourceUndecodableError, 3],
+    [() => imgseek.prepare(DESKTOP, { maxPixels: 100 }), imgseek.SourceTooLargeError, 5],
+  ]) {
+    assert.throws(call, (e) => e instanceof type && e.status === status && /\(.+\)$/.test(e.reason), String(call));
+  }
+  source.close();
+  source.close();  // again: nothing
+  for (const call of [() => source.locate(ICON), () => source.locateAll(ICON), () => source.best(ICON),
+    () => source.locateMany([ICON])]) {
+    assert.throws(call, /closed/);
+  }
+});
