@@ -11,6 +11,7 @@
 #include "api/last_reason.h"
 #include "api/mode_search.h"
 #include "api/score_range.h"
+#include "api/search_call.h"
 #include "api/search_info.h"
 #include "api/search_options.h"
 #include "api/search_over_source.h"
@@ -82,28 +83,6 @@ std::int32_t SearchGrayOver(const ImageView& source, const imgseek_image& templI
       region, o.max_results, best, sizes, matches, count, info);
 }
 
-namespace {
-
-std::int32_t CheckedSearch(const imgseek_image* source, const imgseek_image* templ,
-                           const Options* options, imgseek_match** matches, std::int32_t* count,
-                           imgseek_search_info* info) {
-  constexpr std::int32_t bad = IMGSEEK_INVALID_ARGUMENT;
-  if (source == nullptr) return Refuse(bad, "source is a null pointer");
-  if (templ == nullptr) return Refuse(bad, "template is a null pointer");
-  if (matches == nullptr) return Refuse(bad, "matches is a null pointer");
-  if (count == nullptr) return Refuse(bad, "count is a null pointer");
-  Options o;
-  if (const std::int32_t read = ReadSearchOptions(options, o); read != IMGSEEK_OK) return read;
-  try {
-    return Search(*source, *templ, o, matches, count, info);
-  } catch (...) {
-    // Storage that could not be had; every block so far is released.
-    WriteInfo(info, BestPlacement{}, 0, 0, "");
-    return Refuse(IMGSEEK_OUT_OF_MEMORY, "memory ran out during the search");
-  }
-}
-
-}  // namespace
 }  // namespace imgseek
 
 extern "C" {
@@ -117,20 +96,10 @@ IMGSEEK_API int32_t IMGSEEK_CALL imgseek_search(const imgseek_image* source,
                                                 const imgseek_search_options* options,
                                                 imgseek_match** matches, int32_t* count,
                                                 imgseek_search_info* info) {
-  if (matches != nullptr) *matches = nullptr;
-  if (count != nullptr) *count = 0;
-  imgseek::ClearLastReason();
-  if (info != nullptr && info->size == 0)
-    return imgseek::Refuse(IMGSEEK_INVALID_ARGUMENT,
-                           "info.size is 0 (set it to sizeof(imgseek_search_info))");
-  // From here on every status leaves a defined info: no placement, no sizes, and the reason of
-  // a failing status.
-  const imgseek::BestPlacement none;
-  imgseek::WriteInfo(info, none, 0, 0, "");
-  const std::int32_t status = imgseek::CheckedSearch(source, templ, options, matches, count, info);
-  if (status == IMGSEEK_OK || status == IMGSEEK_NOT_FOUND) imgseek::ClearLastReason();
-  else imgseek::CopyReasonToInfo(info);
-  return status;
+  return imgseek::RunSearchCall(source, templ, options, matches, count, info,
+                                [&](const imgseek_search_options& o) {
+                                  return imgseek::Search(*source, *templ, o, matches, count, info);
+                                });
 }
 
 }  // extern "C"

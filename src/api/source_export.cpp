@@ -4,6 +4,7 @@
 #include <new>
 
 #include "api/last_reason.h"
+#include "api/search_call.h"
 #include "api/search_info.h"
 #include "api/search_options.h"
 #include "api/source_image.h"
@@ -43,33 +44,10 @@ IMGSEEK_API int32_t IMGSEEK_CALL imgseek_source_search(imgseek_source* source,
                                                        const imgseek_search_options* options,
                                                        imgseek_match** matches, int32_t* count,
                                                        imgseek_search_info* info) {
-  if (matches != nullptr) *matches = nullptr;
-  if (count != nullptr) *count = 0;
-  imgseek::ClearLastReason();
-  if (info != nullptr && info->size == 0)
-    return imgseek::Refuse(IMGSEEK_INVALID_ARGUMENT,
-                           "info.size is 0 (set it to sizeof(imgseek_search_info))");
-  const imgseek::BestPlacement none;
-  imgseek::WriteInfo(info, none, 0, 0, "");
-  const std::int32_t status = [&]() -> std::int32_t {
-    constexpr std::int32_t bad = IMGSEEK_INVALID_ARGUMENT;
-    if (source == nullptr) return imgseek::Refuse(bad, "source is a null pointer");
-    if (templ == nullptr) return imgseek::Refuse(bad, "template is a null pointer");
-    if (matches == nullptr) return imgseek::Refuse(bad, "matches is a null pointer");
-    if (count == nullptr) return imgseek::Refuse(bad, "count is a null pointer");
-    imgseek_search_options o;
-    if (const std::int32_t read = imgseek::ReadSearchOptions(options, o); read != IMGSEEK_OK)
-      return read;
-    try {
-      return imgseek::SearchPrepared(*source->prepared, *templ, o, matches, count, info);
-    } catch (...) {
-      imgseek::WriteInfo(info, none, 0, 0, "");
-      return imgseek::Refuse(IMGSEEK_OUT_OF_MEMORY, "memory ran out during the search");
-    }
-  }();
-  if (status == IMGSEEK_OK || status == IMGSEEK_NOT_FOUND) imgseek::ClearLastReason();
-  else imgseek::CopyReasonToInfo(info);
-  return status;
+  return imgseek::RunSearchCall(
+      source, templ, options, matches, count, info, [&](const imgseek_search_options& o) {
+        return imgseek::SearchPrepared(*source->prepared, *templ, o, matches, count, info);
+      });
 }
 
 IMGSEEK_API int32_t IMGSEEK_CALL imgseek_source_search_many(
