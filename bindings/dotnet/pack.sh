@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Imgseek.<version>.nupkg: the managed assembly, compiled with Mono's mcs, and the native
 # libraries under runtimes/<rid>/native, zipped as NuGet lays a package out ([Content_Types].xml,
-# _rels/.rels, the nuspec, lib/net45/, runtimes/, licenses/). No nuget client is needed.
+# _rels/.rels, the package manifest written from Imgseek.manifest.xml.in, lib/net45/, runtimes/,
+# licenses/). No nuget client is needed.
 #   bindings/dotnet/pack.sh <stage> <version> <dist dir>   (the stage of scripts/package.sh)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -23,7 +24,7 @@ The native libraries compile in stb_image (stb.copyright: public domain or MIT).
 DLLs link the GCC runtime libraries (gcc-runtime.copyright: GPL-3 with the GCC Runtime Library
 Exception) and mingw-w64's winpthreads (mingw-w64-runtime.copyright).
 TEXT
-sed "s/@VERSION@/$version/" "$here/Imgseek.nuspec.in" >"$tree/Imgseek.nuspec"
+sed "s/@VERSION@/$version/" "$here/Imgseek.manifest.xml.in" >"$tree/Imgseek.nuspec"
 cat >"$tree/[Content_Types].xml" <<'XML'
 <?xml version="1.0" encoding="utf-8"?>
 <Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">
