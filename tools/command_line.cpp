@@ -64,6 +64,20 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<Opt
   return parsed;
 }
 
+std::vector<double> ParseScaleList(const std::string& option, const std::string& text) {
+  std::vector<double> scales;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    const double scale = ParseFiniteNumber(option, text.substr(start, comma - start));
+    if (scale < 0.1 || scale > 10)
+      throw UsageError(option + " takes factors from 0.1 to 10, not '" + text + "'");
+    scales.push_back(scale);
+    if (comma == std::string::npos) return scales;
+    start = comma + 1;
+  }
+}
+
 double ParseFiniteNumber(const std::string& option, const std::string& text) {
   // strtod follows the C locale here (the tool never calls setlocale), so '.' is the point.
   const char* begin = text.c_str();

@@ -33,6 +33,9 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<Opt
 // threshold reaches the library by accident. Throws UsageError naming the option.
 double ParseFiniteNumber(const std::string& option, const std::string& text);
 
+// A comma-separated list of scale factors, each from 0.1 to 10 (--scales). Throws UsageError.
+std::vector<double> ParseScaleList(const std::string& option, const std::string& text);
+
 // A whole number from 1 to 2^31 - 1. Throws UsageError naming the option.
 int ParsePositiveCount(const std::string& option, const std::string& text);
 

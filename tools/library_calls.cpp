@@ -68,6 +68,15 @@ SearchAnswer CallSearch(const std::vector<unsigned char>& source,
   });
 }
 
+SearchAnswer CallSearchPixels(const imgseek_image& source, const std::vector<unsigned char>& templ,
+                              const SearchRequest& request) {
+  const imgseek_image t{templ.data(), Length(templ), IMGSEEK_ENCODED, 0, 0, 0};
+  const imgseek_search_options options = OptionsOf(request);
+  return Answer([&](imgseek_match** m, std::int32_t* n, imgseek_search_info* info) {
+    return imgseek_search(&source, &t, &options, m, n, info);
+  });
+}
+
 std::vector<SearchAnswer> CallSourceSearches(
     const std::vector<unsigned char>& source,
     const std::vector<const std::vector<unsigned char>*>& templates, const SearchRequest& request) {

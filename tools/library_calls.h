@@ -34,6 +34,10 @@ struct SearchRequest {
 SearchAnswer CallSearch(const std::vector<unsigned char>& source,
                         const std::vector<unsigned char>& templ, const SearchRequest& request);
 
+// The search of an image the caller holds (a screen grab, say) for an encoded template.
+SearchAnswer CallSearchPixels(const imgseek_image& source, const std::vector<unsigned char>& templ,
+                              const SearchRequest& request);
+
 // The source decoded once (imgseek_source_open) and searched for each template in turn
 // (imgseek_source_search), up to the first that fails. When the source itself fails, the one
 // answer is a search of it with the first template: the source's status and reason.

@@ -67,20 +67,6 @@ struct MatchOptions {
   std::vector<double> scales;
 };
 
-std::vector<double> ParseScales(const std::string& text) {
-  std::vector<double> scales;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t comma = text.find(',', start);
-    const double scale = ParseFiniteNumber("--scales", text.substr(start, comma - start));
-    if (scale < 0.1 || scale > 10)
-      throw UsageError("--scales takes factors from 0.1 to 10, not '" + text + "'");
-    scales.push_back(scale);
-    if (comma == std::string::npos) return scales;
-    start = comma + 1;
-  }
-}
-
 MatchOptions ParseMatchOptions(const ParsedArgs& parsed) {
   MatchOptions options;
   if (parsed.positional.size() < 2) {
@@ -110,7 +96,8 @@ MatchOptions ParseMatchOptions(const ParsedArgs& parsed) {
   options.colour = parsed.Has("--color");
   options.mask = parsed.Has("--mask");
   if (options.mask) options.maskPath = parsed.values.at("--mask");
-  if (parsed.Has("--scales")) options.scales = ParseScales(parsed.values.at("--scales"));
+  if (parsed.Has("--scales"))
+    options.scales = ParseScaleList("--scales", parsed.values.at("--scales"));
   if (parsed.Has("--annotate")) {
     const std::string& path = parsed.values.at("--annotate");
     // The match list goes to standard output; the picture there too would corrupt both.

@@ -11,54 +11,6 @@
 
 namespace imgseek::tool {
 
-namespace {
-
-std::vector<double> ParseScaleList(const std::string& text) {
-  std::vector<double> scales;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t comma = text.find(',', start);
-    const double scale = ParseFiniteNumber("--scales", text.substr(start, comma - start));
-    if (scale < 0.1 || scale > 10)
-      throw UsageError("--scales takes factors from 0.1 to 10, not '" + text + "'");
-    scales.push_back(scale);
-    if (comma == std::string::npos) return scales;
-    start = comma + 1;
-  }
-}
-
-struct LibraryFree {
-  void operator()(void* block) const { FreeMemory(block); }
-};
-
-SearchAnswer SearchPixels(const imgseek_image& source, const InputFile& templ,
-                          const SearchRequest& request, const imgseek_image* mask) {
-  const imgseek_image t{
-      templ.bytes.data(), static_cast<std::int64_t>(templ.bytes.size()), IMGSEEK_ENCODED, 0, 0, 0};
-  imgseek_search_options options;
-  imgseek_search_options_init(&options);
-  options.threshold = request.threshold;
-  options.max_results = request.limit;
-  options.threads = request.threads;
-  options.mode = request.colour ? IMGSEEK_COLOR : IMGSEEK_GRAY;
-  if (request.alphaMask) options.mask_kind = IMGSEEK_MASK_ALPHA;
-  if (mask != nullptr) options.mask_kind = IMGSEEK_MASK_IMAGE, options.mask = mask;
-  if (!request.scales.empty()) {
-    options.scales = request.scales.data();
-    options.scale_count = static_cast<std::int32_t>(request.scales.size());
-  }
-  SearchAnswer answer;
-  answer.info.size = sizeof answer.info;
-  imgseek_match* matches = nullptr;
-  std::int32_t count = 0;
-  answer.status = imgseek_search(&source, &t, &options, &matches, &count, &answer.info);
-  std::unique_ptr<imgseek_match, LibraryFree> block(matches);
-  if (matches != nullptr) answer.matches.assign(matches, matches + count);
-  return answer;
-}
-
-}  // namespace
-
 std::vector<OptionSpec> ScreenSearchSpecs(const std::vector<OptionSpec>& extra) {
   std::vector<OptionSpec> specs = {
       {"--screen", "", false, true, 1}, {"--threshold", "", true}, {"--limit", "", true},
@@ -94,7 +46,8 @@ ScreenSearchOptions ParseScreenSearch(const ParsedArgs& parsed, const std::strin
   options.mask = parsed.Has("--mask");
   if (options.mask) options.maskPath = parsed.values.at("--mask");
   options.request.alphaMask = options.mask && options.maskPath.empty();
-  if (parsed.Has("--scales")) options.request.scales = ParseScaleList(parsed.values.at("--scales"));
+  if (parsed.Has("--scales"))
+    options.request.scales = ParseScaleList("--scales", parsed.values.at("--scales"));
   if (parsed.Has("--annotate")) {
     const std::string& path = parsed.values.at("--annotate");
     if (path == "-")
@@ -120,8 +73,9 @@ ScreenSearch::ScreenSearch(const ScreenSearchOptions& options) : options_(option
 
 SearchAnswer ScreenSearch::Run(ScreenConnection& screen, Grab& grab) const {
   grab = screen.Capture(options_.source);
-  SearchAnswer answer = SearchPixels(grab.image, template_, options_.request,
-                                     maskImage_.data != nullptr ? &maskImage_ : nullptr);
+  SearchRequest request = options_.request;
+  request.maskImage = maskImage_.data != nullptr ? &maskImage_ : nullptr;
+  SearchAnswer answer = CallSearchPixels(grab.image, template_.bytes, request);
   const imgseek_search_info& info = answer.info;
   switch (answer.status) {
     case IMGSEEK_OK:

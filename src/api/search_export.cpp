@@ -57,13 +57,6 @@ std::int32_t SearchGrayOver(const ImageView& source, const imgseek_image& templI
     WriteInfo(info, best, 0, 0, "", sizes);
     return RefuseLarger(o, region, sizes, 0);
   }
-  // A template without pixels (a file may decode to none) scores nothing anywhere: a miss, as
-  // in the search modes, not a failure.
-  if (templ.view.width == 0 || templ.view.height == 0) {
-    WriteInfo(info, best, 0, 0, "", sizes);
-    return IMGSEEK_NOT_FOUND;
-  }
-
   SearchSettings settings;
   settings.threshold = ScanThreshold(o.threshold);
   settings.maxOverlap = o.max_overlap;

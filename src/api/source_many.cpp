@@ -84,7 +84,6 @@ std::int32_t SearchGrayMany(PreparedSource& source, const imgseek_image* templat
       return budget;
   std::vector<GrayInput> read(static_cast<std::size_t>(templateCount));
   std::vector<ImageView> views;
-  std::vector<std::size_t> searched;  // the templates that reach the scan
   SearchRegion region;
   for (std::int32_t i = 0; i < templateCount; ++i) {
     GrayInput& templ = read[static_cast<std::size_t>(i)];
@@ -98,12 +97,7 @@ std::int32_t SearchGrayMany(PreparedSource& source, const imgseek_image* templat
       sizes.templateWidth = templ.view.width, sizes.templateHeight = templ.view.height;
       return RefuseLarger(o, region, sizes, 0);
     }
-    if (templ.view.width == 0 || templ.view.height == 0) {
-      kept.each[static_cast<std::size_t>(i)].status = IMGSEEK_NOT_FOUND;  // no pixels: a miss
-      continue;
-    }
     views.push_back(templ.view);
-    searched.push_back(static_cast<std::size_t>(i));
   }
   if (views.empty()) return IMGSEEK_OK;
   SearchSettings settings;
@@ -114,8 +108,8 @@ std::int32_t SearchGrayMany(PreparedSource& source, const imgseek_image* templat
   const ImageView covered = gray.Crop(region.x, region.y, region.width, region.height);
   if (!SearchPixelsMany(covered, views, settings, ActiveMatchKernels(), survivors))
     return Refuse(IMGSEEK_OUT_OF_MEMORY, "memory ran out during the search");
-  for (std::size_t k = 0; k < searched.size(); ++k) {
-    OneAnswer& a = kept.each[searched[k]];
+  for (std::size_t k = 0; k < views.size(); ++k) {
+    OneAnswer& a = kept.each[k];
     std::size_t found = survivors[k].size();
     if (o.max_results > 0 && found > static_cast<std::size_t>(o.max_results))
       found = static_cast<std::size_t>(o.max_results);

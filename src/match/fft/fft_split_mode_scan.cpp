@@ -256,30 +256,6 @@ bool Prepare(const ModeScanInput& in, const FftSplitPlan& p, std::int32_t accumu
   return true;
 }
 
-// Rows of groups in order; within one, every list sorted stably by y: each list holds runs of
-// columns in increasing x, each in increasing y then x, so the result is in increasing y,
-// then x. False when storage ran out.
-bool AppendInOrder(const FftSplitPlan& p, const Shared& s,
-                   std::vector<MatchCandidate>& candidates) {
-  try {
-    for (std::int32_t gy = 0; gy < p.y.groups; ++gy) {
-      const std::size_t start = candidates.size();
-      for (std::int32_t gx = 0; gx < p.x.groups; ++gx) {
-        const std::size_t g = static_cast<std::size_t>(gy) * p.x.groups + gx;
-        for (std::int32_t item = 0; item < s.scoreItems; ++item) {
-          const auto& f = s.found[g * s.scoreItems + item];
-          candidates.insert(candidates.end(), f.begin(), f.end());
-        }
-      }
-      std::stable_sort(candidates.begin() + static_cast<std::ptrdiff_t>(start), candidates.end(),
-                       [](const MatchCandidate& a, const MatchCandidate& b) { return a.y < b.y; });
-    }
-  } catch (...) {
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::int32_t FftSplitSquareParts(std::int32_t w, std::int32_t h, FftSplit split,
@@ -356,7 +332,8 @@ bool ScanModesFftSplit(const ModeScanInput& in, FftSplit split,
     });
   }
   if (!slots.Close(in.best)) return false;
-  return AppendInOrder(p, s, candidates);
+  // Each list holds runs of columns, each in increasing y then x: every row of groups is sorted.
+  return AppendFftSplitFinds(p, s.found, s.scoreItems, true, candidates);
 }
 
 }  // namespace imgseek

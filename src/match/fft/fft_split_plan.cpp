@@ -1,5 +1,7 @@
 #include "match/fft/fft_split_plan.h"
 
+#include <algorithm>
+
 #include "match/fft/fft_correlation.h"
 #include "match/fft/fft_split_correlation.h"
 
@@ -105,6 +107,31 @@ std::vector<FftSplitPhase> MakeFftSplitPhases(const FftSplitPlan& p) {
     }
   }
   return phases;
+}
+
+bool AppendFftSplitFinds(const FftSplitPlan& p,
+                         const std::vector<std::vector<MatchCandidate>>& found,
+                         std::int32_t scoreItems, bool sortRows,
+                         std::vector<MatchCandidate>& candidates) {
+  try {
+    for (std::int32_t gy = 0; gy < p.y.groups; ++gy) {
+      const std::size_t start = candidates.size();
+      for (std::int32_t gx = 0; gx < p.x.groups; ++gx) {
+        const std::size_t g = static_cast<std::size_t>(gy) * p.x.groups + gx;
+        for (std::int32_t item = 0; item < scoreItems; ++item) {
+          const auto& f = found[g * scoreItems + item];
+          candidates.insert(candidates.end(), f.begin(), f.end());
+        }
+      }
+      if (sortRows)
+        std::stable_sort(
+            candidates.begin() + static_cast<std::ptrdiff_t>(start), candidates.end(),
+            [](const MatchCandidate& a, const MatchCandidate& b) { return a.y < b.y; });
+    }
+  } catch (...) {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace imgseek

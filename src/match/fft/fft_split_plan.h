@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "match/core/match_candidate.h"
+
 namespace imgseek {
 
 struct FftSplit {
@@ -99,5 +101,14 @@ struct FftSplitPhase {
 
 // Every group's phases, group by group. Throws std::bad_alloc when storage runs out.
 std::vector<FftSplitPhase> MakeFftSplitPhases(const FftSplitPlan& p);
+
+// A split scan's finds, held per group and score item (`found`, `scoreItems` lists a group), into
+// `candidates` in increasing y, then x: rows of groups in order, each row's lists concatenated and,
+// where `sortRows` (a row of several groups, or lists that each hold runs of columns), sorted
+// stably by y. False when storage ran out.
+bool AppendFftSplitFinds(const FftSplitPlan& p,
+                         const std::vector<std::vector<MatchCandidate>>& found,
+                         std::int32_t scoreItems, bool sortRows,
+                         std::vector<MatchCandidate>& candidates);
 
 }  // namespace imgseek

@@ -170,31 +170,6 @@ bool Prepare(const ScanInput& in, const FftSplitPlan& p, Shared& s) {
   return true;
 }
 
-// Rows of groups in order; within one, the groups' finds (each in increasing y then x) sorted
-// stably by y: increasing y, then x. False when storage ran out.
-bool AppendInOrder(const FftSplitPlan& p, const Shared& s,
-                   std::vector<MatchCandidate>& candidates) {
-  try {
-    for (std::int32_t gy = 0; gy < p.y.groups; ++gy) {
-      const std::size_t start = candidates.size();
-      for (std::int32_t gx = 0; gx < p.x.groups; ++gx) {
-        const std::size_t g = static_cast<std::size_t>(gy) * p.x.groups + gx;
-        for (std::int32_t item = 0; item < s.scoreItems; ++item) {
-          const auto& f = s.found[g * s.scoreItems + item];
-          candidates.insert(candidates.end(), f.begin(), f.end());
-        }
-      }
-      if (p.x.groups > 1)
-        std::stable_sort(
-            candidates.begin() + static_cast<std::ptrdiff_t>(start), candidates.end(),
-            [](const MatchCandidate& a, const MatchCandidate& b) { return a.y < b.y; });
-    }
-  } catch (...) {
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool ScanCorrelationFftSplit(const ScanInput& in, FftSplit split,
@@ -244,7 +219,7 @@ bool ScanCorrelationFftSplit(const ScanInput& in, FftSplit split,
   }
   if (!slots.Close(in.best)) return false;
 
-  return AppendInOrder(p, s, candidates);
+  return AppendFftSplitFinds(p, s.found, s.scoreItems, p.x.groups > 1, candidates);
 }
 
 }  // namespace imgseek
