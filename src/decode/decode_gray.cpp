@@ -40,7 +40,7 @@ DecodeOutcome DecodeGuarded(const unsigned char* data, std::int32_t length, std:
 
   DecodeOutcome outcome;
   // An empty image kept for the original edge map goes to stb_image, which has always given it.
-  if (!keepEmpty) {
+  if (!file.empty) {
     PixelSink sink(false, false, threads);
     switch (DecodeFast(format, data, length, sink)) {
       case FastDecode::Decoded: outcome.image = sink.TakeGray(); return outcome;

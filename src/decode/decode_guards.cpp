@@ -92,8 +92,8 @@ GuardedFile GuardBeforeDecoding(const unsigned char* data, std::int32_t length,
   const std::int64_t rows = height < 0 ? -static_cast<std::int64_t>(height) : height;
   // BMP and PNM headers may say 0 x N, which the decoder turns into an empty "image" (and a
   // BMP of 0 x 15,800,000 into a loop over its rows).
-  if ((width == 0 || rows == 0) && !keepEmpty)
-    return Refuse(file, DecodeFailure::Undecodable, kNoPixels);
+  file.empty = width == 0 || rows == 0;
+  if (file.empty && !keepEmpty) return Refuse(file, DecodeFailure::Undecodable, kNoPixels);
   const std::int64_t budget =
       maxPixels > 0 && maxPixels < MaxDecodePixels ? maxPixels : MaxDecodePixels;
   if (width * rows > budget) return Refuse(file, DecodeFailure::TooLarge, "");

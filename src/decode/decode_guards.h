@@ -16,6 +16,7 @@ struct GuardedFile {
   std::int32_t length = 0;
   ImageFormat format = ImageFormat::Unknown;
   int channels = 0;                   // as the size query reports them
+  bool empty = false;                 // width or height 0, passed on only with keepEmpty
   std::vector<unsigned char> filled;  // a copy with a full palette, when one was needed
   DecodeFailure failure = DecodeFailure::None;
   const char* reason = "";
