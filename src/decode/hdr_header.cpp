@@ -9,7 +9,7 @@
 namespace imgseek {
 namespace {
 
-constexpr std::size_t kTokenLimit = 1023;  // the decoder keeps 1,023 characters of a header line
+constexpr std::size_t kTokenLimit = 1023;   // the decoder keeps 1,023 characters of a header line
 constexpr std::int32_t kMaxSide = 1 << 24;  // STBI_MAX_DIMENSIONS
 
 // One header line as the decoder reads it: up to the newline or the end of the file (whose last

@@ -1,4 +1,4 @@
-// The fast BMP, PNM and TGA decoders against stb_image itself: over the fixture corpus, over
+// The fast BMP, PNM, TGA and HDR decoders against stb_image itself: over the fixture corpus, over
 // tables of every layout (depths, palettes, bit fields, orientation, run-length packets, odd
 // widths), and over truncations and byte changes of them. A file the fast path takes must
 // give stb_image's grey bytes, planes and alpha exactly, at any team size; the table rows also
@@ -269,6 +269,61 @@ TEST(FastDecode, TgaLayoutsDecodeAsStbImage) {
       }
 }
 
+struct HdrRow {
+  const char* what;
+  HdrLayout layout;
+  bool fast;
+};
+
+HdrLayout Hdr(int width, int height, int flatFrom = -1, int flatRows = -1, int exponents = 256) {
+  HdrLayout l;
+  l.width = width;
+  l.height = height;
+  l.flatFrom = flatFrom;
+  l.flatRows = flatRows;
+  l.exponents = exponents;
+  return l;
+}
+
+// Flat and run-length files, every exponent (and 0), and stb_image's starting over flat at a
+// row that is not run-length, with the last pixel it read repeated once the file ends.
+const HdrRow kHdrRows[] = {
+    {"flat 1 wide", Hdr(1, 9), true},
+    {"flat 7 wide", Hdr(7, 5), true},
+    {"flat 32,768 wide", Hdr(32768, 2), true},
+    {"run-length 8 wide", Hdr(8, 6), true},
+    {"run-length 9 wide", Hdr(9, 5), true},
+    {"run-length 127 wide", Hdr(127, 3), true},
+    {"run-length 128 wide", Hdr(128, 3), true},
+    {"run-length 300 wide", Hdr(300, 4), true},
+    {"run-length, exponents of real pictures", Hdr(40, 7, -1, -1, 140), true},
+    {"flat from the first row", Hdr(20, 6, 0), true},
+    {"flat from the second row", Hdr(20, 6, 1), true},
+    {"flat from the fourth row", Hdr(20, 6, 3), true},
+    {"flat from the second row, one row held", Hdr(20, 6, 1, 1), true},
+    {"flat from the fourth row, no row held (refused)", Hdr(20, 6, 3, 0), false},
+};
+
+TEST(FastDecode, HdrLayoutsDecodeAsStbImage) {
+  for (const HdrRow& row : kHdrRows)
+    for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+      const std::string what = std::string(row.what) + " seed " + std::to_string(seed);
+      EXPECT_EQ(ExpectSameAsStb(MakeHdr(row.layout, seed), what), row.fast) << what;
+    }
+}
+
+// The last pixel repeated over four million pixels from 200 bytes: a run-length first row,
+// then two flat pixels.
+TEST(FastDecode, HdrRepeatedPixelDecodesAsStbImage) {
+  HdrLayout l = Hdr(2048, 2048, 1, 0);
+  Bytes file = MakeHdr(l, 7);
+  file.insert(file.end(), {0x80, 0x40, 0x20, 0x81, 0x30, 0x60, 0x90, 0x82});
+  EXPECT_TRUE(ExpectSameAsStb(file, "HDR 2048 x 2048 from 2 flat pixels"));
+  // One flat pixel alone: past it the decoder reads a pixel it never filled.
+  file.resize(file.size() - 4);
+  EXPECT_FALSE(ExpectSameAsStb(file, "HDR 2048 x 2048 from 1 flat pixel"));
+}
+
 // Large enough for several threads (65,536 pixels each): rows shared out, joined in order.
 TEST(FastDecode, SharedRowsDecodeAsStbImage) {
   BmpLayout bmp = Bmp(40, 24, 0);
@@ -297,6 +352,8 @@ TEST(FastDecode, CutAndChangedFilesDecodeAsStbImage) {
   for (const BmpRow& row : kBmpRows) files.push_back(MakeBmp(row.layout, 11));
   for (const PnmRow& row : kPnmRows) files.push_back(MakePnm(row.layout, 12));
   for (const TgaRow& row : kTgaRows) files.push_back(MakeTga(row.layout, 13));
+  for (const HdrRow& row : kHdrRows)  // stb_image's pow() per pixel: the small ones
+    if (row.layout.width * row.layout.height <= 4096) files.push_back(MakeHdr(row.layout, 14));
   for (const Bytes& file : files)
     for (std::size_t cut = 1; cut < file.size(); cut += 1 + file.size() / 97) {
       const Bytes shorter(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut));

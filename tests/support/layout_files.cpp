@@ -126,4 +126,52 @@ Bytes MakeTga(const TgaLayout& l, std::uint32_t seed) {
   return b;
 }
 
+Bytes MakeHdr(const HdrLayout& l, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  const std::string head = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(l.height) +
+                           " +X " + std::to_string(l.width) + "\n";
+  Bytes b(head.begin(), head.end());
+  const auto pixel = [&](std::uint8_t* p) {
+    for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(random());
+    p[3] = random() % 16 == 0 ? 0 : static_cast<std::uint8_t>(random() % l.exponents);
+  };
+  const bool flat = l.width < 8 || l.width >= 32768;
+  const int flatFrom = flat ? 0 : l.flatFrom < 0 ? l.height : l.flatFrom;
+  for (int y = 0; y < flatFrom; ++y) {
+    Bytes row(static_cast<std::size_t>(l.width) * 4);
+    for (int x = 0; x < l.width; ++x) pixel(&row[static_cast<std::size_t>(x) * 4]);
+    // Runs: stretches of one value in each channel.
+    for (int x = 0; x + 1 < l.width; ++x)
+      if (random() % 3 == 0)
+        for (int c = 0; c < 4; ++c) row[static_cast<std::size_t>(x + 1) * 4 + c] = row[x * 4u + c];
+    b.insert(b.end(),
+             {2, 2, static_cast<unsigned char>(l.width >> 8), static_cast<unsigned char>(l.width)});
+    for (int c = 0; c < 4; ++c)
+      for (int x = 0; x < l.width;) {
+        int same = 1;
+        while (x + same < l.width && same < 127 &&
+               row[static_cast<std::size_t>(x + same) * 4 + c] == row[x * 4u + c])
+          ++same;
+        if (same >= 3) {
+          b.insert(b.end(), {static_cast<unsigned char>(128 + same), row[x * 4u + c]});
+          x += same;
+          continue;
+        }
+        const int n = std::min<int>(1 + static_cast<int>(random() % 128), l.width - x);
+        b.push_back(static_cast<unsigned char>(n));
+        for (int i = 0; i < n; ++i) b.push_back(row[static_cast<std::size_t>(x + i) * 4 + c]);
+        x += n;
+      }
+  }
+  const int rows = l.flatRows < 0 ? l.height - flatFrom : l.flatRows;
+  for (std::int64_t i = 0; i < static_cast<std::int64_t>(rows) * l.width; ++i) {
+    std::uint8_t p[4];
+    pixel(p);
+    // A flat row's first pixel must not read as a run-length row's marker.
+    if (i % l.width == 0 && !flat) p[0] = static_cast<std::uint8_t>(3 + p[0] % 250);
+    b.insert(b.end(), p, p + 4);
+  }
+  return b;
+}
+
 }  // namespace imgseek::test

@@ -1,5 +1,5 @@
-// BMP, PNM and TGA files of every layout the decoders read, built field by field so that a
-// test can set each header value the decoder looks at. Pixel bytes are random (every byte
+// BMP, PNM, TGA and Radiance HDR files of every layout the decoders read, built field by field so
+// that a test can set each header value the decoder looks at. Pixel bytes are random (every byte
 // string is valid pixel data in these formats); `seed` picks them.
 #pragma once
 
@@ -46,5 +46,15 @@ struct TgaLayout {
 };
 // Run-length files mix repeated and literal packets of random lengths, across rows.
 Bytes MakeTga(const TgaLayout& layout, std::uint32_t seed);
+
+struct HdrLayout {
+  int width = 13;  // below 8 or from 32,768: flat; otherwise run-length rows
+  int height = 9;
+  int flatFrom = -1;    // run-length files: the first row written flat (-1: none)
+  int flatRows = -1;    // of those, how many the file holds (-1: all)
+  int exponents = 256;  // exponent bytes are random below this, and 0 in one pixel of 16
+};
+// Random pixels; run-length rows mix runs and literal packets of random lengths.
+Bytes MakeHdr(const HdrLayout& layout, std::uint32_t seed);
 
 }  // namespace imgseek::test

@@ -67,7 +67,7 @@ bool WalkScanlines(const unsigned char* data, std::int32_t length, const HdrHead
 // Writes one pixel's values, looked up for its exponent.
 class Converter {
  public:
-  explicit Converter(PixelSink& sink) : sink_(sink), levels_(sink.colour()) {}
+  explicit Converter(PixelSink& sink) : sink_(sink) {}
 
   // Pixels [first, end) of row y from RGBE quadruples; false when the decoder ran out of memory.
   bool Row(std::int32_t y, std::int32_t first, std::int32_t end, const std::uint8_t* rgbe,
@@ -75,7 +75,7 @@ class Converter {
     if (!sink_.colour()) {
       std::uint8_t* gray = sink_.GrayRow(y);
       for (std::int32_t x = first; x < end; ++x, rgbe += step) {
-        const std::uint8_t* level = levels_.ForExponent(rgbe[3]);
+        const std::uint8_t* level = Levels(rgbe[3]);
         if (level == nullptr) return false;
         gray[x] = level[rgbe[0] + rgbe[1] + rgbe[2]];
       }
@@ -83,7 +83,7 @@ class Converter {
     }
     const PlaneRowOut out = PlaneOut(sink_, y);
     for (std::int32_t x = first; x < end; ++x, rgbe += step) {
-      const std::uint8_t* level = levels_.ForExponent(rgbe[3]);
+      const std::uint8_t* level = Levels(rgbe[3]);
       if (level == nullptr) return false;
       out.Put(x, level[rgbe[0]], level[rgbe[1]], level[rgbe[2]], 255);
     }
@@ -91,8 +91,17 @@ class Converter {
   }
 
  private:
+  const std::uint8_t* Levels(unsigned exponent) {
+    if (exponent != exponent_) {
+      level_ = HdrLevels(sink_.colour(), exponent);
+      exponent_ = level_ != nullptr ? exponent : 256;
+    }
+    return level_;
+  }
+
   PixelSink& sink_;
-  HdrLevels levels_;
+  unsigned exponent_ = 256;  // the exponent whose values `level_` holds (256: none yet)
+  const std::uint8_t* level_ = nullptr;
 };
 
 // Flat from `d.flatStart`: pixel p is the quadruple at 4p while the file holds one, then the
@@ -103,7 +112,8 @@ bool DecodeFlat(const unsigned char* data, const HdrData& d, PixelSink& sink, Co
   const std::uint8_t* last = first + 4 * (d.flatPixels - 1);
   std::int64_t p = 0;
   for (std::int32_t y = 0; y < sink.height(); ++y, p += width) {
-    const auto held = static_cast<std::int32_t>(std::clamp<std::int64_t>(d.flatPixels - p, 0, width));
+    const auto held =
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(d.flatPixels - p, 0, width));
     if (held > 0 && !convert.Row(y, 0, held, first + 4 * p, 4)) return false;
     if (held == width) continue;
     // Every later pixel is the last one: convert it once and copy it.
@@ -132,10 +142,12 @@ bool DecodeRunLength(const unsigned char* data, std::int32_t length, const HdrHe
         unsigned count = in.Get8();
         if (count > 128) {
           const auto value = static_cast<std::uint8_t>(in.Get8());
-          for (count -= 128; count > 0; --count) scanline[4 * static_cast<std::size_t>(i++) + channel] = value;
+          for (count -= 128; count > 0; --count)
+            scanline[4 * static_cast<std::size_t>(i++) + channel] = value;
         } else {
           for (; count > 0; --count)
-            scanline[4 * static_cast<std::size_t>(i++) + channel] = static_cast<std::uint8_t>(in.Get8());
+            scanline[4 * static_cast<std::size_t>(i++) + channel] =
+                static_cast<std::uint8_t>(in.Get8());
         }
       }
     }
@@ -150,8 +162,8 @@ FastDecode DecodeHdrFast(const unsigned char* data, std::int32_t length, PixelSi
   HdrHeader header;
   if (!ReadHdrHeader(data, length, header)) return FastDecode::NotTaken;
   // The decoder's float image: width x height x channels asked for x 4 bytes within an int.
-  const std::int64_t floats = static_cast<std::int64_t>(header.width) * header.height *
-                              (sink.colour() ? 4 : 1);
+  const std::int64_t floats =
+      static_cast<std::int64_t>(header.width) * header.height * (sink.colour() ? 4 : 1);
   if (header.width <= 0 || header.height <= 0 || floats > INT_MAX / 4) return FastDecode::NotTaken;
   HdrData layout;
   if (!WalkScanlines(data, length, header, layout)) return FastDecode::NotTaken;

@@ -75,3 +75,18 @@ def png_palette(wd, ht, raw):
     return b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', wd, ht, 1, 3, 0, 0, 0)) + \
         chunk(b'PLTE', b'\x00\x00\x00\xff\xff\xff') + chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b'')
 w('png_palette_bilevel_bomb.png', png_palette(8000, 930, b'\0' * 930930))
+# HDR: a run-length first row, then a row that is not: the decoder reads the whole image flat
+# from there and repeats the last pixel it could read once the file ends.
+def hdr_flat_after_runs(wd, ht, flat):
+    d = b'#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y %d +X %d\n' % (ht, wd) + bytes([2, 2, wd >> 8, wd & 255])
+    for k in range(4):
+        n = wd
+        while n > 0:
+            c = min(n, 127)
+            d += bytes([128 + c, 0x70 + k]); n -= c
+    return d + flat
+two_pixels = b'\x80\x40\x20\x81\x30\x60\x90\x82'
+w('hdr_flat_rows_at_floor.hdr', hdr_flat_after_runs(2048, 2048, two_pixels))
+w('hdr_flat_rows_past_floor.hdr', hdr_flat_after_runs(8192, 16384, two_pixels))
+w('hdr_flat_rows_one_pixel.hdr', hdr_flat_after_runs(20, 65353, two_pixels[:4]))
+
