@@ -75,6 +75,9 @@ GuardedFile GuardBeforeDecoding(const unsigned char* data, std::int32_t length,
   // Both walk structures that even the decoder's size query would trip over.
   if (format == ImageFormat::Jpeg && !JpegHuffmanTablesFit(data, length))
     return Refuse(file, DecodeFailure::Undecodable, "JPEG Huffman table overfull");
+  // Refused as too large everywhere, as the Windows builds' decoder has always refused it.
+  if (format == ImageFormat::Hdr && HdrSideOutsideInt(data, length))
+    return Refuse(file, DecodeFailure::TooLarge, "");
   if (format == ImageFormat::Hdr && !HdrDataIsComplete(data, length))
     return Refuse(file, DecodeFailure::Undecodable, "HDR data truncated");
 

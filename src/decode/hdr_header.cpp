@@ -1,5 +1,6 @@
 #include "decode/hdr_header.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -47,14 +48,20 @@ bool ReadHdrHeader(const unsigned char* data, std::int32_t length, HdrHeader& he
   if (!rle) return false;
   const std::string layout = NextToken(in);
   if (layout.compare(0, 3, "-Y ") != 0) return false;
+  // strtoll ends where strtol ends (after every digit, in range or not) on every build.
   char* rest = nullptr;
-  const auto height = static_cast<std::int32_t>(std::strtol(layout.c_str() + 3, &rest, 10));
+  const long long height = std::strtoll(layout.c_str() + 3, &rest, 10);
   while (*rest == ' ') ++rest;
   if (std::strncmp(rest, "+X ", 3) != 0) return false;
-  const auto width = static_cast<std::int32_t>(std::strtol(rest + 3, nullptr, 10));
+  const long long width = std::strtoll(rest + 3, nullptr, 10);
+  const auto outsideInt = [](long long v) { return v < INT32_MIN || v > INT32_MAX; };
+  if (outsideInt(height) || outsideInt(width)) {
+    header.sideOutsideInt = true;
+    return true;
+  }
   if (height > kMaxSide || width > kMaxSide) return false;
-  header.width = width;
-  header.height = height;
+  header.width = static_cast<std::int32_t>(width);
+  header.height = static_cast<std::int32_t>(height);
   header.dataStart = in.pos;
   return true;
 }

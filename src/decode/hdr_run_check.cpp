@@ -6,6 +6,11 @@
 
 namespace imgseek {
 
+bool HdrSideOutsideInt(const unsigned char* data, std::int32_t length) {
+  HdrHeader header;
+  return ReadHdrHeader(data, length, header) && header.sideOutsideInt;
+}
+
 bool HdrDataIsComplete(const unsigned char* data, std::int32_t length) {
   HdrHeader header;
   if (!ReadHdrHeader(data, length, header)) return true;  // not for this decoder, or refused

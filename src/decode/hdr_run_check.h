@@ -17,4 +17,8 @@ namespace imgseek {
 // Walks the header and the scanlines with the decoder's own rules.
 bool HdrDataIsComplete(const unsigned char* data, std::int32_t length);
 
+// For a Radiance HDR file: true when a side of its header lies outside int, which each build's
+// decoder reads as another size (HdrHeader::sideOutsideInt).
+bool HdrSideOutsideInt(const unsigned char* data, std::int32_t length);
+
 }  // namespace imgseek

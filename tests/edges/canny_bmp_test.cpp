@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "imgseek.h"
+#include "support/decoded_gray.h"
 #include "support/exports_call.h"
 #include "support/image_files.h"
+#include "support/other_formats.h"
 
 namespace imgseek::test {
 namespace {
@@ -108,6 +110,48 @@ TEST(GetCannyBmp, SameBytesForOneThreadAndMany) {
   omp_set_num_threads(threads);
   ASSERT_FALSE(one.null);
   EXPECT_TRUE(one.file == many.file);
+}
+
+// The edge map of a file in each format that a fast decoder reads (its rows on the team) is the
+// edge map of stb_image's own grey pixels, at one thread and at many.
+TEST(GetCannyBmp, EveryFormatGivesTheEdgesOfStbImagesPixels) {
+  const int w = 640, h = 480;  // 300K pixels: several stripes and decoder row blocks
+  const std::vector<std::uint8_t> gray = TexturedGray(w, h, 8);
+  std::vector<std::uint8_t> rgb, rgba, rgbe;
+  for (int i = 0; i < w * h; ++i) {
+    const auto g = gray[i], other = static_cast<std::uint8_t>(255 - g),
+               third = TexturedGray(1, 1, i)[0];
+    rgb.insert(rgb.end(), {g, other, third});
+    rgba.insert(rgba.end(), {g, other, third, static_cast<std::uint8_t>(i)});
+    rgbe.insert(rgbe.end(), {g, other, third, static_cast<std::uint8_t>(126 + i % 5)});
+  }
+  const struct {
+    const char* what;
+    Bytes file;
+  } files[] = {
+      {"24-bit BMP", EncodeBmp24(rgb, w, h, false)},
+      {"top-down 24-bit BMP", EncodeBmp24(rgb, w, h, true)},
+      {"8-bit BMP", EncodeBmp8Gray(gray, w, h)},
+      {"32-bit BMP", EncodeBmp(rgba, w, h, 4)},
+      {"run-length TGA", EncodeTga(rgb, w, h, 3)},
+      {"raw TGA", EncodeTgaRaw(rgba, w, h, 4)},
+      {"PPM", EncodePpm(rgb, w, h)},
+      {"PNG", EncodePng(rgb, w, h, 3)},
+      {"run-length HDR", EncodeHdr(rgbe, w, h)},
+  };
+  const int threads = omp_get_max_threads();
+  for (const auto& f : files) {
+    const std::vector<std::uint8_t> pixels = BareDecodedGray(f.file);
+    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(w * h)) << f.what;
+    const CannyResult want = Canny(EncodePgm(pixels, w, h), 15, 45);
+    ASSERT_FALSE(want.null) << f.what;
+    for (const int team : {1, std::max(threads, 7)}) {
+      omp_set_num_threads(team);
+      const CannyResult got = Canny(f.file, 15, 45);
+      EXPECT_TRUE(got.file == want.file) << f.what << " at " << team << " threads";
+    }
+    omp_set_num_threads(threads);
+  }
 }
 
 TEST(GetCannyBmp, ConcurrentCallersGetTheirOwnAnswers) {

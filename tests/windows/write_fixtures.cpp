@@ -109,6 +109,16 @@ void WriteCases(FixtureWriter& f) {
       out.insert(out.end(), {rgbPixels[i], rgbPixels[i + 1], rgbPixels[i + 2], 128});
     return out;
   };
+  // RGBE over nine exponents, 124 to 132 (decoded values from m / 4096 to 16 m / 256, the
+  // brightest clipped), chosen by the red byte so that a crop keeps them: the fast decoder's
+  // values, learnt from each build's own stb_image, against those of the other builds.
+  auto rgbeSpread = [](const Pixels& rgbPixels) {
+    Pixels out;
+    for (std::size_t i = 0; i < rgbPixels.size(); i += 3)
+      out.insert(out.end(), {rgbPixels[i], rgbPixels[i + 1], rgbPixels[i + 2],
+                             static_cast<std::uint8_t>(124 + rgbPixels[i] % 9)});
+    return out;
+  };
   const Pixels rgbaT = Crop(rgba, W, 4, tx, ty, tw, th);
   const Pixels secondFrame(gray.rbegin(), gray.rend());
 
@@ -139,6 +149,7 @@ void WriteCases(FixtureWriter& f) {
       {"pic", EncodePic(rgb, W, H, 3, false), EncodePic(rgbT, tw, th, 3, false)},
       {"pic-rle-rgba", EncodePic(rgba, W, H, 4, true), EncodePic(rgbaT, tw, th, 4, true)},
       {"hdr", EncodeHdr(rgbe(rgb), W, H), EncodeHdr(rgbe(rgbT), tw, th)},
+      {"hdr-exponents", EncodeHdr(rgbeSpread(rgb), W, H), EncodeHdr(rgbeSpread(rgbT), tw, th)},
   };
   for (const Format& format : formats) {
     const std::string source = std::string(format.name) + ".img",
