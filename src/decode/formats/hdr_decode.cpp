@@ -1,9 +1,10 @@
 // Radiance HDR straight to grey or planes, read as stbi__hdr_load reads it and converted with
 // the values stb_image's own conversion gives (HdrLevels), without its float image (16 bytes a
-// pixel for colour) and its pow() for every channel of every pixel: a 1 kB file may claim 4
-// million pixels, which took stb_image 0.4 s and 90 MB. Flat files, run-length rows, and its
-// habit of starting over flat at the first row that is not run-length, repeating the last
-// pixel it could read once the file ends. The rows are read on one thread.
+// pixel for colour) and its pow() for every channel of every pixel: a 200-byte file may claim 4
+// million pixels, which took stb_image 0.13 s in grey, 0.24 s and 83 MB in colour (now 11 ms
+// and 17 MB for the grey and both colour decodes). Flat files, run-length rows, and
+// stb_image's habit of starting over flat at the first row that is not run-length, repeating
+// the last pixel it could read once the file ends. The rows are read on one thread.
 #include <algorithm>
 #include <climits>
 #include <vector>
