@@ -2,7 +2,7 @@
 // each cut short at many lengths, and headers that claim huge, large and empty sizes.
 //   make_seed_corpus <output directory>
 // creates <output>/decode_gray, <output>/canny_bmp, <output>/match_template and
-// <output>/fast_decode (BMP, PNM and TGA of many layouts).
+// <output>/fast_decode (BMP, PNM, TGA and HDR of many layouts).
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -264,6 +264,19 @@ int main(int argc, char** argv) {
       Write(fast, "tga_" + std::to_string(type) + "_" + std::to_string(bits), t::MakeTga(l, 3));
       ++files;
     }
+  // HDR: flat, run-length, and run-length rows that turn flat (held in full, or ending early).
+  for (const int width : {5, 12})
+    for (const int flatFrom : {-1, 0, 1})
+      for (const int flatRows : {-1, 1}) {
+        t::HdrLayout l;
+        l.width = width, l.height = 4, l.flatFrom = flatFrom, l.flatRows = flatRows;
+        if (width < 8 && (flatFrom >= 0 || flatRows >= 0)) continue;
+        Write(fast,
+              "hdr_" + std::to_string(width) + "_" + std::to_string(flatFrom) + "_" +
+                  std::to_string(flatRows),
+              t::MakeHdr(l, 4));
+        ++files;
+      }
   std::printf("wrote %d seed files under %s\n", files, root.string().c_str());
   return 0;
 }
