@@ -104,10 +104,17 @@ std::vector<Job> Jobs() {
   const Bytes png = EncodePng(gray, w, h, 1), jpeg = EncodeJpeg(rgb, w, h, 3, 85);
   const Bytes gif = EncodeGifGray({gray}, w, h), psd = EncodePsd(rgb, w, h, 3, true);
   const Bytes templ = EncodePng(CropGray(gray, w, 20, 11, 12, 9), 12, 9, 1);
+  // Sixty exponents: the callers race to learn the HDR decoder's values for each.
+  std::vector<std::uint8_t> rgbe;
+  for (std::size_t i = 0; i < gray.size(); ++i)
+    rgbe.insert(rgbe.end(), {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2],
+                             static_cast<std::uint8_t>(100 + gray[i] % 60)});
+  const Bytes hdr = EncodeHdr(rgbe, w, h);
   std::vector<Job> jobs = {
-      {false, png, templ, 0.6},  {false, jpeg, templ, 0.1}, {false, gif, templ, 0.9},
-      {false, psd, templ, -1.0}, {true, png, {}, 20, 60},   {true, jpeg, {}, 80, 30},
-      {true, gif, {}, 10, 10},   {true, psd, {}, 40, 100},
+      {false, hdr, templ, 0.3},  {true, hdr, {}, 20, 60},  {false, png, templ, 0.6},
+      {false, jpeg, templ, 0.1}, {false, gif, templ, 0.9}, {false, psd, templ, -1.0},
+      {true, png, {}, 20, 60},   {true, jpeg, {}, 80, 30}, {true, gif, {}, 10, 10},
+      {true, psd, {}, 40, 100},
   };
   for (const auto& entry : std::filesystem::directory_iterator(IMGSEEK_HOSTILE_INPUTS)) {
     std::ifstream in(entry.path(), std::ios::binary);

@@ -94,7 +94,7 @@ class Converter {
  private:
   const std::uint8_t* Levels(unsigned exponent) {
     if (exponent != exponent_) {
-      level_ = HdrLevels(sink_.colour(), exponent);
+      level_ = HdrLevels(sink_.colour(), exponent, spare_);
       exponent_ = level_ != nullptr ? exponent : 256;
     }
     return level_;
@@ -103,6 +103,7 @@ class Converter {
   PixelSink& sink_;
   unsigned exponent_ = 256;  // the exponent whose values `level_` holds (256: none yet)
   const std::uint8_t* level_ = nullptr;
+  std::uint8_t spare_[kHdrGreyLevels];  // for values learnt while another thread learns them
 };
 
 // Flat from `d.flatStart`: pixel p is the quadruple at 4p while the file holds one, then the

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,13 +13,12 @@
 namespace imgseek {
 namespace {
 
-constexpr unsigned kGreyEntries = 766, kColourEntries = 256;
+enum : unsigned char { kUnknown, kLearning, kLearnt };
 
 struct LearntLevels {
-  std::atomic<bool> learnt[2][256] = {};
-  std::uint8_t grey[256][kGreyEntries] = {};
-  std::uint8_t colour[256][kColourEntries] = {};
-  std::mutex learning;
+  std::atomic<unsigned char> state[2][256] = {};
+  std::uint8_t grey[256][kHdrGreyLevels] = {};
+  std::uint8_t colour[256][kHdrColourLevels] = {};
 };
 
 LearntLevels& Levels() {
@@ -31,7 +29,7 @@ LearntLevels& Levels() {
 // Decodes a flat file one pixel wide (the decoder reads widths below 8 flat), a pixel per entry,
 // into `values`.
 bool Learn(bool colour, unsigned exponent, std::uint8_t* values) {
-  const unsigned entries = colour ? kColourEntries : kGreyEntries;
+  const unsigned entries = colour ? kHdrColourLevels : kHdrGreyLevels;
   const std::string head =
       "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(entries) + " +X 1\n";
   std::vector<unsigned char> file(head.begin(), head.end());
@@ -58,17 +56,20 @@ bool Learn(bool colour, unsigned exponent, std::uint8_t* values) {
 
 }  // namespace
 
-const std::uint8_t* HdrLevels(bool colour, unsigned exponent) {
+const std::uint8_t* HdrLevels(bool colour, unsigned exponent, std::uint8_t* spare) {
   LearntLevels& levels = Levels();
-  std::uint8_t* values = colour ? levels.colour[exponent] : levels.grey[exponent];
-  std::atomic<bool>& learnt = levels.learnt[colour ? 1 : 0][exponent];
-  if (learnt.load(std::memory_order_acquire)) return values;
-  const std::lock_guard<std::mutex> lock(levels.learning);
-  if (!learnt.load(std::memory_order_relaxed)) {
-    if (!Learn(colour, exponent, values)) return nullptr;
-    learnt.store(true, std::memory_order_release);
+  std::uint8_t* kept = colour ? levels.colour[exponent] : levels.grey[exponent];
+  std::atomic<unsigned char>& state = levels.state[colour ? 1 : 0][exponent];
+  unsigned char seen = state.load(std::memory_order_acquire);
+  if (seen == kLearnt) return kept;
+  // The first caller learns into the process's table; any other meanwhile, into its own.
+  if (seen == kUnknown && state.compare_exchange_strong(seen, kLearning)) {
+    const bool learnt = Learn(colour, exponent, kept);
+    state.store(learnt ? kLearnt : kUnknown, std::memory_order_release);
+    return learnt ? kept : nullptr;
   }
-  return values;
+  if (seen == kLearnt) return kept;
+  return Learn(colour, exponent, spare) ? spare : nullptr;
 }
 
 }  // namespace imgseek
