@@ -1,7 +1,8 @@
 // Files of under 1 kB whose headers claim large pictures, one or more for each format: each
-// decode (grey, colour, colour with alpha) is answered within 64 MB of resident memory, and
-// either refused with its reason or decoded to the size its bytes do hold. Each file runs in a
-// child process whose peak resident set is reset first; its time is printed, never asserted.
+// decode (grey, colour, colour with alpha) and the edge map of the file (GetCannyBmp, which
+// adds the map's own buffers) is answered within 64 MB of resident memory, and either refused
+// with its reason or decoded to the size its bytes do hold. Each file runs in a child process
+// whose peak resident set is reset first; its time is printed, never asserted.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 
 #include "decode/decode_colour.h"
 #include "decode/decode_gray.h"
+#include "imgseek.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -86,7 +88,7 @@ struct Report {
   bool measured = false;  // the peak could be reset (Linux, not under an emulator that hides it)
   long peakKb = 0;        // the highest resident set over the decodes, above the one before
   double seconds = 0;
-  bool verdictsAgree = true;  // the three decodes agree with the row
+  bool verdictsAgree = true;  // the three decodes and the edge map agree with the row
   char detail[160] = {};
 };
 
@@ -122,6 +124,17 @@ Report DecodeAndMeasure(const Row& row, const Bytes& file) {
     r.verdictsAgree =
         r.verdictsAgree && Agrees(row, colour.planes[0], colour.failure, colour.reason, r);
   }
+  {
+    // A header of no pixels has always had an empty map; every other refusal gives null.
+    std::int32_t mapLength = 0;
+    unsigned char* map = GetCannyBmp(file.data(), length, 50, 150, &mapLength);
+    const std::int64_t stride = (row.width + 3) & ~3;
+    const bool ok = row.width > 0 ? map != nullptr && mapLength == 1078 + stride * row.height
+                                  : map == nullptr || std::strstr(row.reason, "no pixels");
+    if (!ok) std::snprintf(r.detail, sizeof r.detail, "edge map of %d bytes", mapLength);
+    r.verdictsAgree = r.verdictsAgree && ok;
+    FreeMemory(map);
+  }
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   r.peakKb = StatusKb("VmHWM:") - before;
   return r;
@@ -154,8 +167,8 @@ TEST_P(SmallFileCost, StaysWithinTheMemoryBudget) {
   ASSERT_TRUE(got && WIFEXITED(status) && WEXITSTATUS(status) == 0)
       << "the child died, status " << status;
   EXPECT_TRUE(report.verdictsAgree) << report.detail;
-  std::printf("  %-34s %5zu bytes: %7.1f MB peak, %6.1f ms for three decodes\n", row.file,
-              file.size(), report.peakKb / 1024.0, report.seconds * 1e3);
+  std::printf("  %-34s %5zu bytes: %7.1f MB peak, %6.1f ms for three decodes and the edge map\n",
+              row.file, file.size(), report.peakKb / 1024.0, report.seconds * 1e3);
 #if defined(IMGSEEK_TEST_ASAN)
   GTEST_SKIP() << "AddressSanitizer's own allocations make resident memory no measure";
 #else
