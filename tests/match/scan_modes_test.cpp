@@ -254,6 +254,51 @@ TEST(ScanModesFftSplit, EveryPlacementAsThePlainDefinition) {
   }
 }
 
+// The window sums under a mask on a split of their own: the whole mask on one tile, sub-masks on
+// tiles larger and smaller than the cross terms', and cross terms in many groups of output
+// blocks, so that each group's sums start at its own origin in the source; the squares whole and
+// in two parts, on one thread and three.
+TEST(ScanModesFftSplit, WindowSumsOnTheirOwnSplitAsThePlainDefinition) {
+  struct Splits {
+    FftSplit cross, sums;
+  };
+  const Splits table[] = {
+      {{16, 16, 8, 8}, {64, 64, 0, 0}},         {{16, 16, 8, 8, 40}, {32, 32, 16, 16}},
+      {{32, 16, 16, 4}, {16, 64, 8, 32}},       {{64, 64, 32, 32, 300}, {16, 16, 8, 8}},
+      {{512, 256, 256, 128}, {256, 512, 0, 0}},
+  };
+  for (const Case& c : kCases) {
+    if (c.mask == Mask::None) continue;
+    SCOPED_TRACE(c.what);
+    const Prepared p = Prepare(c);
+    const auto expected = PlainModeScan(p.source, p.templ, -2, 1.0);
+    for (Splits splits : table) {
+      // Steps of 0: the whole mask in one sub-template.
+      if (splits.sums.stepX == 0)
+        splits.sums.stepX = splits.sums.nx - c.w + 1, splits.sums.stepY = splits.sums.ny - c.h + 1;
+      if (!FftSplitFits(c.w, c.h, splits.cross) || !FftSumsSplitFits(c.w, c.h, splits.sums))
+        continue;
+      for (const auto& [threads, parts] : {std::pair{1, 2}, std::pair{3, 1}, std::pair{3, 2}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "cross " << splits.cross.nx << "x" << splits.cross.ny << " steps "
+                     << splits.cross.stepX << "x" << splits.cross.stepY << " groups of "
+                     << splits.cross.groupPlacements << ", sums " << splits.sums.nx << "x"
+                     << splits.sums.ny << " steps " << splits.sums.stepX << "x" << splits.sums.stepY
+                     << ", threads " << threads << ", squares in " << parts);
+        std::vector<MatchCandidate> found;
+        ASSERT_TRUE(ScanModesFftSplit(ScanOf(p.source, p.templ, ActiveMatchKernels(), threads),
+                                      splits.cross, found, parts, splits.sums));
+        ASSERT_EQ(expected.size(), found.size());
+        for (std::size_t i = 0; i < found.size(); ++i)
+          ASSERT_TRUE(found[i].x == expected[i].x && found[i].y == expected[i].y &&
+                      SameBits(found[i].score, expected[i].score))
+              << "entry " << i << ": " << found[i].x << "," << found[i].y << " " << found[i].score
+              << " expected " << expected[i].x << "," << expected[i].y << " " << expected[i].score;
+      }
+    }
+  }
+}
+
 // Through the chooser: a masked template beyond one transform's bound, which the plan sends to
 // the split.
 TEST(ScanModesFftSplit, ChosenForALargeMaskedTemplateAndAsThePlainDefinition) {

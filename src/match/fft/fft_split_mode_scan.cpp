@@ -25,12 +25,11 @@ struct SubImage {
   std::int64_t scale;
 };
 
-// One walk over every phase of a group: the tile pairs of one source plane's centred pixels
-// (`squares` false) or of the squares summed over the planes (as `part`), each correlated with
-// the sub-templates of one or two images.
+// One walk over the tile pairs of a phase: of one source plane's centred pixels (`plane`) or of
+// the squares summed over the planes (`plane` -1, as `part`), each correlated with the
+// sub-templates of one or two images.
 struct Pass {
-  const ImageView* source;
-  bool squares;
+  std::int32_t plane;
   FftSplitSquares part;
   std::int32_t images;
   SubImage image[2];
@@ -38,38 +37,56 @@ struct Pass {
 
 // The accumulators: 0 the cross terms; with a mask, 1 + c channel c's window sums and 1 + C
 // those of the summed squares, from one correlation whole or two in parts (FftSplitSquareParts).
-std::vector<Pass> MakePasses(const ModeScanInput& in, std::int32_t squareParts) {
-  const std::int32_t C = in.templ.channels;
-  const bool masked = in.templ.mask != nullptr;
+// A plane's window sums take its cross terms' forward transforms where both are on one split
+// (`sharedSums`), else passes of their own.
+std::vector<Pass> CrossPasses(const ModeScanInput& in, bool sharedSums) {
   std::vector<Pass> passes;
-  for (std::int32_t c = 0; c < C; ++c) {
-    Pass p{&in.planes[c],
-           false,
-           FftSplitSquares::kWhole,
-           1,
-           {{in.templ.planes[c], kFftCentre, 0, 1}, {}}};
-    if (masked) p.images = 2, p.image[1] = {in.templ.mask, 0, 1 + c, 1};
+  for (std::int32_t c = 0; c < in.templ.channels; ++c) {
+    Pass p{c, FftSplitSquares::kWhole, 1, {{in.templ.planes[c], kFftCentre, 0, 1}, {}}};
+    if (sharedSums) p.images = 2, p.image[1] = {in.templ.mask, 0, 1 + c, 1};
     passes.push_back(p);
-  }
-  if (!masked) return passes;
-  if (squareParts == 1) {
-    passes.push_back(
-        {in.planes, true, FftSplitSquares::kWhole, 1, {{in.templ.mask, 0, 1 + C, 1}, {}}});
-  } else {
-    passes.push_back(
-        {in.planes, true, FftSplitSquares::kHigh, 1, {{in.templ.mask, 0, 1 + C, 128}, {}}});
-    passes.push_back(
-        {in.planes, true, FftSplitSquares::kLow, 1, {{in.templ.mask, 0, 1 + C, 1}, {}}});
   }
   return passes;
 }
 
+std::vector<Pass> SumsPasses(const ModeScanInput& in, std::int32_t squareParts, bool sharedSums) {
+  const std::int32_t C = in.templ.channels;
+  const SubImage none{};
+  std::vector<Pass> passes;
+  if (!sharedSums)
+    for (std::int32_t c = 0; c < C; ++c)
+      passes.push_back({c, FftSplitSquares::kWhole, 1, {{in.templ.mask, 0, 1 + c, 1}, none}});
+  if (squareParts == 1) {
+    passes.push_back({-1, FftSplitSquares::kWhole, 1, {{in.templ.mask, 0, 1 + C, 1}, none}});
+  } else {
+    passes.push_back({-1, FftSplitSquares::kHigh, 1, {{in.templ.mask, 0, 1 + C, 128}, none}});
+    passes.push_back({-1, FftSplitSquares::kLow, 1, {{in.templ.mask, 0, 1 + C, 1}, none}});
+  }
+  return passes;
+}
+
+// What a walk over tile pairs reads and writes besides the pass: the plan whose blocks it fills
+// (its group's origin at the accumulators'), its transforms, the sub-template spectra of the
+// current phase (row by row), one lock per block of the group, and the planes its tiles are
+// taken from.
+struct Walk {
+  const FftSplitPlan* plan;
+  const FftSplitShape* shape;
+  const std::vector<FftSubSpectrum>* spectra;  // [2]: per image
+  std::mutex* locks;
+  const ImageView* planes;
+};
+
 struct Shared {
-  FftSplitShape shape;
-  std::vector<FftSubSpectrum> spectra[2];  // of the current phase and pass, per image, row by row
+  FftSplitShape shape, sumsShape;
+  std::vector<FftSubSpectrum> spectra[2];   // the cross terms' passes', of the current phase
+  std::vector<FftSubSpectrum> sumsSpectra;  // the mask's on the sums' split, of sumsI x sumsJ
+  FftSplitRange sumsI{0, 0}, sumsJ{0, 0};
   std::vector<std::vector<std::int64_t>> acc;
   std::ptrdiff_t accStride = 0;
   std::unique_ptr<std::mutex[]> locks;  // one per block of a group, for every accumulator
+  std::unique_ptr<std::mutex[]> sumsLocks;
+  std::size_t sumsLockCount = 0;
   std::vector<FftSplitPhase> phases;
   std::int32_t scoreItems = 0;
   std::vector<std::vector<MatchCandidate>> found;  // per group and score item
@@ -78,10 +95,12 @@ struct Shared {
   std::int64_t squaresOffset = 0;  // what the summed squares' entries are less
 };
 
-// One thread's storage: the transforms', the integer scan's scoring storage and the exact
-// terms of one run of placements (kFftSplitScoreRows x kModeTileOutputs).
+// One thread's storage: the transforms' (a second set where the sums' tiles differ), the
+// integer scan's scoring storage and the exact terms of one run of placements
+// (kFftSplitScoreRows x kModeTileOutputs).
 struct ThreadScratch {
   FftSplitWorkspace fft;
+  std::unique_ptr<FftSplitWorkspace> sumsFft;
   ModeWorkspace mode;
   std::vector<std::int64_t> colSum[kMaxChannels], colSq[kMaxChannels];
   std::vector<std::int64_t> cross, sums[kMaxChannels], squares;
@@ -95,32 +114,39 @@ struct ThreadScratch {
     for (std::int32_t c = 0; c < plan.C; ++c) sums[c].resize(run);
     squares.resize(run);
   }
+  FftSplitWorkspace& Sums(const Shared& s) {
+    if (s.sumsShape.nx == s.shape.nx && s.sumsShape.ny == s.shape.ny) return fft;
+    if (!sumsFft) sumsFft = std::make_unique<FftSplitWorkspace>(s.sumsShape);
+    return *sumsFft;
+  }
 };
 
+// Spectrum `index` of the phase's sub-templates of `image` into `out`.
 void MakeSpectrum(const ModeScanInput& in, const FftSplitPlan& p, const FftSplitPhase& ph,
-                  const Pass& pass, std::int32_t index, Shared& s, FftSplitWorkspace& ws) {
-  const std::int32_t across = ph.i.end - ph.i.begin, count = across * (ph.j.end - ph.j.begin);
-  const SubImage& image = pass.image[index / count];
-  const std::int32_t k = index % count;
-  const std::int32_t i = ph.i.begin + k % across, j = ph.j.begin + k / across;
+                  const FftSplitShape& shape, const SubImage& image, std::int32_t index,
+                  FftSplitWorkspace& ws, std::vector<FftSubSpectrum>& out) {
+  const std::int32_t across = ph.i.end - ph.i.begin;
+  const std::int32_t i = ph.i.begin + index % across, j = ph.j.begin + index / across;
   const std::uint8_t* corner = image.pixels +
                                static_cast<std::ptrdiff_t>(j) * p.y.step * in.templ.width +
                                static_cast<std::ptrdiff_t>(i) * p.x.step;
-  MakeFftSubSpectrum(s.shape, corner, in.templ.width, p.x.SubExtent(i), p.y.SubExtent(j), ws,
-                     s.spectra[index / count][static_cast<std::size_t>(k)], image.centre);
+  MakeFftSubSpectrum(shape, corner, in.templ.width, p.x.SubExtent(i), p.y.SubExtent(j), ws,
+                     out[static_cast<std::size_t>(index)], image.centre);
 }
 
-// The tile pair's spectrum, then each sub-template of the phase that meets it, of each image:
-// the rounded correlations added into the blocks they belong to.
-void RunPair(const FftSplitPlan& p, std::int32_t channels, const FftSplitPhase& ph,
-             const Pass& pass, const FftSplitPairItem& item, Shared& s, FftSplitWorkspace& ws) {
+// The tile pair's spectrum, then each sub-template of the phase that meets it: the rounded
+// correlations added into the blocks they belong to.
+void RunPair(const Walk& walk, std::int32_t channels, const FftSplitPhase& ph, const Pass& pass,
+             const FftSplitPairItem& item, Shared& s, FftSplitWorkspace& ws) {
+  const FftSplitPlan& p = *walk.plan;
+  const FftSplitShape& shape = *walk.shape;
   const FftSplitGroup grp = FftSplitGroupAt(p, ph.group);
   const std::int32_t sx = p.x.step, sy = p.y.step;
-  if (pass.squares)
-    ForwardFftSplitSquaresPair(s.shape, pass.source, channels, item.P * sx, item.Q * sy, item.hasB,
+  if (pass.plane < 0)
+    ForwardFftSplitSquaresPair(shape, walk.planes, channels, item.P * sx, item.Q * sy, item.hasB,
                                (item.P + 1) * sx, item.Q * sy, ws, pass.part);
   else
-    ForwardFftSplitPair(s.shape, *pass.source, item.P * sx, item.Q * sy, item.hasB,
+    ForwardFftSplitPair(shape, walk.planes[pass.plane], item.P * sx, item.Q * sy, item.hasB,
                         (item.P + 1) * sx, item.Q * sy, ws);
   const std::int32_t across = ph.i.end - ph.i.begin;
   for (std::int32_t j = ph.j.begin; j < ph.j.end; ++j) {
@@ -136,15 +162,15 @@ void RunPair(const FftSplitPlan& p, std::int32_t channels, const FftSplitPhase& 
       const std::size_t spectrum =
           static_cast<std::size_t>((j - ph.j.begin) * across + i - ph.i.begin);
       for (std::int32_t m = 0; m < pass.images; ++m) {
-        CorrelateFftSplitPair(s.shape, s.spectra[m][spectrum], columns, ws);
+        CorrelateFftSplitPair(shape, walk.spectra[m][spectrum], columns, ws);
         std::vector<std::int64_t>& acc = s.acc[static_cast<std::size_t>(pass.image[m].acc)];
         auto add = [&](std::int32_t k, const std::vector<double>& values) {
           const std::int32_t bx = k - grp.kx.begin, by = K - grp.ky.begin;
           std::int64_t* to = acc.data() + static_cast<std::ptrdiff_t>(by) * sy * s.accStride +
                              static_cast<std::ptrdiff_t>(bx) * sx;
           std::lock_guard<std::mutex> hold(
-              s.locks[static_cast<std::size_t>(by * p.x.groupBlocks + bx)]);
-          AddRoundedFftSplit(s.shape, values.data(), p.x.BlockExtent(k), rows, to, s.accStride,
+              walk.locks[static_cast<std::size_t>(by * p.x.groupBlocks + bx)]);
+          AddRoundedFftSplit(shape, values.data(), p.x.BlockExtent(k), rows, to, s.accStride,
                              pass.image[m].scale);
         };
         if (a) add(ka, ws.re);
@@ -224,17 +250,41 @@ void ScoreRows(const ModeScanInput& in, const ModePlan& plan, const FftSplitPlan
   }
 }
 
-bool Prepare(const ModeScanInput& in, const FftSplitPlan& p, std::int32_t accumulators, Shared& s) {
+std::vector<FftSubSpectrum> SpectraOf(const FftSplitPlan& p, const FftSplitShape& shape) {
+  std::vector<FftSubSpectrum> spectra(static_cast<std::size_t>(p.x.chunkSubs * p.y.chunkSubs));
+  for (FftSubSpectrum& sp : spectra) {
+    sp.re.resize(static_cast<std::size_t>(p.split.nx) * shape.transposedStride);
+    sp.im.resize(sp.re.size());
+  }
+  return spectra;
+}
+
+// The sums' plan for the placements of group g of `p`: the same placements on the sums' split,
+// in one group whose origin is g's.
+FftSplitPlan SumsPlanOf(const FftSplitPlan& p, std::int32_t g, std::int32_t w, std::int32_t h,
+                        FftSplit sums) {
+  const FftSplitGroup grp = FftSplitGroupAt(p, g);
+  const std::int32_t columns =
+      std::min(grp.kx.end * p.x.step, p.x.placements) - grp.kx.begin * p.x.step;
+  const std::int32_t rows =
+      std::min(grp.ky.end * p.y.step, p.y.placements) - grp.ky.begin * p.y.step;
+  sums.groupPlacements = static_cast<std::int64_t>(CeilDivide(columns, sums.stepX)) * sums.stepX *
+                         CeilDivide(rows, sums.stepY) * sums.stepY;
+  return MakeFftSplitPlan(columns + w - 1, rows + h - 1, w, h, sums);
+}
+
+bool Prepare(const ModeScanInput& in, const FftSplitPlan& p, FftSplit sums, bool sharedSums,
+             std::int32_t accumulators, Shared& s) {
   try {
     s.shape = MakeFftSplitShape(p.split.nx, p.split.ny);
-    const std::size_t spectra = static_cast<std::size_t>(p.x.chunkSubs * p.y.chunkSubs);
-    const std::int32_t images = in.templ.mask != nullptr ? 2 : 1;
-    for (std::int32_t m = 0; m < images; ++m) {
-      s.spectra[m].resize(spectra);
-      for (FftSubSpectrum& sp : s.spectra[m]) {
-        sp.re.resize(static_cast<std::size_t>(p.split.nx) * s.shape.transposedStride);
-        sp.im.resize(sp.re.size());
-      }
+    s.spectra[0] = SpectraOf(p, s.shape);
+    if (sharedSums) s.spectra[1] = SpectraOf(p, s.shape);
+    if (in.templ.mask != nullptr) {
+      s.sumsShape = sums.nx == p.split.nx && sums.ny == p.split.ny
+                        ? s.shape
+                        : MakeFftSplitShape(sums.nx, sums.ny);
+      s.sumsSpectra =
+          SpectraOf(SumsPlanOf(p, 0, in.templ.width, in.templ.height, sums), s.sumsShape);
     }
     s.accStride = static_cast<std::ptrdiff_t>(p.x.groupBlocks) * p.x.step;
     s.acc.resize(static_cast<std::size_t>(accumulators));
@@ -264,34 +314,38 @@ std::int32_t FftSplitSquareParts(std::int32_t w, std::int32_t h, FftSplit split,
                      y = MakeFftSplitAxis(h, h, split.ny, split.stepY);
   const std::int64_t largest = static_cast<std::int64_t>(x.Largest()) * y.Largest();
   // Against the mask's 1 the whole entries reach C x 8192, C / 2 times the 128 x 128 of
-  // centred pixels that the split's bound holds.
+  // centred pixels.
   const double whole = FftErrorBound(split.nx, split.ny, largest, kFftCentre) * channels / 2;
   return whole <= kFftMaxError ? 1 : 2;
 }
 
 bool ScanModesFftSplit(const ModeScanInput& in, FftSplit split,
-                       std::vector<MatchCandidate>& candidates, std::int32_t squareParts) {
+                       std::vector<MatchCandidate>& candidates, std::int32_t squareParts,
+                       FftSplit sums) {
   if (std::isnan(in.threshold) && in.best == nullptr) return true;
-  if (squareParts != 1 && squareParts != 2)
-    squareParts = FftSplitSquareParts(in.templ.width, in.templ.height, split, in.templ.channels);
+  const std::int32_t w = in.templ.width, h = in.templ.height, C = in.templ.channels;
+  if (sums.nx == 0) sums = split;
+  const bool sharedSums = in.templ.mask != nullptr && sums.nx == split.nx && sums.ny == split.ny &&
+                          sums.stepX == split.stepX && sums.stepY == split.stepY;
+  if (squareParts != 1 && squareParts != 2) squareParts = FftSplitSquareParts(w, h, sums, C);
   const int team = TeamSize(in.threads);
   const bool masked = in.templ.mask != nullptr;
   // Groups as the grey split's: with a mask, 3 + 2 accumulators of 64 MB at most (colour).
-  const std::int32_t accumulators = masked ? in.templ.channels + 2 : 1;
-  const FftSplitPlan p = MakeFftSplitPlan(in.planes[0].width, in.planes[0].height, in.templ.width,
-                                          in.templ.height, split);
+  const std::int32_t accumulators = masked ? C + 2 : 1;
+  const FftSplitPlan p = MakeFftSplitPlan(in.planes[0].width, in.planes[0].height, w, h, split);
   Shared s;
   ModePlan plan;
-  std::vector<Pass> passes;
+  std::vector<Pass> cross, sumsPasses;
   try {
     plan = MakeModePlan(in, false);
-    passes = MakePasses(in, squareParts);
+    cross = CrossPasses(in, sharedSums);
+    if (masked) sumsPasses = SumsPasses(in, squareParts, sharedSums);
   } catch (...) {
     return false;
   }
-  if (!Prepare(in, p, accumulators, s)) return false;
-  s.squaresOffset = squareParts == 1 ? FftSplitWholeOffset(in.templ.channels)
-                                     : 128 * kFftSplitHighOffset + kFftSplitLowOffset;
+  if (!Prepare(in, p, sums, sharedSums, accumulators, s)) return false;
+  s.squaresOffset =
+      squareParts == 1 ? FftSplitWholeOffset(C) : 128 * kFftSplitHighOffset + kFftSplitLowOffset;
   const std::int32_t groups = p.x.groups * p.y.groups;
   // Each step is one team call, so a step's items all end before the next starts.
   TeamSlots<ThreadScratch> slots;
@@ -303,6 +357,7 @@ bool ScanModesFftSplit(const ModeScanInput& in, FftSplit split,
           work(k, scratch, best);
         });
   };
+  const Walk crossWalk{&p, &s.shape, s.spectra, s.locks.get(), in.planes};
   const std::ptrdiff_t size = static_cast<std::ptrdiff_t>(s.acc[0].size());
   std::size_t next = 0;  // the first phase of the current group
   for (std::int32_t g = 0; g < groups; ++g) {
@@ -313,18 +368,58 @@ bool ScanModesFftSplit(const ModeScanInput& in, FftSplit split,
       std::fill(a.begin() + i, a.begin() + std::min<std::ptrdiff_t>(i + 4096, size), 0);
     });
     const std::size_t firstPhase = next;
-    for (const Pass& pass : passes) {
+    for (const Pass& pass : cross) {
       for (next = firstPhase; next < s.phases.size() && s.phases[next].group == g; ++next) {
         const FftSplitPhase& ph = s.phases[next];
-        const std::int32_t spectra =
-            (ph.i.end - ph.i.begin) * (ph.j.end - ph.j.begin) * pass.images;
-        step(spectra, [&](std::int32_t k, ThreadScratch& t, BestPlacement&) {
-          MakeSpectrum(in, p, ph, pass, k, s, t.fft);
+        const std::int32_t count = (ph.i.end - ph.i.begin) * (ph.j.end - ph.j.begin);
+        step(count * pass.images, [&](std::int32_t k, ThreadScratch& t, BestPlacement&) {
+          MakeSpectrum(in, p, ph, s.shape, pass.image[k / count], k % count, t.fft,
+                       s.spectra[k / count]);
         });
-        step(static_cast<std::int32_t>(ph.items.size()), [&](std::int32_t k, ThreadScratch& t,
-                                                             BestPlacement&) {
-          RunPair(p, in.templ.channels, ph, pass, ph.items[static_cast<std::size_t>(k)], s, t.fft);
-        });
+        step(static_cast<std::int32_t>(ph.items.size()),
+             [&](std::int32_t k, ThreadScratch& t, BestPlacement&) {
+               RunPair(crossWalk, C, ph, pass, ph.items[static_cast<std::size_t>(k)], s, t.fft);
+             });
+      }
+    }
+    if (masked) {
+      // The sums on their own split, over the group's placements: every pass's tile pairs of a
+      // phase in one step, as they share the mask's spectra (made once where one phase holds
+      // every sub-template).
+      FftSplitPlan q;
+      std::vector<FftSplitPhase> phases;
+      ImageView planes[kMaxChannels];
+      try {
+        q = SumsPlanOf(p, g, w, h, sums);
+        phases = MakeFftSplitPhases(q);
+        const std::size_t blocks = static_cast<std::size_t>(q.x.groupBlocks * q.y.groupBlocks);
+        if (blocks > s.sumsLockCount)
+          s.sumsLocks.reset(new std::mutex[blocks]), s.sumsLockCount = blocks;
+      } catch (...) {
+        slots.Close(nullptr);
+        return false;
+      }
+      const FftSplitGroup grp = FftSplitGroupAt(p, g);
+      for (std::int32_t c = 0; c < C; ++c)
+        planes[c] = in.planes[c].Crop(grp.kx.begin * p.x.step, grp.ky.begin * p.y.step,
+                                      q.x.placements + w - 1, q.y.placements + h - 1);
+      const Walk sumsWalk{&q, &s.sumsShape, &s.sumsSpectra, s.sumsLocks.get(), planes};
+      const SubImage mask{in.templ.mask, 0, 0, 1};
+      for (const FftSplitPhase& ph : phases) {
+        if (ph.i.begin != s.sumsI.begin || ph.i.end != s.sumsI.end || ph.j.begin != s.sumsJ.begin ||
+            ph.j.end != s.sumsJ.end) {
+          step((ph.i.end - ph.i.begin) * (ph.j.end - ph.j.begin),
+               [&](std::int32_t k, ThreadScratch& t, BestPlacement&) {
+                 MakeSpectrum(in, q, ph, s.sumsShape, mask, k, t.Sums(s), s.sumsSpectra);
+               });
+          s.sumsI = ph.i, s.sumsJ = ph.j;
+        }
+        const std::int32_t items = static_cast<std::int32_t>(ph.items.size());
+        step(items * static_cast<std::int32_t>(sumsPasses.size()),
+             [&](std::int32_t k, ThreadScratch& t, BestPlacement&) {
+               RunPair(sumsWalk, C, ph, sumsPasses[static_cast<std::size_t>(k / items)],
+                       ph.items[static_cast<std::size_t>(k % items)], s, t.Sums(s));
+             });
       }
     }
     step(s.scoreItems, [&](std::int32_t item, ThreadScratch& t, BestPlacement& best) {

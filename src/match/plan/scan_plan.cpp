@@ -195,12 +195,45 @@ double SplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, F
   return transforms + scoring;
 }
 
+// The window sums under a mask in passes of their own: each tile pair takes a forward transform
+// of each of `planes` planes (0 where they share the cross terms' transforms) and one or two of
+// the summed squares, each met sub-template (of the mask) one use a forward, every forward's
+// pairs of a phase in one step, and the mask's spectra once a phase (once a call where one phase
+// holds every sub-template). Scoring is the cross terms' split's.
+double SumsNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, FftSplit split,
+              std::int32_t threads, std::int32_t channels, std::int32_t planes) {
+  threads = std::max(threads, 1);
+  const std::int32_t forwards = planes + FftSplitSquareParts(w, h, split, channels);
+  const FftSplitPlan p = MakeFftSplitPlan(W, H, w, h, split);
+  const double m = static_cast<double>(split.nx) * split.ny;
+  const std::int32_t stages = static_cast<std::int32_t>(std::lround(std::log2(m)));
+  const double forward = m * stages * PerPointStage(kForwardNsPerPointStage, stages);
+  const double use = m * stages * PerPointStage(kUseNsPerPointStage, stages);
+  const double groups = static_cast<double>(p.x.groups) * p.y.groups;
+  const double chunks = static_cast<double>(CeilDivide(p.x.subs, p.x.chunkSubs)) *
+                        CeilDivide(p.y.subs, p.y.chunkSubs);
+  const double subs = static_cast<double>(p.x.subs) * p.y.subs;
+  const double pairUses = static_cast<double>(p.x.blocks) * p.y.blocks * subs / 2;
+  const std::int32_t pairsPerPhase =
+      CeilDivide(p.x.groupBlocks + p.x.chunkSubs - 1, 2) * (p.y.groupBlocks + p.y.chunkSubs - 1);
+  const std::int32_t spectraPerPhase = p.x.chunkSubs * p.y.chunkSubs;
+  const double phases = groups * chunks;
+  const double usesPerPair = pairUses / (phases * pairsPerPhase);
+  const double spectraSteps = chunks > 1 ? phases : 1;
+  return spectraSteps * std::ceil(static_cast<double>(spectraPerPhase) / threads) * forward +
+         phases * CeilDivide(static_cast<std::int64_t>(forwards) * pairsPerPhase, threads) *
+             (forward + usesPerPair * use);
+}
+
 // The split with the least estimated time, and that time in `cost` (infinite, and no split,
-// when none fits).
+// when none fits); with a mask, also the window sums' split (in `sums`): the same split, where
+// the planes' sums share the cross terms' transforms, or one of their own.
 FftSplit CheapestSplit(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
-                       std::int32_t threads, std::int32_t channels, bool masked, double& cost) {
-  FftSplit best;
-  cost = std::numeric_limits<double>::infinity();
+                       std::int32_t threads, std::int32_t channels, bool masked, double& cost,
+                       FftSplit* sums = nullptr) {
+  const double infinity = std::numeric_limits<double>::infinity();
+  FftSplit best, bestShared, bestApart, bestSums;
+  double sharedCost = infinity, apartCost = infinity, sumsCost = infinity;
   for (std::int32_t nx = 16; nx <= 1024; nx *= 2) {
     for (std::int32_t ny = 16; ny <= 1024; ny *= 2) {
       // Per axis: the whole template in one sub-template, or halves of the tile.
@@ -208,15 +241,32 @@ FftSplit CheapestSplit(std::int32_t W, std::int32_t H, std::int32_t w, std::int3
       for (std::int32_t sx : stepsX) {
         for (std::int32_t sy : stepsY) {
           const FftSplit s{nx, ny, sx, sy};
+          if (masked && FftSumsSplitFits(w, h, s)) {
+            const double c = SumsNs(W, H, w, h, s, threads, channels, channels);
+            if (c < sumsCost) bestSums = s, sumsCost = c;
+          }
           if (!FftSplitFits(w, h, s)) continue;
-          const double splitCost = EstimateModeSplitNs(W, H, w, h, s, threads, channels, masked);
-          if (splitCost < cost) best = s, cost = splitCost;
+          const double crossCost = EstimateModeSplitNs(W, H, w, h, s, threads, channels, false);
+          if (crossCost < apartCost) bestApart = s, apartCost = crossCost;
+          if (!masked) continue;
+          const double c = EstimateModeSplitNs(W, H, w, h, s, threads, channels, true, s);
+          if (c < sharedCost) bestShared = s, sharedCost = c;
         }
       }
       if (ny >= 2 * H) break;  // taller tiles would only add rows of zeros
     }
     if (nx >= 2 * W) break;
   }
+  if (!masked) {
+    cost = apartCost;
+    return bestApart;
+  }
+  // The sums on their own split against the same split as the cross terms.
+  cost = apartCost + sumsCost;
+  best = bestApart;
+  FftSplit chosenSums = bestSums;
+  if (sharedCost <= cost) cost = sharedCost, best = bestShared, chosenSums = bestShared;
+  if (sums != nullptr) *sums = chosenSums;
   return best;
 }
 
@@ -265,7 +315,8 @@ ScanPlan PlanFor(const Search& f, std::int32_t threads) {
   // Exact transforms of sub-templates: the only transforms beyond one transform's bound, and
   // the faster ones near it, where one transform holds the template only on tiles of a few
   // placements a side (from 248 pixels a side on, tiles of 256).
-  const FftSplit split = CheapestSplit(W, H, w, h, threads, channels, masked, splitCost);
+  FftSplit sums;
+  const FftSplit split = CheapestSplit(W, H, w, h, threads, channels, masked, splitCost, &sums);
   // Where a tile holds the template the split is weighed as the tiles are (at
   // kSplitAgainstTiles times its estimate), against whichever of the two others is taken: at its
   // own estimate it would take small templates from the integer scan (a 32 x 32 template in a
@@ -273,8 +324,8 @@ ScanPlan PlanFor(const Search& f, std::int32_t threads) {
   const bool tilesHold = std::isfinite(tileCost);
   const double weighed = tilesHold ? kSplitAgainstTiles * splitCost : splitCost;
   if (weighed < kMargin * plan.estimatedNs)
-    plan.strategy = ScanStrategy::kFftSplit, plan.split = split, plan.tiles = {},
-    plan.estimatedNs = weighed;
+    plan.strategy = ScanStrategy::kFftSplit, plan.split = split, plan.sumsSplit = sums,
+    plan.tiles = {}, plan.estimatedNs = weighed;
   return plan;
 }
 
@@ -304,15 +355,20 @@ double EstimateSplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int3
 }
 
 double EstimateModeSplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
-                           FftSplit split, std::int32_t threads, std::int32_t channels,
-                           bool masked) {
-  // Each plane's tile pairs, and with a mask those of the summed squares (one or two parts);
-  // each met sub-template the template plane's and, with a mask, the mask's with the plane
-  // and with each part of the squares.
+                           FftSplit split, std::int32_t threads, std::int32_t channels, bool masked,
+                           FftSplit sums) {
+  // Each plane's tile pairs, each met sub-template the template plane's; with a mask, the
+  // window sums: on the same split, the mask's correlations with each plane from the cross
+  // terms' transforms and the squares' passes; on a split of their own, passes of their own.
   if (!masked) return SplitNs(W, H, w, h, split, threads, channels, channels, 1, channels);
-  const std::int32_t parts = FftSplitSquareParts(w, h, split, channels);
-  return SplitNs(W, H, w, h, split, threads, channels + parts, 2 * channels + parts,
-                 static_cast<double>(2 * channels + parts) / (channels + parts), channels);
+  if (sums.nx == 0) sums = split;
+  const bool shared = sums.nx == split.nx && sums.ny == split.ny && sums.stepX == split.stepX &&
+                      sums.stepY == split.stepY;
+  if (shared)
+    return SplitNs(W, H, w, h, split, threads, channels, 2 * channels, 2, channels) +
+           SumsNs(W, H, w, h, split, threads, channels, 0);
+  return SplitNs(W, H, w, h, split, threads, channels, channels, 1, channels) +
+         SumsNs(W, H, w, h, sums, threads, channels, channels);
 }
 
 FftSplit ChooseFftSplit(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
@@ -333,7 +389,8 @@ double StrategyNs(const Search& f, const ScanPlan& plan, std::int32_t threads) {
     return EstimateFftTilesNs(f.W, f.H, f.w, f.h, plan.tiles, threads, f.channels, f.maskRuns);
   if (f.channels == 1 && f.maskRuns == 0)
     return EstimateSplitNs(f.W, f.H, f.w, f.h, plan.split, threads);
-  return EstimateModeSplitNs(f.W, f.H, f.w, f.h, plan.split, threads, f.channels, f.maskRuns > 0);
+  return EstimateModeSplitNs(f.W, f.H, f.w, f.h, plan.split, threads, f.channels, f.maskRuns > 0,
+                             plan.sumsSplit);
 }
 
 ScanPlan PlanOnFewestThreads(const Search& f, std::int32_t threads) {
