@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "base/thread_team.h"
 #include "match/core/team_slots.h"
@@ -95,17 +96,17 @@ struct Shared {
   std::int64_t squaresOffset = 0;  // what the summed squares' entries are less
 };
 
-// One thread's storage: the transforms' (a second set where the sums' tiles differ), the
-// integer scan's scoring storage and the exact terms of one run of placements
-// (kFftSplitScoreRows x kModeTileOutputs).
+// One thread's storage: the transforms' (for the tiles of the step at hand: made again where the
+// sums' tiles differ from the cross terms', so that a thread holds one set), the integer scan's
+// scoring storage and the exact terms of one run of placements (kFftSplitScoreRows x
+// kModeTileOutputs).
 struct ThreadScratch {
-  FftSplitWorkspace fft;
-  std::unique_ptr<FftSplitWorkspace> sumsFft;
+  std::optional<FftSplitWorkspace> fft;
   ModeWorkspace mode;
   std::vector<std::int64_t> colSum[kMaxChannels], colSq[kMaxChannels];
   std::vector<std::int64_t> cross, sums[kMaxChannels], squares;
 
-  ThreadScratch(const Shared& s, const ModePlan& plan) : fft(s.shape), mode(plan) {
+  explicit ThreadScratch(const ModePlan& plan) : mode(plan) {
     const std::size_t span = static_cast<std::size_t>(kModeTileOutputs + plan.w - 1);
     const std::size_t run = static_cast<std::size_t>(kFftSplitScoreRows) * kModeTileOutputs;
     for (std::int32_t c = 0; c < plan.C; ++c) colSum[c].resize(span), colSq[c].resize(span);
@@ -114,10 +115,13 @@ struct ThreadScratch {
     for (std::int32_t c = 0; c < plan.C; ++c) sums[c].resize(run);
     squares.resize(run);
   }
-  FftSplitWorkspace& Sums(const Shared& s) {
-    if (s.sumsShape.nx == s.shape.nx && s.sumsShape.ny == s.shape.ny) return fft;
-    if (!sumsFft) sumsFft = std::make_unique<FftSplitWorkspace>(s.sumsShape);
-    return *sumsFft;
+  FftSplitWorkspace& Fft(const FftSplitShape& shape) {
+    if (!fft || fft->re.size() != static_cast<std::size_t>(shape.ny) * shape.stride ||
+        fft->spectrumRe.size() != static_cast<std::size_t>(shape.nx) * shape.transposedStride) {
+      fft.reset();
+      fft.emplace(shape);
+    }
+    return *fft;
   }
 };
 
@@ -270,7 +274,7 @@ FftSplitPlan SumsPlanOf(const FftSplitPlan& p, std::int32_t g, std::int32_t w, s
       std::min(grp.ky.end * p.y.step, p.y.placements) - grp.ky.begin * p.y.step;
   sums.groupPlacements = static_cast<std::int64_t>(CeilDivide(columns, sums.stepX)) * sums.stepX *
                          CeilDivide(rows, sums.stepY) * sums.stepY;
-  return MakeFftSplitPlan(columns + w - 1, rows + h - 1, w, h, sums);
+  return MakeFftSumsPlan(columns + w - 1, rows + h - 1, w, h, sums);
 }
 
 bool Prepare(const ModeScanInput& in, const FftSplitPlan& p, FftSplit sums, bool sharedSums,
@@ -307,6 +311,17 @@ bool Prepare(const ModeScanInput& in, const FftSplitPlan& p, FftSplit sums, bool
 }
 
 }  // namespace
+
+FftSplitPlan MakeFftSumsPlan(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
+                             FftSplit split) {
+  FftSplitPlan p = MakeFftSplitPlan(W, H, w, h, split);
+  const std::int64_t points = static_cast<std::int64_t>(split.nx) * split.ny;
+  const std::int32_t most = static_cast<std::int32_t>(
+      std::max<std::int64_t>(1, kFftSplitPhaseSubs * (std::int64_t{1} << 19) / points));
+  p.x.chunkSubs = std::min(p.x.chunkSubs, most);
+  p.y.chunkSubs = std::min(p.y.chunkSubs, std::max(1, most / p.x.chunkSubs));
+  return p;
+}
 
 std::int32_t FftSplitSquareParts(std::int32_t w, std::int32_t h, FftSplit split,
                                  std::int32_t channels) {
@@ -352,7 +367,7 @@ bool ScanModesFftSplit(const ModeScanInput& in, FftSplit split,
   if (!slots.Open(team)) return false;
   auto step = [&](std::int32_t items, auto work) {
     slots.Run(
-        items, [&] { return ThreadScratch(s, plan); },
+        items, [&] { return ThreadScratch(plan); },
         [&](std::int32_t k, std::int32_t, ThreadScratch& scratch, BestPlacement& best) {
           work(k, scratch, best);
         });
@@ -373,12 +388,13 @@ bool ScanModesFftSplit(const ModeScanInput& in, FftSplit split,
         const FftSplitPhase& ph = s.phases[next];
         const std::int32_t count = (ph.i.end - ph.i.begin) * (ph.j.end - ph.j.begin);
         step(count * pass.images, [&](std::int32_t k, ThreadScratch& t, BestPlacement&) {
-          MakeSpectrum(in, p, ph, s.shape, pass.image[k / count], k % count, t.fft,
+          MakeSpectrum(in, p, ph, s.shape, pass.image[k / count], k % count, t.Fft(s.shape),
                        s.spectra[k / count]);
         });
         step(static_cast<std::int32_t>(ph.items.size()),
              [&](std::int32_t k, ThreadScratch& t, BestPlacement&) {
-               RunPair(crossWalk, C, ph, pass, ph.items[static_cast<std::size_t>(k)], s, t.fft);
+               RunPair(crossWalk, C, ph, pass, ph.items[static_cast<std::size_t>(k)], s,
+                       t.Fft(s.shape));
              });
       }
     }
@@ -410,7 +426,7 @@ bool ScanModesFftSplit(const ModeScanInput& in, FftSplit split,
             ph.j.end != s.sumsJ.end) {
           step((ph.i.end - ph.i.begin) * (ph.j.end - ph.j.begin),
                [&](std::int32_t k, ThreadScratch& t, BestPlacement&) {
-                 MakeSpectrum(in, q, ph, s.sumsShape, mask, k, t.Sums(s), s.sumsSpectra);
+                 MakeSpectrum(in, q, ph, s.sumsShape, mask, k, t.Fft(s.sumsShape), s.sumsSpectra);
                });
           s.sumsI = ph.i, s.sumsJ = ph.j;
         }
@@ -418,7 +434,7 @@ bool ScanModesFftSplit(const ModeScanInput& in, FftSplit split,
         step(items * static_cast<std::int32_t>(sumsPasses.size()),
              [&](std::int32_t k, ThreadScratch& t, BestPlacement&) {
                RunPair(sumsWalk, C, ph, sumsPasses[static_cast<std::size_t>(k / items)],
-                       ph.items[static_cast<std::size_t>(k % items)], s, t.Sums(s));
+                       ph.items[static_cast<std::size_t>(k % items)], s, t.Fft(s.sumsShape));
              });
       }
     }
