@@ -274,7 +274,7 @@ FftSplitPlan SumsPlanOf(const FftSplitPlan& p, std::int32_t g, std::int32_t w, s
       std::min(grp.ky.end * p.y.step, p.y.placements) - grp.ky.begin * p.y.step;
   sums.groupPlacements = static_cast<std::int64_t>(CeilDivide(columns, sums.stepX)) * sums.stepX *
                          CeilDivide(rows, sums.stepY) * sums.stepY;
-  return MakeFftSumsPlan(columns + w - 1, rows + h - 1, w, h, sums);
+  return MakeFftSplitPlan(columns + w - 1, rows + h - 1, w, h, sums);
 }
 
 bool Prepare(const ModeScanInput& in, const FftSplitPlan& p, FftSplit sums, bool sharedSums,
@@ -311,17 +311,6 @@ bool Prepare(const ModeScanInput& in, const FftSplitPlan& p, FftSplit sums, bool
 }
 
 }  // namespace
-
-FftSplitPlan MakeFftSumsPlan(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
-                             FftSplit split) {
-  FftSplitPlan p = MakeFftSplitPlan(W, H, w, h, split);
-  const std::int64_t points = static_cast<std::int64_t>(split.nx) * split.ny;
-  const std::int32_t most = static_cast<std::int32_t>(
-      std::max<std::int64_t>(1, kFftSplitPhaseSubs * (std::int64_t{1} << 19) / points));
-  p.x.chunkSubs = std::min(p.x.chunkSubs, most);
-  p.y.chunkSubs = std::min(p.y.chunkSubs, std::max(1, most / p.x.chunkSubs));
-  return p;
-}
 
 std::int32_t FftSplitSquareParts(std::int32_t w, std::int32_t h, FftSplit split,
                                  std::int32_t channels) {
@@ -391,11 +380,10 @@ bool ScanModesFftSplit(const ModeScanInput& in, FftSplit split,
           MakeSpectrum(in, p, ph, s.shape, pass.image[k / count], k % count, t.Fft(s.shape),
                        s.spectra[k / count]);
         });
-        step(static_cast<std::int32_t>(ph.items.size()),
-             [&](std::int32_t k, ThreadScratch& t, BestPlacement&) {
-               RunPair(crossWalk, C, ph, pass, ph.items[static_cast<std::size_t>(k)], s,
-                       t.Fft(s.shape));
-             });
+        step(static_cast<std::int32_t>(ph.items.size()), [&](std::int32_t k, ThreadScratch& t,
+                                                             BestPlacement&) {
+          RunPair(crossWalk, C, ph, pass, ph.items[static_cast<std::size_t>(k)], s, t.Fft(s.shape));
+        });
       }
     }
     if (masked) {

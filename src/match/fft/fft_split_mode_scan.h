@@ -31,12 +31,6 @@ inline bool FftSumsSplitFits(std::int32_t w, std::int32_t h, FftSplit split) {
   return FftSplitFits(w, h, split, kFftSumsEntryProduct);
 }
 
-// The plan of the window sums under a w x h mask on a W x H source through `split`: as
-// MakeFftSplitPlan, with phases of fewer sub-masks on tiles above 2^19 points, so that their
-// spectra take no more than the cross terms' largest (16 x 8.5 MB).
-FftSplitPlan MakeFftSumsPlan(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
-                             FftSplit split);
-
 // The correlations that the summed squares of a masked w x h template of `channels` planes
 // take on `split`: 1 where the whole entries keep within the bound, else 2.
 std::int32_t FftSplitSquareParts(std::int32_t w, std::int32_t h, FftSplit split,

@@ -204,7 +204,7 @@ double SumsNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, Ff
               std::int32_t threads, std::int32_t channels, std::int32_t planes) {
   threads = std::max(threads, 1);
   const std::int32_t forwards = planes + FftSplitSquareParts(w, h, split, channels);
-  const FftSplitPlan p = MakeFftSumsPlan(W, H, w, h, split);
+  const FftSplitPlan p = MakeFftSplitPlan(W, H, w, h, split);
   const double m = static_cast<double>(split.nx) * split.ny;
   const std::int32_t stages = static_cast<std::int32_t>(std::lround(std::log2(m)));
   const double forward = m * stages * PerPointStage(kForwardNsPerPointStage, stages);
