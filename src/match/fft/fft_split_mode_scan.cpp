@@ -50,13 +50,17 @@ std::vector<Pass> CrossPasses(const ModeScanInput& in, bool sharedSums) {
   return passes;
 }
 
-std::vector<Pass> SumsPasses(const ModeScanInput& in, std::int32_t squareParts, bool sharedSums) {
+std::vector<Pass> PlaneSumsPasses(const ModeScanInput& in) {
+  std::vector<Pass> passes;
+  for (std::int32_t c = 0; c < in.templ.channels; ++c)
+    passes.push_back({c, FftSplitSquares::kWhole, 1, {{in.templ.mask, 0, 1 + c, 1}, {}}});
+  return passes;
+}
+
+std::vector<Pass> SquaresPasses(const ModeScanInput& in, std::int32_t squareParts) {
   const std::int32_t C = in.templ.channels;
   const SubImage none{};
   std::vector<Pass> passes;
-  if (!sharedSums)
-    for (std::int32_t c = 0; c < C; ++c)
-      passes.push_back({c, FftSplitSquares::kWhole, 1, {{in.templ.mask, 0, 1 + c, 1}, none}});
   if (squareParts == 1) {
     passes.push_back({-1, FftSplitSquares::kWhole, 1, {{in.templ.mask, 0, 1 + C, 1}, none}});
   } else {
@@ -78,16 +82,25 @@ struct Walk {
   const ImageView* planes;
 };
 
+// Window sums in passes of their own, on their split: its transforms, the mask's spectra of the
+// sub-masks i x j (made once where one phase holds every sub-mask), and the locks of its blocks.
+struct OwnSums {
+  FftSplit split;
+  std::vector<Pass> passes;
+  FftSplitShape shape;
+  std::vector<FftSubSpectrum> spectra;
+  FftSplitRange i{0, 0}, j{0, 0};
+  std::unique_ptr<std::mutex[]> locks;
+  std::size_t lockCount = 0;
+};
+
 struct Shared {
-  FftSplitShape shape, sumsShape;
-  std::vector<FftSubSpectrum> spectra[2];   // the cross terms' passes', of the current phase
-  std::vector<FftSubSpectrum> sumsSpectra;  // the mask's on the sums' split, of sumsI x sumsJ
-  FftSplitRange sumsI{0, 0}, sumsJ{0, 0};
+  FftSplitShape shape;
+  std::vector<FftSubSpectrum> spectra[2];  // the cross terms' passes', of the current phase
+  std::vector<OwnSums> own;                // one or two splits
   std::vector<std::vector<std::int64_t>> acc;
   std::ptrdiff_t accStride = 0;
   std::unique_ptr<std::mutex[]> locks;  // one per block of a group, for every accumulator
-  std::unique_ptr<std::mutex[]> sumsLocks;
-  std::size_t sumsLockCount = 0;
   std::vector<FftSplitPhase> phases;
   std::int32_t scoreItems = 0;
   std::vector<std::vector<MatchCandidate>> found;  // per group and score item
@@ -277,18 +290,16 @@ FftSplitPlan SumsPlanOf(const FftSplitPlan& p, std::int32_t g, std::int32_t w, s
   return MakeFftSplitPlan(columns + w - 1, rows + h - 1, w, h, sums);
 }
 
-bool Prepare(const ModeScanInput& in, const FftSplitPlan& p, FftSplit sums, bool sharedSums,
+bool Prepare(const ModeScanInput& in, const FftSplitPlan& p, bool sharedSums,
              std::int32_t accumulators, Shared& s) {
   try {
     s.shape = MakeFftSplitShape(p.split.nx, p.split.ny);
     s.spectra[0] = SpectraOf(p, s.shape);
     if (sharedSums) s.spectra[1] = SpectraOf(p, s.shape);
-    if (in.templ.mask != nullptr) {
-      s.sumsShape = sums.nx == p.split.nx && sums.ny == p.split.ny
-                        ? s.shape
-                        : MakeFftSplitShape(sums.nx, sums.ny);
-      s.sumsSpectra =
-          SpectraOf(SumsPlanOf(p, 0, in.templ.width, in.templ.height, sums), s.sumsShape);
+    for (OwnSums& own : s.own) {
+      own.shape = MakeFftSplitShape(own.split.nx, own.split.ny);
+      own.spectra =
+          SpectraOf(SumsPlanOf(p, 0, in.templ.width, in.templ.height, own.split), own.shape);
     }
     s.accStride = static_cast<std::ptrdiff_t>(p.x.groupBlocks) * p.x.step;
     s.acc.resize(static_cast<std::size_t>(accumulators));
@@ -325,13 +336,13 @@ std::int32_t FftSplitSquareParts(std::int32_t w, std::int32_t h, FftSplit split,
 
 bool ScanModesFftSplit(const ModeScanInput& in, FftSplit split,
                        std::vector<MatchCandidate>& candidates, std::int32_t squareParts,
-                       FftSplit sums) {
+                       FftSplit sums, FftSplit squares) {
   if (std::isnan(in.threshold) && in.best == nullptr) return true;
   const std::int32_t w = in.templ.width, h = in.templ.height, C = in.templ.channels;
   if (sums.nx == 0) sums = split;
-  const bool sharedSums = in.templ.mask != nullptr && sums.nx == split.nx && sums.ny == split.ny &&
-                          sums.stepX == split.stepX && sums.stepY == split.stepY;
-  if (squareParts != 1 && squareParts != 2) squareParts = FftSplitSquareParts(w, h, sums, C);
+  if (squares.nx == 0) squares = sums;
+  const bool sharedSums = in.templ.mask != nullptr && SameFftSplit(sums, split);
+  if (squareParts != 1 && squareParts != 2) squareParts = FftSplitSquareParts(w, h, squares, C);
   const int team = TeamSize(in.threads);
   const bool masked = in.templ.mask != nullptr;
   // Groups as the grey split's: with a mask, 3 + 2 accumulators of 64 MB at most (colour).
@@ -339,15 +350,27 @@ bool ScanModesFftSplit(const ModeScanInput& in, FftSplit split,
   const FftSplitPlan p = MakeFftSplitPlan(in.planes[0].width, in.planes[0].height, w, h, split);
   Shared s;
   ModePlan plan;
-  std::vector<Pass> cross, sumsPasses;
+  std::vector<Pass> cross;
   try {
     plan = MakeModePlan(in, false);
     cross = CrossPasses(in, sharedSums);
-    if (masked) sumsPasses = SumsPasses(in, squareParts, sharedSums);
+    if (masked) {
+      // The planes' sums where they do not share the cross terms' transforms, and the squares';
+      // on one split, every pass's tile pairs of a phase in one step.
+      if (!sharedSums) {
+        s.own.emplace_back();
+        s.own.back().split = sums, s.own.back().passes = PlaneSumsPasses(in);
+      }
+      if (s.own.empty() || !SameFftSplit(squares, sums)) {
+        s.own.emplace_back();
+        s.own.back().split = squares;
+      }
+      for (const Pass& pass : SquaresPasses(in, squareParts)) s.own.back().passes.push_back(pass);
+    }
   } catch (...) {
     return false;
   }
-  if (!Prepare(in, p, sums, sharedSums, accumulators, s)) return false;
+  if (!Prepare(in, p, sharedSums, accumulators, s)) return false;
   s.squaresOffset =
       squareParts == 1 ? FftSplitWholeOffset(C) : 128 * kFftSplitHighOffset + kFftSplitLowOffset;
   const std::int32_t groups = p.x.groups * p.y.groups;
@@ -386,19 +409,16 @@ bool ScanModesFftSplit(const ModeScanInput& in, FftSplit split,
         });
       }
     }
-    if (masked) {
-      // The sums on their own split, over the group's placements: every pass's tile pairs of a
-      // phase in one step, as they share the mask's spectra (made once where one phase holds
-      // every sub-template).
+    for (OwnSums& own : s.own) {
+      // The group's placements on the sums' split, their tiles cut from the group's corner.
       FftSplitPlan q;
       std::vector<FftSplitPhase> phases;
       ImageView planes[kMaxChannels];
       try {
-        q = SumsPlanOf(p, g, w, h, sums);
+        q = SumsPlanOf(p, g, w, h, own.split);
         phases = MakeFftSplitPhases(q);
         const std::size_t blocks = static_cast<std::size_t>(q.x.groupBlocks * q.y.groupBlocks);
-        if (blocks > s.sumsLockCount)
-          s.sumsLocks.reset(new std::mutex[blocks]), s.sumsLockCount = blocks;
+        if (blocks > own.lockCount) own.locks.reset(new std::mutex[blocks]), own.lockCount = blocks;
       } catch (...) {
         slots.Close(nullptr);
         return false;
@@ -407,22 +427,22 @@ bool ScanModesFftSplit(const ModeScanInput& in, FftSplit split,
       for (std::int32_t c = 0; c < C; ++c)
         planes[c] = in.planes[c].Crop(grp.kx.begin * p.x.step, grp.ky.begin * p.y.step,
                                       q.x.placements + w - 1, q.y.placements + h - 1);
-      const Walk sumsWalk{&q, &s.sumsShape, &s.sumsSpectra, s.sumsLocks.get(), planes};
+      const Walk walk{&q, &own.shape, &own.spectra, own.locks.get(), planes};
       const SubImage mask{in.templ.mask, 0, 0, 1};
       for (const FftSplitPhase& ph : phases) {
-        if (ph.i.begin != s.sumsI.begin || ph.i.end != s.sumsI.end || ph.j.begin != s.sumsJ.begin ||
-            ph.j.end != s.sumsJ.end) {
+        if (ph.i.begin != own.i.begin || ph.i.end != own.i.end || ph.j.begin != own.j.begin ||
+            ph.j.end != own.j.end) {
           step((ph.i.end - ph.i.begin) * (ph.j.end - ph.j.begin),
                [&](std::int32_t k, ThreadScratch& t, BestPlacement&) {
-                 MakeSpectrum(in, q, ph, s.sumsShape, mask, k, t.Fft(s.sumsShape), s.sumsSpectra);
+                 MakeSpectrum(in, q, ph, own.shape, mask, k, t.Fft(own.shape), own.spectra);
                });
-          s.sumsI = ph.i, s.sumsJ = ph.j;
+          own.i = ph.i, own.j = ph.j;
         }
         const std::int32_t items = static_cast<std::int32_t>(ph.items.size());
-        step(items * static_cast<std::int32_t>(sumsPasses.size()),
+        step(items * static_cast<std::int32_t>(own.passes.size()),
              [&](std::int32_t k, ThreadScratch& t, BestPlacement&) {
-               RunPair(sumsWalk, C, ph, sumsPasses[static_cast<std::size_t>(k / items)],
-                       ph.items[static_cast<std::size_t>(k % items)], s, t.Fft(s.sumsShape));
+               RunPair(walk, C, ph, own.passes[static_cast<std::size_t>(k / items)],
+                       ph.items[static_cast<std::size_t>(k % items)], s, t.Fft(own.shape));
              });
       }
     }

@@ -36,12 +36,17 @@ inline bool FftSumsSplitFits(std::int32_t w, std::int32_t h, FftSplit split) {
 std::int32_t FftSplitSquareParts(std::int32_t w, std::int32_t h, FftSplit split,
                                  std::int32_t channels);
 
+inline bool SameFftSplit(FftSplit a, FftSplit b) {
+  return a.nx == b.nx && a.ny == b.ny && a.stepX == b.stepX && a.stepY == b.stepY;
+}
+
 // ScanModes' result through `split` (which must fit the template), in increasing y then x. With
-// a mask, its window sums through `sums` (which must fit FftSumsSplitFits; none: `split`), the
-// summed squares in `squareParts` correlations (1 or 2, which tests force; else as
-// FftSplitSquareParts says for `sums`). False when storage ran out.
+// a mask, the planes' window sums through `sums` (none: `split`, whose forward transforms they
+// then share with the cross terms) and the summed squares' through `squares` (none: `sums`),
+// both fitting FftSumsSplitFits; the squares in `squareParts` correlations (1 or 2, which tests
+// force; else as FftSplitSquareParts says for `squares`). False when storage ran out.
 bool ScanModesFftSplit(const ModeScanInput& in, FftSplit split,
                        std::vector<MatchCandidate>& candidates, std::int32_t squareParts = 0,
-                       FftSplit sums = {});
+                       FftSplit sums = {}, FftSplit squares = {});
 
 }  // namespace imgseek

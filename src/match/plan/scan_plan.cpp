@@ -196,14 +196,14 @@ double SplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, F
 }
 
 // The window sums under a mask in passes of their own: each tile pair takes a forward transform
-// of each of `planes` planes (0 where they share the cross terms' transforms) and one or two of
-// the summed squares, each met sub-template (of the mask) one use a forward, every forward's
-// pairs of a phase in one step, and the mask's spectra once a phase (once a call where one phase
-// holds every sub-template). Scoring is the cross terms' split's.
+// of each of `planes` planes and, with `squares`, one or two of the summed squares, each met
+// sub-template (of the mask) one use a forward, every forward's pairs of a phase in one step,
+// and the mask's spectra once a phase (once a call where one phase holds every sub-template).
+// Scoring is the cross terms' split's.
 double SumsNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, FftSplit split,
-              std::int32_t threads, std::int32_t channels, std::int32_t planes) {
+              std::int32_t threads, std::int32_t channels, std::int32_t planes, bool squares) {
   threads = std::max(threads, 1);
-  const std::int32_t forwards = planes + FftSplitSquareParts(w, h, split, channels);
+  const std::int32_t forwards = planes + (squares ? FftSplitSquareParts(w, h, split, channels) : 0);
   const FftSplitPlan p = MakeFftSplitPlan(W, H, w, h, split);
   const double m = static_cast<double>(split.nx) * split.ny;
   const std::int32_t stages = static_cast<std::int32_t>(std::lround(std::log2(m)));
@@ -226,14 +226,16 @@ double SumsNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, Ff
 }
 
 // The split with the least estimated time, and that time in `cost` (infinite, and no split,
-// when none fits); with a mask, also the window sums' split (in `sums`): the same split, where
-// the planes' sums share the cross terms' transforms, or one of their own.
+// when none fits); with a mask, also the splits of the planes' window sums (`sums`: the same
+// split, where they share the cross terms' transforms, or one of their own) and of the summed
+// squares' (`squares`, which share no transforms).
 FftSplit CheapestSplit(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
                        std::int32_t threads, std::int32_t channels, bool masked, double& cost,
-                       FftSplit* sums = nullptr) {
+                       FftSplit* sums = nullptr, FftSplit* squares = nullptr) {
   const double infinity = std::numeric_limits<double>::infinity();
-  FftSplit best, bestShared, bestApart, bestSums;
-  double sharedCost = infinity, apartCost = infinity, sumsCost = infinity;
+  FftSplit bestShared, bestApart, bestSums, bestSquares, bestBoth;
+  double sharedCost = infinity, apartCost = infinity, sumsCost = infinity, squaresCost = infinity,
+         bothCost = infinity;
   for (std::int32_t nx = 16; nx <= 1024; nx *= 2) {
     for (std::int32_t ny = 16; ny <= 1024; ny *= 2) {
       // Per axis: the whole template in one sub-template, or halves of the tile.
@@ -242,14 +244,20 @@ FftSplit CheapestSplit(std::int32_t W, std::int32_t H, std::int32_t w, std::int3
         for (std::int32_t sy : stepsY) {
           const FftSplit s{nx, ny, sx, sy};
           if (masked && FftSumsSplitFits(w, h, s)) {
-            const double c = SumsNs(W, H, w, h, s, threads, channels, channels);
+            const double c = SumsNs(W, H, w, h, s, threads, channels, channels, false);
             if (c < sumsCost) bestSums = s, sumsCost = c;
+            const double q = SumsNs(W, H, w, h, s, threads, channels, 0, true);
+            if (q < squaresCost) bestSquares = s, squaresCost = q;
+            // Both on one split: their pairs of a phase in one step.
+            const double b = SumsNs(W, H, w, h, s, threads, channels, channels, true);
+            if (b < bothCost) bestBoth = s, bothCost = b;
           }
           if (!FftSplitFits(w, h, s)) continue;
           const double crossCost = EstimateModeSplitNs(W, H, w, h, s, threads, channels, false);
           if (crossCost < apartCost) bestApart = s, apartCost = crossCost;
           if (!masked) continue;
-          const double c = EstimateModeSplitNs(W, H, w, h, s, threads, channels, true, s);
+          // The cross terms with the planes' sums.
+          const double c = SplitNs(W, H, w, h, s, threads, channels, 2 * channels, 2, channels);
           if (c < sharedCost) bestShared = s, sharedCost = c;
         }
       }
@@ -261,12 +269,16 @@ FftSplit CheapestSplit(std::int32_t W, std::int32_t H, std::int32_t w, std::int3
     cost = apartCost;
     return bestApart;
   }
-  // The sums on their own split against the same split as the cross terms.
-  cost = apartCost + sumsCost;
-  best = bestApart;
-  FftSplit chosenSums = bestSums;
-  if (sharedCost <= cost) cost = sharedCost, best = bestShared, chosenSums = bestShared;
+  // The planes' sums from the cross terms' transforms, on a split of their own, or with the
+  // squares on one.
+  FftSplit best = bestShared, chosenSums = bestShared, chosenSquares = bestSquares;
+  cost = sharedCost + squaresCost;
+  if (apartCost + sumsCost + squaresCost < cost)
+    cost = apartCost + sumsCost + squaresCost, best = bestApart, chosenSums = bestSums;
+  if (apartCost + bothCost < cost)
+    cost = apartCost + bothCost, best = bestApart, chosenSums = chosenSquares = bestBoth;
   if (sums != nullptr) *sums = chosenSums;
+  if (squares != nullptr) *squares = chosenSquares;
   return best;
 }
 
@@ -315,8 +327,9 @@ ScanPlan PlanFor(const Search& f, std::int32_t threads) {
   // Exact transforms of sub-templates: the only transforms beyond one transform's bound, and
   // the faster ones near it, where one transform holds the template only on tiles of a few
   // placements a side (from 248 pixels a side on, tiles of 256).
-  FftSplit sums;
-  const FftSplit split = CheapestSplit(W, H, w, h, threads, channels, masked, splitCost, &sums);
+  FftSplit sums, squares;
+  const FftSplit split =
+      CheapestSplit(W, H, w, h, threads, channels, masked, splitCost, &sums, &squares);
   // Where a tile holds the template the split is weighed as the tiles are (at
   // kSplitAgainstTiles times its estimate), against whichever of the two others is taken: at its
   // own estimate it would take small templates from the integer scan (a 32 x 32 template in a
@@ -325,7 +338,7 @@ ScanPlan PlanFor(const Search& f, std::int32_t threads) {
   const double weighed = tilesHold ? kSplitAgainstTiles * splitCost : splitCost;
   if (weighed < kMargin * plan.estimatedNs)
     plan.strategy = ScanStrategy::kFftSplit, plan.split = split, plan.sumsSplit = sums,
-    plan.tiles = {}, plan.estimatedNs = weighed;
+    plan.squaresSplit = squares, plan.tiles = {}, plan.estimatedNs = weighed;
   return plan;
 }
 
@@ -356,19 +369,20 @@ double EstimateSplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int3
 
 double EstimateModeSplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
                            FftSplit split, std::int32_t threads, std::int32_t channels, bool masked,
-                           FftSplit sums) {
+                           FftSplit sums, FftSplit squares) {
   // Each plane's tile pairs, each met sub-template the template plane's; with a mask, the
-  // window sums: on the same split, the mask's correlations with each plane from the cross
-  // terms' transforms and the squares' passes; on a split of their own, passes of their own.
+  // planes' window sums, from the cross terms' transforms on the same split or in passes of
+  // their own, and the squares' passes.
   if (!masked) return SplitNs(W, H, w, h, split, threads, channels, channels, 1, channels);
   if (sums.nx == 0) sums = split;
-  const bool shared = sums.nx == split.nx && sums.ny == split.ny && sums.stepX == split.stepX &&
-                      sums.stepY == split.stepY;
-  if (shared)
-    return SplitNs(W, H, w, h, split, threads, channels, 2 * channels, 2, channels) +
-           SumsNs(W, H, w, h, split, threads, channels, 0);
-  return SplitNs(W, H, w, h, split, threads, channels, channels, 1, channels) +
-         SumsNs(W, H, w, h, sums, threads, channels, channels);
+  if (squares.nx == 0) squares = sums;
+  const double squaresNs = SumsNs(W, H, w, h, squares, threads, channels, 0, true);
+  if (SameFftSplit(sums, split))
+    return SplitNs(W, H, w, h, split, threads, channels, 2 * channels, 2, channels) + squaresNs;
+  const double cross = SplitNs(W, H, w, h, split, threads, channels, channels, 1, channels);
+  if (SameFftSplit(sums, squares))
+    return cross + SumsNs(W, H, w, h, sums, threads, channels, channels, true);
+  return cross + SumsNs(W, H, w, h, sums, threads, channels, channels, false) + squaresNs;
 }
 
 FftSplit ChooseFftSplit(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
@@ -390,7 +404,7 @@ double StrategyNs(const Search& f, const ScanPlan& plan, std::int32_t threads) {
   if (f.channels == 1 && f.maskRuns == 0)
     return EstimateSplitNs(f.W, f.H, f.w, f.h, plan.split, threads);
   return EstimateModeSplitNs(f.W, f.H, f.w, f.h, plan.split, threads, f.channels, f.maskRuns > 0,
-                             plan.sumsSplit);
+                             plan.sumsSplit, plan.squaresSplit);
 }
 
 ScanPlan PlanOnFewestThreads(const Search& f, std::int32_t threads) {
