@@ -83,7 +83,8 @@ struct Walk {
 };
 
 // Window sums in passes of their own, on their split: its transforms, the mask's spectra of the
-// sub-masks i x j (made once where one phase holds every sub-mask), and the locks of its blocks.
+// sub-masks i x j (made again for a phase of other sub-masks, or where they were released), and
+// the locks of its blocks.
 struct OwnSums {
   FftSplit split;
   std::vector<Pass> passes;
@@ -98,6 +99,7 @@ struct Shared {
   FftSplitShape shape;
   std::vector<FftSubSpectrum> spectra[2];  // the cross terms' passes', of the current phase
   std::vector<OwnSums> own;                // one or two splits
+  std::size_t heldSpectra = 0;             // doubles: the largest of the walks' spectra
   std::vector<std::vector<std::int64_t>> acc;
   std::ptrdiff_t accStride = 0;
   std::unique_ptr<std::mutex[]> locks;  // one per block of a group, for every accumulator
@@ -290,16 +292,56 @@ FftSplitPlan SumsPlanOf(const FftSplitPlan& p, std::int32_t g, std::int32_t w, s
   return MakeFftSplitPlan(columns + w - 1, rows + h - 1, w, h, sums);
 }
 
+// The spectra of the cross terms and of each split of sums are held together while they take no
+// more than the largest of them alone (s.heldSpectra, in doubles); beyond, only the walk's at
+// hand are, made again at each group, so that the sums' splits add nothing to a call's largest
+// (16 x 17 MB for one phase of 1024 x 1024 tiles).
+std::size_t Doubles(const std::vector<FftSubSpectrum>& spectra) {
+  std::size_t n = 0;
+  for (const FftSubSpectrum& sp : spectra) n += sp.re.size() + sp.im.size();
+  return n;
+}
+
+std::size_t DoublesOf(const FftSplitPlan& p, const FftSplitShape& shape) {
+  return static_cast<std::size_t>(p.x.chunkSubs * p.y.chunkSubs) * 2 * p.split.nx *
+         shape.transposedStride;
+}
+
+void Release(std::vector<FftSubSpectrum>& spectra) { std::vector<FftSubSpectrum>().swap(spectra); }
+
+void HoldCrossSpectra(const FftSplitPlan& p, bool sharedSums, Shared& s) {
+  const std::size_t wanted = DoublesOf(p, s.shape) * (sharedSums ? 2 : 1);
+  std::size_t held = 0;
+  for (const OwnSums& own : s.own) held += Doubles(own.spectra);
+  if (held + wanted > s.heldSpectra)
+    for (OwnSums& own : s.own) Release(own.spectra), own.i = own.j = {0, 0};
+  if (s.spectra[0].empty()) s.spectra[0] = SpectraOf(p, s.shape);
+  if (sharedSums && s.spectra[1].empty()) s.spectra[1] = SpectraOf(p, s.shape);
+}
+
+void HoldSumsSpectra(const FftSplitPlan& q, OwnSums& own, Shared& s) {
+  if (own.spectra.empty()) {
+    const std::size_t wanted = DoublesOf(q, own.shape);
+    std::size_t held = Doubles(s.spectra[0]) + Doubles(s.spectra[1]);
+    for (const OwnSums& other : s.own) held += Doubles(other.spectra);
+    if (held + wanted > s.heldSpectra) {
+      Release(s.spectra[0]), Release(s.spectra[1]);
+      for (OwnSums& other : s.own) Release(other.spectra), other.i = other.j = {0, 0};
+    }
+    own.spectra = SpectraOf(q, own.shape), own.i = own.j = {0, 0};
+  }
+}
+
 bool Prepare(const ModeScanInput& in, const FftSplitPlan& p, bool sharedSums,
              std::int32_t accumulators, Shared& s) {
   try {
     s.shape = MakeFftSplitShape(p.split.nx, p.split.ny);
-    s.spectra[0] = SpectraOf(p, s.shape);
-    if (sharedSums) s.spectra[1] = SpectraOf(p, s.shape);
+    s.heldSpectra = DoublesOf(p, s.shape) * (sharedSums ? 2 : 1);
     for (OwnSums& own : s.own) {
       own.shape = MakeFftSplitShape(own.split.nx, own.split.ny);
-      own.spectra =
-          SpectraOf(SumsPlanOf(p, 0, in.templ.width, in.templ.height, own.split), own.shape);
+      s.heldSpectra = std::max(
+          s.heldSpectra,
+          DoublesOf(SumsPlanOf(p, 0, in.templ.width, in.templ.height, own.split), own.shape));
     }
     s.accStride = static_cast<std::ptrdiff_t>(p.x.groupBlocks) * p.x.step;
     s.acc.resize(static_cast<std::size_t>(accumulators));
@@ -394,6 +436,12 @@ bool ScanModesFftSplit(const ModeScanInput& in, FftSplit split,
       const std::ptrdiff_t i = static_cast<std::ptrdiff_t>(k % chunks) * 4096;
       std::fill(a.begin() + i, a.begin() + std::min<std::ptrdiff_t>(i + 4096, size), 0);
     });
+    try {
+      HoldCrossSpectra(p, sharedSums, s);
+    } catch (...) {
+      slots.Close(nullptr);
+      return false;
+    }
     const std::size_t firstPhase = next;
     for (const Pass& pass : cross) {
       for (next = firstPhase; next < s.phases.size() && s.phases[next].group == g; ++next) {
@@ -419,6 +467,7 @@ bool ScanModesFftSplit(const ModeScanInput& in, FftSplit split,
         phases = MakeFftSplitPhases(q);
         const std::size_t blocks = static_cast<std::size_t>(q.x.groupBlocks * q.y.groupBlocks);
         if (blocks > own.lockCount) own.locks.reset(new std::mutex[blocks]), own.lockCount = blocks;
+        HoldSumsSpectra(q, own, s);
       } catch (...) {
         slots.Close(nullptr);
         return false;

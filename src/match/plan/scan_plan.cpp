@@ -198,8 +198,7 @@ double SplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, F
 // The window sums under a mask in passes of their own: each tile pair takes a forward transform
 // of each of `planes` planes and, with `squares`, one or two of the summed squares, each met
 // sub-template (of the mask) one use a forward, every forward's pairs of a phase in one step,
-// and the mask's spectra once a phase (once a call where one phase holds every sub-template).
-// Scoring is the cross terms' split's.
+// and the mask's spectra once a phase. Scoring is the cross terms' split's.
 double SumsNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, FftSplit split,
               std::int32_t threads, std::int32_t channels, std::int32_t planes, bool squares) {
   threads = std::max(threads, 1);
@@ -219,8 +218,7 @@ double SumsNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, Ff
   const std::int32_t spectraPerPhase = p.x.chunkSubs * p.y.chunkSubs;
   const double phases = groups * chunks;
   const double usesPerPair = pairUses / (phases * pairsPerPhase);
-  const double spectraSteps = chunks > 1 ? phases : 1;
-  return spectraSteps * std::ceil(static_cast<double>(spectraPerPhase) / threads) * forward +
+  return phases * std::ceil(static_cast<double>(spectraPerPhase) / threads) * forward +
          phases * CeilDivide(static_cast<std::int64_t>(forwards) * pairsPerPhase, threads) *
              (forward + usesPerPair * use);
 }
