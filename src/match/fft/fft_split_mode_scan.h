@@ -3,13 +3,14 @@
 // integers. The cross term sums one correlation a channel, of centred pixels with the centred
 // template plane (zeros where masked out). With a mask, the window sums under it are the 0/1
 // mask's correlations with each channel's centred pixels and with the squares summed over
-// channels (one correlation whole, or two of its parts where the whole would leave the bound),
-// on a split of their own: against the mask's 1 their entries' products reach 192 where centred
-// pixels against a centred template reach 128 x 128, so a tile holds sub-templates about 85
-// times as large there (a 600 x 600 mask whole on tiles of 1024 x 1024, where the cross terms
-// take 5 x 5 sub-templates on 256 x 256), and the sums, which were two thirds of a colour masked
-// search's correlations, take a small part of its time. Each correlation is rounded by itself,
-// so the channels add no error. The window sums and scores are the integer scan's
+// channels (one correlation whole, or two of its parts where the whole would leave the bound).
+// Against the mask's 1 their entries' products reach 192 where centred pixels against a centred
+// template reach 128 x 128, so a tile holds sub-masks about 85 times as large: the planes' sums
+// take the cross terms' split, sharing its forward transforms, or one of their own (a 5400
+// template's sub-masks of 512 x 512 on tiles of 1024 x 1024, where the cross terms' are 256 x 512
+// on 512 x 1024: 0.57 of the time a sum), and the squares, which share no transform, a split of
+// their own (whole on finer tiles where two parts would cost more). Each correlation is rounded by
+// itself, so the channels add no error. The window sums and scores are the integer scan's
 // (ScanModeTile).
 #pragma once
 
