@@ -64,12 +64,17 @@ void Print(const char* policy, int threads, int side, const std::string& what, d
 
 void RunBoundRows(const Options& options, const char* policy) {
   const int rounds = options.rounds > 0 ? options.rounds : 1;
-  // Colour and masked against grey, 4 threads: templates of 200, 250 and 600 in 2000 x 2000, and
-  // of 2000 in 4000 x 4000 (the split's largest sub-templates).
+  // Colour and masked against grey, 4 threads and all: templates of 200 to 1000 in 2000 x 2000
+  // (one transform's bound, then the split's sub-templates), and of 2000 in 4000 x 4000 (the
+  // split's largest sub-templates; 4 threads alone).
   struct Size {
-    int side, size;
+    int side, size, threads;
   };
-  for (const Size z : {Size{2000, 200}, Size{2000, 250}, Size{2000, 600}, Size{4000, 2000}}) {
+  const int all = omp_get_num_procs();
+  for (const Size z :
+       {Size{2000, 200, 4}, Size{2000, 250, 4}, Size{2000, 400, 4}, Size{2000, 600, 4},
+        Size{2000, 750, 4}, Size{2000, 1000, 4}, Size{2000, 250, all}, Size{2000, 600, all},
+        Size{2000, 1000, all}, Size{4000, 2000, 4}}) {
     const Rgb scene = MakeRgb(SceneKind::Photo, z.side, z.side);
     const int size = z.size;
     int x, y;
@@ -77,16 +82,16 @@ void RunBoundRows(const Options& options, const char* policy) {
     const Rgb templ = CropRgb(scene, x, y, size);
     const std::vector<std::uint8_t> mask = Disc(size);
     Call grey, colour, masked, colourMasked;
-    grey.threads = colour.threads = masked.threads = colourMasked.threads = 4;
+    grey.threads = colour.threads = masked.threads = colourMasked.threads = z.threads;
     colour.mode = colourMasked.mode = IMGSEEK_COLOR;
     masked.mask = colourMasked.mask = &mask;
     const std::string t = std::to_string(size) + "x" + std::to_string(size);
     const double greyMs = SearchMs(scene, templ, grey, rounds);
-    Print(policy, 4, z.side, "bounds " + t + " colour vs grey",
+    Print(policy, z.threads, z.side, "bounds " + t + " colour vs grey",
           SearchMs(scene, templ, colour, rounds), greyMs);
-    Print(policy, 4, z.side, "bounds " + t + " masked vs grey",
+    Print(policy, z.threads, z.side, "bounds " + t + " masked vs grey",
           SearchMs(scene, templ, masked, rounds), greyMs);
-    Print(policy, 4, z.side, "bounds " + t + " colour masked vs grey",
+    Print(policy, z.threads, z.side, "bounds " + t + " colour masked vs grey",
           SearchMs(scene, templ, colourMasked, rounds), greyMs);
   }
   // Grey near one transform's bound: all threads, and 4, against one.

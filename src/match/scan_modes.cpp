@@ -18,7 +18,8 @@ bool ScanModes(const ModeScanInput& in, std::vector<MatchCandidate>& candidates)
   run.threads = plan.threads;
   switch (plan.strategy) {
     case ScanStrategy::kFftTiles: return ScanModesFft(run, plan.tiles, candidates);
-    case ScanStrategy::kFftSplit: return ScanModesFftSplit(run, plan.split, candidates);
+    case ScanStrategy::kFftSplit:
+      return ScanModesFftSplit(run, plan.split, candidates, 0, plan.sumsSplit, plan.squaresSplit);
     case ScanStrategy::kDirect:
     case ScanStrategy::kPruned: break;  // the mode plan never prunes
   }

@@ -1,8 +1,9 @@
 // The summed squares of the colour and masked split (fft_split_mode_scan.h) against their
 // definitions: each form's entries correlated with the largest admitted 0/1 mask on the largest
 // tile, for the largest magnitudes (planes of 0 and of 0/255 checkerboards, so every centred
-// square is 128^2 or 127^2), within the bound of centred pixels; the scaled rounding that adds
-// the high part; and where the whole form is taken.
+// square is 128^2 or 127^2), within the bound of centred pixels, and on the window sums' own
+// split within theirs; the scaled rounding that adds the high part; and where the whole form is
+// taken.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -70,6 +71,68 @@ TEST(FftSplitSquares, TheLargestMaskOnTheLargestTileStaysWithinTheBound) {
           std::int64_t exact = 0;
           for (int r = 0; r < h; ++r)
             for (int c = 0; c < w; ++c) exact += Entry(planes, W, x + 512 * half + c, y + r, part);
+          const double v = (half ? ws.im : ws.re)[static_cast<std::size_t>(y * shape.stride + x)];
+          ASSERT_LE(std::fabs(v - static_cast<double>(exact)), bound)
+              << "fill " << fill << " channels " << channels << " placement " << x << "," << y
+              << " tile " << half;
+        }
+      }
+    }
+  }
+}
+
+// The window sums' own split: a 512 x 512 mask of ones on tiles of 1024 x 1024, which the cross
+// terms' bound refuses (128 x 128 against 128 x 128) and the sums' admits (192 against 1): the
+// centred pixels of a plane and both parts of three planes' squares, for the largest magnitudes,
+// within the sums' bound.
+TEST(FftSplitSquares, TheLargestSubMaskOfTheSumsSplitStaysWithinItsBound) {
+  const int nx = 1024, ny = 1024, w = 512, h = 512, W = 1536, H = 1024;
+  const FftSplit split{nx, ny, 512, 512};
+  EXPECT_FALSE(FftSplitFits(5400, 5400, split));
+  ASSERT_TRUE(FftSumsSplitFits(5400, 5400, split));
+  const double bound =
+      FftErrorBound(nx, ny, static_cast<std::int64_t>(w) * h, std::sqrt(kFftSumsEntryProduct));
+  ASSERT_LE(bound, kFftMaxError);
+  const std::vector<std::uint8_t> mask(static_cast<std::size_t>(w) * h, 1);
+  const FftSplitShape shape = MakeFftSplitShape(nx, ny);
+  FftSplitWorkspace ws(shape);
+  FftSubSpectrum spectrum;
+  MakeFftSubSpectrum(shape, mask.data(), w, w, h, ws, spectrum, 0);
+  // Part kWhole of one plane stands for its centred pixels here.
+  const std::pair<int, FftSplitSquares> forms[] = {
+      {1, FftSplitSquares::kWhole}, {3, FftSplitSquares::kHigh}, {3, FftSplitSquares::kLow}};
+  for (int fill = 0; fill < 3; ++fill) {
+    for (const auto& [channels, part] : forms) {
+      const bool pixels = part == FftSplitSquares::kWhole;
+      std::vector<std::vector<std::uint8_t>> planes(static_cast<std::size_t>(channels));
+      std::vector<ImageView> views;
+      for (int c = 0; c < channels; ++c) {
+        auto& plane = planes[static_cast<std::size_t>(c)];
+        plane.resize(static_cast<std::size_t>(W) * H);
+        for (int y = 0; y < H; ++y)
+          for (int x = 0; x < W; ++x)
+            plane[static_cast<std::size_t>(y) * W + x] = fill == 0         ? 0
+                                                         : fill == 1       ? 255
+                                                         : (x + y + c) % 2 ? 255
+                                                                           : 0;
+      }
+      for (const auto& plane : planes) views.push_back({plane.data(), W, H, W});
+      if (pixels) ForwardFftSplitPair(shape, views[0], 0, 0, true, 512, 0, ws);
+      else ForwardFftSplitSquaresPair(shape, views.data(), channels, 0, 0, true, 512, 0, ws, part);
+      CorrelateFftSplitPair(shape, spectrum, 512, ws);
+      std::mt19937 random(7);
+      std::vector<std::pair<int, int>> spots = {{0, 0}, {511, 0}, {0, 511}, {511, 511}};
+      for (int k = 0; k < 4; ++k)
+        spots.push_back({static_cast<int>(random() % 512), static_cast<int>(random() % 512)});
+      for (const auto& [x, y] : spots) {
+        for (int half = 0; half < 2; ++half) {
+          std::int64_t exact = 0;
+          for (int r = 0; r < h; ++r)
+            for (int c = 0; c < w; ++c) {
+              const int at = (y + r) * W + x + 512 * half + c;
+              exact += pixels ? planes[0][static_cast<std::size_t>(at)] - kFftCentre
+                              : Entry(planes, W, x + 512 * half + c, y + r, part);
+            }
           const double v = (half ? ws.im : ws.re)[static_cast<std::size_t>(y * shape.stride + x)];
           ASSERT_LE(std::fabs(v - static_cast<double>(exact)), bound)
               << "fill " << fill << " channels " << channels << " placement " << x << "," << y

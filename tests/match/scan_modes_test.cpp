@@ -254,6 +254,64 @@ TEST(ScanModesFftSplit, EveryPlacementAsThePlainDefinition) {
   }
 }
 
+// The window sums under a mask on splits of their own: the whole mask on one tile, sub-masks on
+// tiles larger and smaller than the cross terms', the squares on a split of their own beside the
+// planes' sums on the cross terms' (sharing their transforms) or on another, and cross terms in
+// many groups of output blocks, so that each group's sums start at its own origin in the source;
+// the squares whole and in two parts, on one thread and three.
+TEST(ScanModesFftSplit, WindowSumsOnTheirOwnSplitAsThePlainDefinition) {
+  struct Splits {
+    FftSplit cross, sums, squares;  // sums or squares of no tiles: as the cross terms or sums
+  };
+  const Splits table[] = {
+      {{16, 16, 8, 8}, {64, 64, 0, 0}, {}},
+      {{16, 16, 8, 8, 40}, {32, 32, 16, 16}, {}},
+      {{32, 16, 16, 4}, {16, 64, 8, 32}, {}},
+      {{64, 64, 32, 32, 300}, {16, 16, 8, 8}, {}},
+      {{512, 256, 256, 128}, {256, 512, 0, 0}, {}},
+      {{16, 16, 8, 8, 40}, {}, {64, 32, 0, 16}},
+      {{32, 16, 16, 4}, {64, 64, 0, 0}, {16, 16, 8, 8}},
+  };
+  for (const Case& c : kCases) {
+    if (c.mask == Mask::None) continue;
+    SCOPED_TRACE(c.what);
+    const Prepared p = Prepare(c);
+    const auto expected = PlainModeScan(p.source, p.templ, -2, 1.0);
+    for (Splits splits : table) {
+      // Steps of 0: the whole mask in one sub-template along that axis.
+      for (FftSplit* own : {&splits.sums, &splits.squares}) {
+        if (own->nx == 0) continue;
+        if (own->stepX == 0) own->stepX = own->nx - c.w + 1;
+        if (own->stepY == 0) own->stepY = own->ny - c.h + 1;
+      }
+      const FftSplit sums = splits.sums.nx > 0 ? splits.sums : splits.cross;
+      const FftSplit squares = splits.squares.nx > 0 ? splits.squares : sums;
+      if (!FftSplitFits(c.w, c.h, splits.cross) || !FftSumsSplitFits(c.w, c.h, sums) ||
+          !FftSumsSplitFits(c.w, c.h, squares))
+        continue;
+      for (const auto& [threads, parts] : {std::pair{1, 2}, std::pair{3, 1}, std::pair{3, 2}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "cross " << splits.cross.nx << "x" << splits.cross.ny << " steps "
+                     << splits.cross.stepX << "x" << splits.cross.stepY << " groups of "
+                     << splits.cross.groupPlacements << ", sums " << splits.sums.nx << "x"
+                     << splits.sums.ny << " steps " << splits.sums.stepX << "x" << splits.sums.stepY
+                     << ", squares' " << splits.squares.nx << "x" << splits.squares.ny << " steps "
+                     << splits.squares.stepX << "x" << splits.squares.stepY << ", threads "
+                     << threads << ", squares in " << parts);
+        std::vector<MatchCandidate> found;
+        ASSERT_TRUE(ScanModesFftSplit(ScanOf(p.source, p.templ, ActiveMatchKernels(), threads),
+                                      splits.cross, found, parts, splits.sums, splits.squares));
+        ASSERT_EQ(expected.size(), found.size());
+        for (std::size_t i = 0; i < found.size(); ++i)
+          ASSERT_TRUE(found[i].x == expected[i].x && found[i].y == expected[i].y &&
+                      SameBits(found[i].score, expected[i].score))
+              << "entry " << i << ": " << found[i].x << "," << found[i].y << " " << found[i].score
+              << " expected " << expected[i].x << "," << expected[i].y << " " << expected[i].score;
+      }
+    }
+  }
+}
+
 // Through the chooser: a masked template beyond one transform's bound, which the plan sends to
 // the split.
 TEST(ScanModesFftSplit, ChosenForALargeMaskedTemplateAndAsThePlainDefinition) {

@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "match/fft/fft_split_mode_scan.h"
 #include "match/kernels/correlation_rows.h"
 #include "support/kernel_tables.h"
 
@@ -155,6 +156,12 @@ TEST(ScanPlan, ColourAndMaskedTemplatesBeyondOneTransformTakeTheSplit) {
           EXPECT_NE(ScanStrategy::kDirect, plan.strategy);
           if (plan.strategy == ScanStrategy::kFftSplit) {
             EXPECT_TRUE(FftSplitFits(side, side, plan.split));
+            // With a mask, the window sums' splits: the cross terms' or their own, within the
+            // sums' bound.
+            if (masked) {
+              EXPECT_TRUE(FftSumsSplitFits(side, side, plan.sumsSplit));
+              EXPECT_TRUE(FftSumsSplitFits(side, side, plan.squaresSplit));
+            }
           }
           if (previous > 0) {
             EXPECT_LT(plan.estimatedNs, 2 * previous);

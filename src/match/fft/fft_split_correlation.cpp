@@ -138,8 +138,10 @@ void ForwardFftSplitSquaresPair(const FftSplitShape& s, const ImageView* planes,
 void CorrelateFftSplitPair(const FftSplitShape& s, const FftSubSpectrum& sub, std::int32_t columns,
                            FftSplitWorkspace& ws) {
   // Strip by strip of transposed columns: the product, the inverse along x (length nx), and the
-  // transpose back into tile rows. The spectra stay untouched for the next sub-template.
+  // transpose back into tile rows of the `columns` entries that the inverse along y reads (425
+  // of 1024 for a 600-pixel template). The spectra stay untouched for the next sub-template.
   const std::int32_t stripColumns = std::min(kFftSplitStripColumns, s.ny);
+  const std::int32_t wanted = std::min(columns, s.nx);
   for (std::int32_t c0 = 0; c0 < s.ny; c0 += stripColumns) {
     for (std::int32_t r = 0; r < s.nx; ++r) {
       const std::ptrdiff_t from = r * s.transposedStride + c0;
@@ -159,13 +161,13 @@ void CorrelateFftSplitPair(const FftSplitShape& s, const FftSubSpectrum& sub, st
     FftColumnsInverse(ws.stripRe.data(), ws.stripIm.data(), kFftSplitStripStride, stripColumns,
                       s.alongColumns);
     const TransposeFn transpose = s.alongRows.columns->transpose;
-    transpose(ws.stripRe.data(), kFftSplitStripStride, s.nx, stripColumns,
+    transpose(ws.stripRe.data(), kFftSplitStripStride, wanted, stripColumns,
               ws.re.data() + c0 * s.stride, s.stride);
-    transpose(ws.stripIm.data(), kFftSplitStripStride, s.nx, stripColumns,
+    transpose(ws.stripIm.data(), kFftSplitStripStride, wanted, stripColumns,
               ws.im.data() + c0 * s.stride, s.stride);
   }
   // Only the first `columns` columns hold placements that are wanted.
-  FftColumnsInverse(ws.re.data(), ws.im.data(), s.stride, std::min(columns, s.nx), s.alongRows);
+  FftColumnsInverse(ws.re.data(), ws.im.data(), s.stride, wanted, s.alongRows);
 }
 
 void AddRoundedFftSplit(const FftSplitShape& s, const double* values, std::int32_t columns,

@@ -1,6 +1,7 @@
 #include "match/fft/fft_split_plan.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "match/fft/fft_correlation.h"
 #include "match/fft/fft_split_correlation.h"
@@ -20,7 +21,7 @@ std::int32_t FftSplitCount(std::int32_t extent, std::int32_t tile, std::int32_t 
   return 1 + Ceil(extent - maxLast, step);
 }
 
-bool FftSplitFits(std::int32_t w, std::int32_t h, FftSplit s) {
+bool FftSplitFits(std::int32_t w, std::int32_t h, FftSplit s, double entryProduct) {
   if (s.nx < 2 || s.ny < 2 || s.stepX < 1 || s.stepY < 1 || s.stepX > s.nx || s.stepY > s.ny)
     return false;
   // Every sub-template but the last of a row is stepX wide and must fit beside a block.
@@ -29,7 +30,7 @@ bool FftSplitFits(std::int32_t w, std::int32_t h, FftSplit s) {
   const FftSplitAxis x = MakeFftSplitAxis(w, w, s.nx, s.stepX),
                      y = MakeFftSplitAxis(h, h, s.ny, s.stepY);
   const std::int64_t largest = static_cast<std::int64_t>(x.Largest()) * y.Largest();
-  return FftErrorBound(s.nx, s.ny, largest, kFftCentre) <= kFftMaxError;
+  return FftErrorBound(s.nx, s.ny, largest, std::sqrt(entryProduct)) <= kFftMaxError;
 }
 
 FftSplitAxis MakeFftSplitAxis(std::int32_t extent, std::int32_t sourceExtent, std::int32_t tile,

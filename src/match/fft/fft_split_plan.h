@@ -43,8 +43,12 @@ constexpr std::int32_t kFftSplitScoreRows = 128;
 std::int32_t FftSplitCount(std::int32_t extent, std::int32_t tile, std::int32_t step);
 
 // Whether `split` is usable for a w x h template: steps that fit the tiles and the largest
-// sub-template within the error bound for centred pixels.
-bool FftSplitFits(std::int32_t w, std::int32_t h, FftSplit split);
+// sub-template within the error bound for entries whose products reach `entryProduct`: 128 x 128
+// for centred pixels against a centred template, 192 for a 0/1 mask against centred pixels and
+// the parts of the summed squares (the bound scales with the product of the two sides' largest
+// entries).
+bool FftSplitFits(std::int32_t w, std::int32_t h, FftSplit split,
+                  double entryProduct = 128.0 * 128.0);
 
 // One axis of the plan.
 struct FftSplitAxis {

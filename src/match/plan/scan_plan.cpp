@@ -195,12 +195,45 @@ double SplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, F
   return transforms + scoring;
 }
 
+// The window sums under a mask in passes of their own: each tile pair takes a forward transform
+// of each of `planes` planes and, with `squares`, one or two of the summed squares, each met
+// sub-template (of the mask) one use a forward, every forward's pairs of a phase in one step,
+// and the mask's spectra once a phase. Scoring is the cross terms' split's.
+double SumsNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, FftSplit split,
+              std::int32_t threads, std::int32_t channels, std::int32_t planes, bool squares) {
+  threads = std::max(threads, 1);
+  const std::int32_t forwards = planes + (squares ? FftSplitSquareParts(w, h, split, channels) : 0);
+  const FftSplitPlan p = MakeFftSplitPlan(W, H, w, h, split);
+  const double m = static_cast<double>(split.nx) * split.ny;
+  const std::int32_t stages = static_cast<std::int32_t>(std::lround(std::log2(m)));
+  const double forward = m * stages * PerPointStage(kForwardNsPerPointStage, stages);
+  const double use = m * stages * PerPointStage(kUseNsPerPointStage, stages);
+  const double groups = static_cast<double>(p.x.groups) * p.y.groups;
+  const double chunks = static_cast<double>(CeilDivide(p.x.subs, p.x.chunkSubs)) *
+                        CeilDivide(p.y.subs, p.y.chunkSubs);
+  const double subs = static_cast<double>(p.x.subs) * p.y.subs;
+  const double pairUses = static_cast<double>(p.x.blocks) * p.y.blocks * subs / 2;
+  const std::int32_t pairsPerPhase =
+      CeilDivide(p.x.groupBlocks + p.x.chunkSubs - 1, 2) * (p.y.groupBlocks + p.y.chunkSubs - 1);
+  const std::int32_t spectraPerPhase = p.x.chunkSubs * p.y.chunkSubs;
+  const double phases = groups * chunks;
+  const double usesPerPair = pairUses / (phases * pairsPerPhase);
+  return phases * std::ceil(static_cast<double>(spectraPerPhase) / threads) * forward +
+         phases * CeilDivide(static_cast<std::int64_t>(forwards) * pairsPerPhase, threads) *
+             (forward + usesPerPair * use);
+}
+
 // The split with the least estimated time, and that time in `cost` (infinite, and no split,
-// when none fits).
+// when none fits); with a mask, also the splits of the planes' window sums (`sums`: the same
+// split, where they share the cross terms' transforms, or one of their own) and of the summed
+// squares' (`squares`, which share no transforms).
 FftSplit CheapestSplit(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
-                       std::int32_t threads, std::int32_t channels, bool masked, double& cost) {
-  FftSplit best;
-  cost = std::numeric_limits<double>::infinity();
+                       std::int32_t threads, std::int32_t channels, bool masked, double& cost,
+                       FftSplit* sums = nullptr, FftSplit* squares = nullptr) {
+  const double infinity = std::numeric_limits<double>::infinity();
+  FftSplit bestShared, bestApart, bestSums, bestSquares, bestBoth;
+  double sharedCost = infinity, apartCost = infinity, sumsCost = infinity, squaresCost = infinity,
+         bothCost = infinity;
   for (std::int32_t nx = 16; nx <= 1024; nx *= 2) {
     for (std::int32_t ny = 16; ny <= 1024; ny *= 2) {
       // Per axis: the whole template in one sub-template, or halves of the tile.
@@ -208,15 +241,42 @@ FftSplit CheapestSplit(std::int32_t W, std::int32_t H, std::int32_t w, std::int3
       for (std::int32_t sx : stepsX) {
         for (std::int32_t sy : stepsY) {
           const FftSplit s{nx, ny, sx, sy};
+          if (masked && FftSumsSplitFits(w, h, s)) {
+            const double c = SumsNs(W, H, w, h, s, threads, channels, channels, false);
+            if (c < sumsCost) bestSums = s, sumsCost = c;
+            const double q = SumsNs(W, H, w, h, s, threads, channels, 0, true);
+            if (q < squaresCost) bestSquares = s, squaresCost = q;
+            // Both on one split: their pairs of a phase in one step.
+            const double b = SumsNs(W, H, w, h, s, threads, channels, channels, true);
+            if (b < bothCost) bestBoth = s, bothCost = b;
+          }
           if (!FftSplitFits(w, h, s)) continue;
-          const double splitCost = EstimateModeSplitNs(W, H, w, h, s, threads, channels, masked);
-          if (splitCost < cost) best = s, cost = splitCost;
+          const double crossCost = EstimateModeSplitNs(W, H, w, h, s, threads, channels, false);
+          if (crossCost < apartCost) bestApart = s, apartCost = crossCost;
+          if (!masked) continue;
+          // The cross terms with the planes' sums.
+          const double c = SplitNs(W, H, w, h, s, threads, channels, 2 * channels, 2, channels);
+          if (c < sharedCost) bestShared = s, sharedCost = c;
         }
       }
       if (ny >= 2 * H) break;  // taller tiles would only add rows of zeros
     }
     if (nx >= 2 * W) break;
   }
+  if (!masked) {
+    cost = apartCost;
+    return bestApart;
+  }
+  // The planes' sums from the cross terms' transforms, on a split of their own, or with the
+  // squares on one.
+  FftSplit best = bestShared, chosenSums = bestShared, chosenSquares = bestSquares;
+  cost = sharedCost + squaresCost;
+  if (apartCost + sumsCost + squaresCost < cost)
+    cost = apartCost + sumsCost + squaresCost, best = bestApart, chosenSums = bestSums;
+  if (apartCost + bothCost < cost)
+    cost = apartCost + bothCost, best = bestApart, chosenSums = chosenSquares = bestBoth;
+  if (sums != nullptr) *sums = chosenSums;
+  if (squares != nullptr) *squares = chosenSquares;
   return best;
 }
 
@@ -265,7 +325,9 @@ ScanPlan PlanFor(const Search& f, std::int32_t threads) {
   // Exact transforms of sub-templates: the only transforms beyond one transform's bound, and
   // the faster ones near it, where one transform holds the template only on tiles of a few
   // placements a side (from 248 pixels a side on, tiles of 256).
-  const FftSplit split = CheapestSplit(W, H, w, h, threads, channels, masked, splitCost);
+  FftSplit sums, squares;
+  const FftSplit split =
+      CheapestSplit(W, H, w, h, threads, channels, masked, splitCost, &sums, &squares);
   // Where a tile holds the template the split is weighed as the tiles are (at
   // kSplitAgainstTiles times its estimate), against whichever of the two others is taken: at its
   // own estimate it would take small templates from the integer scan (a 32 x 32 template in a
@@ -273,8 +335,8 @@ ScanPlan PlanFor(const Search& f, std::int32_t threads) {
   const bool tilesHold = std::isfinite(tileCost);
   const double weighed = tilesHold ? kSplitAgainstTiles * splitCost : splitCost;
   if (weighed < kMargin * plan.estimatedNs)
-    plan.strategy = ScanStrategy::kFftSplit, plan.split = split, plan.tiles = {},
-    plan.estimatedNs = weighed;
+    plan.strategy = ScanStrategy::kFftSplit, plan.split = split, plan.sumsSplit = sums,
+    plan.squaresSplit = squares, plan.tiles = {}, plan.estimatedNs = weighed;
   return plan;
 }
 
@@ -304,15 +366,21 @@ double EstimateSplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int3
 }
 
 double EstimateModeSplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
-                           FftSplit split, std::int32_t threads, std::int32_t channels,
-                           bool masked) {
-  // Each plane's tile pairs, and with a mask those of the summed squares (one or two parts);
-  // each met sub-template the template plane's and, with a mask, the mask's with the plane
-  // and with each part of the squares.
+                           FftSplit split, std::int32_t threads, std::int32_t channels, bool masked,
+                           FftSplit sums, FftSplit squares) {
+  // Each plane's tile pairs, each met sub-template the template plane's; with a mask, the
+  // planes' window sums, from the cross terms' transforms on the same split or in passes of
+  // their own, and the squares' passes.
   if (!masked) return SplitNs(W, H, w, h, split, threads, channels, channels, 1, channels);
-  const std::int32_t parts = FftSplitSquareParts(w, h, split, channels);
-  return SplitNs(W, H, w, h, split, threads, channels + parts, 2 * channels + parts,
-                 static_cast<double>(2 * channels + parts) / (channels + parts), channels);
+  if (sums.nx == 0) sums = split;
+  if (squares.nx == 0) squares = sums;
+  const double squaresNs = SumsNs(W, H, w, h, squares, threads, channels, 0, true);
+  if (SameFftSplit(sums, split))
+    return SplitNs(W, H, w, h, split, threads, channels, 2 * channels, 2, channels) + squaresNs;
+  const double cross = SplitNs(W, H, w, h, split, threads, channels, channels, 1, channels);
+  if (SameFftSplit(sums, squares))
+    return cross + SumsNs(W, H, w, h, sums, threads, channels, channels, true);
+  return cross + SumsNs(W, H, w, h, sums, threads, channels, channels, false) + squaresNs;
 }
 
 FftSplit ChooseFftSplit(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
@@ -333,7 +401,8 @@ double StrategyNs(const Search& f, const ScanPlan& plan, std::int32_t threads) {
     return EstimateFftTilesNs(f.W, f.H, f.w, f.h, plan.tiles, threads, f.channels, f.maskRuns);
   if (f.channels == 1 && f.maskRuns == 0)
     return EstimateSplitNs(f.W, f.H, f.w, f.h, plan.split, threads);
-  return EstimateModeSplitNs(f.W, f.H, f.w, f.h, plan.split, threads, f.channels, f.maskRuns > 0);
+  return EstimateModeSplitNs(f.W, f.H, f.w, f.h, plan.split, threads, f.channels, f.maskRuns > 0,
+                             plan.sumsSplit, plan.squaresSplit);
 }
 
 ScanPlan PlanOnFewestThreads(const Search& f, std::int32_t threads) {

@@ -23,6 +23,8 @@ struct ScanPlan {
   ScanStrategy strategy = ScanStrategy::kDirect;
   FftTiles tiles;
   FftSplit split;
+  FftSplit sumsSplit;     // kFftSplit with a mask: the planes' window sums' split
+  FftSplit squaresSplit;  // and the summed squares' (ScanModesFftSplit)
   PruneShape prune;
   std::int32_t threads = 1;  // the threads it runs on: no more than its items keep busy
   double estimatedNs = 0;
@@ -78,10 +80,12 @@ double EstimateFftTilesNs(std::int32_t W, std::int32_t H, std::int32_t w, std::i
                           FftTiles tiles, std::int32_t threads, std::int32_t channels = 1,
                           std::int32_t maskRuns = 0);
 
-// EstimateSplitNs for the mode scan (ScanModesFftSplit) of `channels` planes, masked or not.
+// EstimateSplitNs for the mode scan (ScanModesFftSplit) of `channels` planes, masked or not,
+// with a mask's window sums on `sums` (none: `split`) and its summed squares on `squares`
+// (none: `sums`).
 double EstimateModeSplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
-                           FftSplit split, std::int32_t threads, std::int32_t channels,
-                           bool masked);
+                           FftSplit split, std::int32_t threads, std::int32_t channels, bool masked,
+                           FftSplit sums = {}, FftSplit squares = {});
 
 // The pruned integer scan's shape for a w x h template at `threshold` (rows 0: none), and its
 // estimated time in nanoseconds for `threads` threads with `kernels`.
