@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "busy_load.h"
 #include "decode/reduce_to_gray.h"
 #include "imgseek.h"
 #include "mode_rows.h"
@@ -78,12 +80,12 @@ std::size_t Reduce(const Formats& f, bool bgra, int threads) {
 
 }  // namespace
 
-void RunPixelRows(const Options& options) {
+void RunPixelRows(const Options& options, bool busy) {
   const int rounds = options.rounds > 0 ? options.rounds : options.quick ? 5 : 11;
   std::printf(
       "pixel formats: imgseek_search 24x24, default options, medians of %d rounds, milliseconds;\n"
-      "red.: ReduceToGray alone\n\n",
-      rounds);
+      "red.: ReduceToGray alone%s\n\n",
+      rounds, busy ? "; beside a busy-looping process per processor" : "");
   std::printf("| %-9s | %-3s | %8s | %8s | %8s | %9s | %10s | %10s | %10s |\n", "size", "thr",
               "gray8", "rgb24", "bgra32", "rgb/gray", "bgra/gray", "red. rgb24", "red. bgra");
   std::printf(
@@ -100,6 +102,8 @@ void RunPixelRows(const Options& options) {
     int x, y;
     TemplateSpot(SceneKind::Photo, size.width, size.height, 24, x, y);
     const Formats templ = CropFormats(scene, x, y, 24);
+    const std::unique_ptr<BusyLoad> load =
+        busy ? std::make_unique<BusyLoad>(omp_get_num_procs()) : nullptr;
     for (int threads : {1, 0}) {
       omp_set_num_threads(threads > 0 ? threads : omp_get_num_procs());
       const Timed grayRgb = TimeRounds(

@@ -20,8 +20,7 @@ constexpr int kSpins = 4096;
 }  // namespace
 
 RowsOnDemand::RowsOnDemand(std::int32_t height)
-    : height_(std::max(height, 0)),
-      blocks_((height_ + kBlockRows - 1) / kBlockRows),
+    : height_(std::max(height, 0)), blocks_((height_ + kBlockRows - 1) / kBlockRows),
       states_(new std::atomic<std::uint8_t>[static_cast<std::size_t>(blocks_)]()) {}
 
 void RowsOnDemand::Ready(std::int32_t first, std::int32_t end) noexcept {

@@ -107,15 +107,16 @@ TEST(ColourSource, AnswersAsItsGreyOnEveryStrategyTeamAndRegion) {
               for (const PixelBuffer& source : p.colour) {
                 SCOPED_TRACE(testing::Message()
                              << "format " << source.image.format << ", template " << t.w << "x"
-                             << t.h << ", threshold " << threshold << ", info " << withInfo
-                             << ", " << threads << " threads, region " << r.x << "," << r.y);
+                             << t.h << ", threshold " << threshold << ", info " << withInfo << ", "
+                             << threads << " threads, region " << r.x << "," << r.y);
                 ExpectSame(expected, Search(source.image, templ.image, o, withInfo));
               }
             }
   // The cases reach each kind of scan.
   EXPECT_TRUE(strategies.count(ScanStrategy::kDirect));
   EXPECT_TRUE(strategies.count(ScanStrategy::kPruned));
-  EXPECT_TRUE(strategies.count(ScanStrategy::kFftTiles) || strategies.count(ScanStrategy::kFftSplit));
+  EXPECT_TRUE(strategies.count(ScanStrategy::kFftTiles) ||
+              strategies.count(ScanStrategy::kFftSplit));
 }
 
 }  // namespace

@@ -19,8 +19,7 @@ namespace {
 class CountedRows final : public RowsOnDemand {
  public:
   CountedRows(std::int32_t height, std::int32_t width)
-      : RowsOnDemand(height), width_(width),
-        pixels_(static_cast<std::size_t>(height) * width),
+      : RowsOnDemand(height), width_(width), pixels_(static_cast<std::size_t>(height) * width),
         made_(static_cast<std::size_t>(height)) {}
   // True when row y holds what its maker wrote.
   bool Holds(std::int32_t y) const {
@@ -74,7 +73,7 @@ TEST(RowsOnDemand, RangesAreClippedAndOnlyTheirBlocksAreMade) {
   rows.Ready(60, 90);
   rows.Ready(7, 7);
   for (std::int32_t y = 0; y < 50; ++y) ASSERT_EQ(0, rows.Made(y));
-  rows.Ready(-5, 3);  // the first block
+  rows.Ready(-5, 3);   // the first block
   rows.Ready(49, 99);  // the last, of 2 rows
   for (std::int32_t y = 0; y < 50; ++y)
     EXPECT_EQ(y < RowsOnDemand::kBlockRows || y >= 48 ? 1 : 0, rows.Made(y)) << "row " << y;
