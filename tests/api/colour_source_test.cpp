@@ -42,7 +42,16 @@ void ExpectSame(const Answer& expected, const Answer& actual) {
   for (std::size_t i = 0; i < expected.matches.size(); ++i)
     ASSERT_EQ(0, std::memcmp(&expected.matches[i], &actual.matches[i], sizeof(imgseek_match)))
         << "match " << i << " of " << expected.matches.size();
-  EXPECT_EQ(0, std::memcmp(&expected.info, &actual.info, sizeof expected.info));
+  // Field by field: the struct has padding, which nothing writes.
+  const imgseek_search_info &e = expected.info, &a = actual.info;
+  EXPECT_EQ(0, std::memcmp(&e.best_score, &a.best_score, sizeof e.best_score));
+  EXPECT_EQ(e.best_x, a.best_x);
+  EXPECT_EQ(e.best_y, a.best_y);
+  EXPECT_STREQ(e.reason, a.reason);
+  EXPECT_EQ(e.source_width, a.source_width);
+  EXPECT_EQ(e.source_height, a.source_height);
+  EXPECT_EQ(e.template_width, a.template_width);
+  EXPECT_EQ(e.template_height, a.template_height);
 }
 
 // The strategy the plan picks for a grey search of the case, as the search does.
