@@ -1,8 +1,10 @@
 // A colour source is reduced to grey inside the scan that reads it, band by band: its answers
 // are those of its grey picture given as GRAY8, bit for bit, whichever strategy the plan picks
 // (direct, pruned, transforms), on any team, in any region, with or without the best placement.
+// A prepared source reduces it while it copies the rows, on the team, and answers the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -126,6 +128,48 @@ TEST(ColourSource, AnswersAsItsGreyOnEveryStrategyTeamAndRegion) {
   EXPECT_TRUE(strategies.count(ScanStrategy::kPruned));
   EXPECT_TRUE(strategies.count(ScanStrategy::kFftTiles) ||
               strategies.count(ScanStrategy::kFftSplit));
+}
+
+TEST(ColourSource, APreparedColourSourceAnswersAsItsGrey) {
+  // Two pictures in turn, for the reason above, their grey made before the loop (a grey block
+  // freed just before the open would hold this picture's grey); rows enough for a team of
+  // several.
+  struct Picture {
+    RgbPicture rgb;
+    PixelBuffer gray, templ;
+  };
+  std::vector<Picture> pictures;
+  for (std::uint32_t seed : {23u, 24u}) {
+    const RgbPicture rgb = TexturedRgb(700, 501, seed);
+    pictures.push_back({rgb, Lay(rgb, IMGSEEK_GRAY8, RowOrder::Packed),
+                        Lay(rgb.Crop(400, 300, 24, 24), IMGSEEK_GRAY8, RowOrder::Packed)});
+  }
+  for (std::int32_t format : {IMGSEEK_BGRA32, IMGSEEK_RGB24})
+    for (RowOrder order : {RowOrder::Padded, RowOrder::BottomUp})
+      for (std::int32_t threads : {1, 4, 0})
+        for (const Picture& p : pictures) {
+          const PixelBuffer &gray = p.gray, &templ = p.templ;
+          PixelBuffer colour = Lay(p.rgb, format, order);
+          imgseek_search_options o;
+          imgseek_search_options_init(&o);
+          o.threshold = -1.0, o.max_overlap = 1.0, o.threads = threads;
+          imgseek_source* source = nullptr;
+          ASSERT_EQ(IMGSEEK_OK, imgseek_source_open(&colour.image, &o, &source));
+          // The source keeps nothing of the caller's: a grey row reduced later would read this.
+          std::fill(colour.bytes.begin(), colour.bytes.end(), 0x5A);
+          Answer got;
+          got.info.size = sizeof got.info;
+          imgseek_match* matches = nullptr;
+          std::int32_t count = 0;
+          got.status = imgseek_source_search(source, &templ.image, &o, &matches, &count, &got.info);
+          if (matches != nullptr) got.matches.assign(matches, matches + count);
+          FreeMemory(matches);
+          imgseek_source_close(source);
+          SCOPED_TRACE(testing::Message()
+                       << "format " << format << ", order " << static_cast<int>(order) << ", "
+                       << threads << " threads");
+          ExpectSame(Search(gray.image, templ.image, o, true), got);
+        }
 }
 
 }  // namespace
