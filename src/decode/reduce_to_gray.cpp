@@ -1,8 +1,6 @@
 #include "decode/reduce_to_gray.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <new>
 
 #include "base/parallel_for.h"
 #include "base/thread_team.h"
@@ -21,16 +19,6 @@ ReduceRow4Fn RowOf(ColourLayout layout) {
   return BytesPerPixel(layout) == 4 ? rows.row4 : rows.row3;
 }
 
-// Every byte is written by the reduction: no zeroing, which calloc does on one thread over a
-// reused block (8 MB a 4K picture). One byte more, as Image keeps, so an empty image is no null.
-Image UnfilledGray(std::int32_t width, std::int32_t height) {
-  const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  auto* block = static_cast<std::uint8_t*>(std::malloc(bytes + 1));
-  if (block == nullptr) throw std::bad_alloc();
-  block[bytes] = 0;
-  return Image::Adopt(block, width, height);
-}
-
 // A thread costs a wake-up of some microseconds: at least 64K pixels each.
 constexpr std::int64_t kPixelsPerThread = 65536;
 
@@ -38,7 +26,7 @@ constexpr std::int64_t kPixelsPerThread = 65536;
 
 Image ReduceToGray(const std::uint8_t* top, std::int32_t width, std::int32_t height,
                    std::ptrdiff_t stride, ColourLayout layout, std::int32_t threads) {
-  Image gray = UnfilledGray(width, height);
+  Image gray = Image::Unfilled(width, height);
   const GrayWeights weights = WeightsOf(layout);
   const ReduceRow4Fn row = RowOf(layout);
   const std::int64_t pixels = static_cast<std::int64_t>(width) * height;
@@ -65,7 +53,7 @@ Image ReduceToGray(const std::uint8_t* top, std::int32_t width, std::int32_t hei
 
 GrayRowsOnDemand::GrayRowsOnDemand(const std::uint8_t* top, std::int32_t width, std::int32_t height,
                                    std::ptrdiff_t stride, ColourLayout layout)
-    : RowsOnDemand(height), gray_(UnfilledGray(width, height)), top_(top), stride_(stride),
+    : RowsOnDemand(height), gray_(Image::Unfilled(width, height)), top_(top), stride_(stride),
       weights_(WeightsOf(layout)), row_(RowOf(layout)) {}
 
 void GrayRowsOnDemand::MakeRows(std::int32_t first, std::int32_t end) noexcept {
