@@ -1,6 +1,7 @@
 #include "base/rows_on_demand.h"
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 #include "base/cpu_relax.h"
@@ -12,10 +13,24 @@ namespace {
 
 constexpr std::uint8_t kNotStarted = 0, kBeingMade = 1, kMade = 2;
 
-// Spins before a waiter yields: a block takes a few microseconds, so a waiter usually sees it
-// made within the spin; a longer wait means its maker lost its processor, which the yield may
-// hand back.
-constexpr int kSpins = 4096;
+// A waiter spins: a block takes microseconds, and a maker that lost its processor gets it back no
+// sooner for a waiter that yields (each worker keeps to a processor of its own), while a waiter
+// that yields may wait a whole time slice behind another process to run again, holding its
+// band. Only past 2 ms, when maker and waiter may share a processor, does it yield.
+constexpr auto kSpinFor = std::chrono::milliseconds(2);
+
+void WaitUntilMade(const std::atomic<std::uint8_t>& state) {
+  std::chrono::steady_clock::time_point since{};
+  for (std::uint32_t spins = 0; state.load(std::memory_order_acquire) != kMade; ++spins) {
+    if (spins % 1024 != 1023) {
+      CpuRelax();
+      continue;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (since == std::chrono::steady_clock::time_point{}) since = now;
+    else if (now - since > kSpinFor) std::this_thread::yield();
+  }
+}
 
 }  // namespace
 
@@ -36,13 +51,7 @@ void RowsOnDemand::Ready(std::int32_t first, std::int32_t end) noexcept {
     MakeRows(b * kBlockRows, std::min(height_, (b + 1) * kBlockRows));
     state.store(kMade, std::memory_order_release);
   }
-  for (std::int32_t b = from; b < to; ++b) {
-    const std::atomic<std::uint8_t>& state = states_[static_cast<std::size_t>(b)];
-    for (int spins = 0; state.load(std::memory_order_acquire) != kMade; ++spins) {
-      if (spins < kSpins) CpuRelax();
-      else std::this_thread::yield();
-    }
-  }
+  for (std::int32_t b = from; b < to; ++b) WaitUntilMade(states_[static_cast<std::size_t>(b)]);
 }
 
 void RowsOnDemand::ReadyOnTeam(std::int32_t first, std::int32_t end,
