@@ -1,9 +1,6 @@
 #include "busy_rows.h"
 
 #include <omp.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,37 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "busy_load.h"
 #include "contenders.h"
 #include "scenes.h"
 #include "timing.h"
 
 namespace bench {
 namespace {
-
-// One busy-looping child per processor, ended by its id.
-class BusyLoad {
- public:
-  explicit BusyLoad(int processes) {
-    for (int i = 0; i < processes; ++i) {
-      const pid_t pid = fork();
-      if (pid == 0) {
-        volatile unsigned long spin = 0;
-        for (;;) ++spin;
-      }
-      if (pid > 0) children_.push_back(pid);
-    }
-    usleep(200000);  // let the scheduler spread them
-  }
-  ~BusyLoad() {
-    for (pid_t pid : children_) kill(pid, SIGKILL);
-    for (pid_t pid : children_) waitpid(pid, nullptr, 0);
-  }
-  BusyLoad(const BusyLoad&) = delete;
-  BusyLoad& operator=(const BusyLoad&) = delete;
-
- private:
-  std::vector<pid_t> children_;
-};
 
 struct Task {
   std::string name;

@@ -3,7 +3,8 @@
 //
 // --busy: the busy-machine rows alone (busy_rows.h), in this process, environment untouched.
 // --files: the file rows alone (file_rows.h), in this process.
-// --pixels: the pixel-format rows alone (pixel_rows.h), in this process.
+// --pixels: the pixel-format rows alone (pixel_rows.h), in this process; with --busy, beside a
+// busy-looping process per processor.
 // --decode: the decoding rows alone (decode_rows.h), in this process; --only=TEXT picks formats.
 //
 // Times our template search and edge map against the peer on the same generated inputs and
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (busy) {
+  if (busy && !pixels) {
     bench::RunBusyRows(options);
     return 0;
   }
@@ -93,7 +94,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (pixels) {
-    bench::RunPixelRows(options);
+    bench::RunPixelRows(options, busy);
     return 0;
   }
   if (files) {

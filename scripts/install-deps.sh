@@ -10,7 +10,8 @@
 #                                     tests (X.Org: MIT/X11)
 #   scripts/install-deps.sh windows   the i686 and x86_64 mingw-w64 cross compilers (GPL-3; the GCC
 #                                     runtimes linked into the DLLs fall under its Runtime Library
-#                                     Exception) and wine, 32- and 64-bit (LGPL-2.1+)
+#                                     Exception), their zlib, linked into the DLLs for PNG (zlib
+#                                     licence), and wine, 32- and 64-bit (LGPL-2.1+)
 #   scripts/install-deps.sh arm64     the aarch64 cross compiler (GPL with the GCC runtime
 #                                     exception; its libgomp and libstdc++ come with it), qemu-user
 #                                     (GPL-2) to run its programs, the arm64 builds of GoogleTest
@@ -38,7 +39,7 @@ for group in "$@"; do
                      libomp-14-dev python3 mono-mcs mono-runtime zlib1g-dev libjpeg62-turbo-dev
                      libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxcb-damage0-dev xvfb x11-xserver-utils) ;;
     windows) packages+=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 g++-mingw-w64-x86-64-posix
-                        binutils-mingw-w64-x86-64 wine wine32:i386 wine64) ;;
+                        binutils-mingw-w64-x86-64 libz-mingw-w64-dev wine wine32:i386 wine64) ;;
     arm64) packages+=(g++-aarch64-linux-gnu libgomp1-arm64-cross qemu-user libgtest-dev:arm64
                       zlib1g-dev:arm64 libjpeg62-turbo-dev:arm64 libc6:arm64 libstdc++6:arm64
                       libgomp1:arm64) ;;

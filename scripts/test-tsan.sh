@@ -20,7 +20,7 @@ bash scripts/install-deps.sh test
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DIMGSEEK_SANITIZE_THREAD=ON -DIMGSEEK_WERROR=ON -DIMGSEEK_BUILD_TOOLS=OFF \
   -DIMGSEEK_BUILD_BENCH=OFF -DIMGSEEK_BUILD_FUZZ=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target api_tests robustness_tests match_tests edges_tests
+cmake --build "$build" -j "$jobs" --target api_tests robustness_tests match_tests edges_tests fast_decode_tests
 
 archer="$(dirname "$(readlink -f "$(command -v clang-14)")")/../lib/libarcher.so"
 [ -f "$archer" ] || { echo "test-tsan.sh: $archer not found (libomp-14-dev)" >&2; exit 1; }
@@ -38,4 +38,5 @@ run api/api_tests '*'
 run robustness/robustness_tests 'ConcurrentCalls.*'
 run match/match_tests 'ScanCorrelation.*:ScanModes.*:ScanModesFft.*:FftScan.*:FftSplitScan.*:MatchTemplate.*:SearchModes.*:SuppressOverlaps.*:SuppressScaled.*-FftScan.EqualsThePlainScanBitForBitInTheSameOrder'
 run edges/edges_tests 'GetCannyBmp.*:FastEdgePath.SameBytesForEveryThreadCount:FastEdgePath.SpiralCrossingEveryStripe:EdgeBorderReplicate.SameBytesForEveryThreadCount:EdgeBorderReplicate.ThreadArgumentOverEveryPatternAndThreshold'
+run decode/fast_decode_tests 'FastPng.LargeImagesDecodeAsStbImage'
 echo "ThreadSanitizer: no race found"

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <utility>
 
 #include "api/last_reason.h"
 #include "decode/decode_gray.h"
@@ -135,7 +137,7 @@ std::int32_t RefuseTooLargeFile(ImageRole role, std::int64_t maxPixels) {
 }
 
 GrayInput ReadGray(const imgseek_image& image, ImageRole role, std::int64_t maxPixels, bool packed,
-                   std::int32_t threads) {
+                   std::int32_t threads, bool onDemand) {
   if (image.data == nullptr) return Failed(RefuseDescription(image, role, 0));
   if (image.format == IMGSEEK_ENCODED) return Decoded(image, role, maxPixels, threads);
 
@@ -172,6 +174,11 @@ GrayInput ReadGray(const imgseek_image& image, ImageRole role, std::int64_t maxP
       std::memcpy(input.owned.data() + static_cast<std::ptrdiff_t>(y) * w,
                   top + static_cast<std::ptrdiff_t>(y) * stride, static_cast<std::size_t>(w));
     input.view = input.owned.View();
+  } else if (onDemand) {
+    auto rows =
+        std::make_unique<GrayRowsOnDemand>(top, w, h, static_cast<std::ptrdiff_t>(stride), layout);
+    input.view = rows->View();
+    input.pending = std::move(rows);
   } else {
     input.owned = ReduceToGray(top, w, h, static_cast<std::ptrdiff_t>(stride), layout, threads);
     input.view = input.owned.View();

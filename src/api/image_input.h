@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/image.h"
+#include "base/rows_on_demand.h"
 #include "imgseek.h"
 
 namespace imgseek {
@@ -23,6 +25,9 @@ const char* RoleName(ImageRole role) noexcept;
 struct GrayInput {
   ImageView view;  // what the stages read
   Image owned;     // the pixels behind the view, unless they are the caller's
+  // Set: the view's rows are made on demand, and a row may be read only once pending->Ready
+  // has covered it (it also holds the pixels then).
+  std::unique_ptr<RowsOnDemand> pending;
   std::int32_t status = IMGSEEK_OK;
   const char* reason = "";  // for every failing status (the thread's last reason)
 };
@@ -44,9 +49,10 @@ std::int32_t RefuseTooLargeFile(ImageRole role, std::int64_t maxPixels);
 // The image's grey pixels, or a status with its reason set (api/last_reason.h): INVALID_ARGUMENT
 // for a bad description, the role's TOO_LARGE for more pixels than the budget (maxPixels 0: the
 // library's ceiling) before any is read, the role's UNDECODABLE, or OUT_OF_MEMORY. With `packed`
-// the view's stride is its width (a GRAY8 buffer with another stride is copied). Throws
-// std::bad_alloc.
+// the view's stride is its width (a GRAY8 buffer with another stride is copied). With
+// `onDemand` a colour buffer's grey rows are reduced as the stage that reads them needs them
+// (`pending`), not here. Throws std::bad_alloc.
 GrayInput ReadGray(const imgseek_image& image, ImageRole role, std::int64_t maxPixels, bool packed,
-                   std::int32_t threads);
+                   std::int32_t threads, bool onDemand = false);
 
 }  // namespace imgseek

@@ -126,7 +126,7 @@ PlaneInput ReadPlanes(const imgseek_image& image, ImageRole role, std::int64_t m
   if (alpha) offsets[count++] = 3;
   if (count == 0) return input;
   Image planes[4];
-  for (int k = 0; k < count; ++k) planes[k] = Image(w, h);
+  for (int k = 0; k < count; ++k) planes[k] = Image::Unfilled(w, h);  // every byte split below
   SplitChannels(top, w, h, static_cast<std::ptrdiff_t>(stride), bpp, offsets, count, planes,
                 threads);
   const int colours = alpha ? count - 1 : count;

@@ -28,19 +28,22 @@ std::int32_t Search(const imgseek_image& sourceImage, const imgseek_image& templ
                     const Options& o, imgseek_match** matches, std::int32_t* count,
                     imgseek_search_info* info) {
   if (!DefaultModes(o)) return SearchWithModes(sourceImage, templImage, o, matches, count, info);
-  GrayInput source = ReadGray(sourceImage, ImageRole::Source, o.max_pixels, false, o.threads);
+  // A colour source is reduced band by band inside the scan that reads it: no pass of its own
+  // that the team would have to finish before the scan starts.
+  GrayInput source = ReadGray(sourceImage, ImageRole::Source, o.max_pixels, false, o.threads, true);
   if (source.status != IMGSEEK_OK) {
     WriteInfo(info, BestPlacement{}, 0, 0, source.reason);
     return source.status;
   }
-  return SearchGrayOver(source.view, templImage, o, matches, count, info);
+  return SearchGrayOver(source.view, templImage, o, matches, count, info,
+                        PendingRows{source.pending.get(), 0});
 }
 
 }  // namespace
 
 std::int32_t SearchGrayOver(const ImageView& source, const imgseek_image& templImage,
                             const Options& o, imgseek_match** matches, std::int32_t* count,
-                            imgseek_search_info* info) {
+                            imgseek_search_info* info, PendingRows rows) {
   BestPlacement best;
   Sizes sizes;
   sizes.sourceWidth = source.width, sizes.sourceHeight = source.height;
@@ -62,6 +65,7 @@ std::int32_t SearchGrayOver(const ImageView& source, const imgseek_image& templI
   settings.maxOverlap = o.max_overlap;
   settings.threads = o.threads;
   settings.best = info != nullptr ? &best : nullptr;
+  settings.sourceRows = rows.From(region.y);
   std::vector<MatchCandidate> survivors;
   const ImageView covered = source.Crop(region.x, region.y, region.width, region.height);
   if (!SearchPixels(covered, templ.view, settings, ActiveMatchKernels(), survivors))

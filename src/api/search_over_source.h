@@ -8,13 +8,16 @@
 #include <cstdint>
 
 #include "base/image.h"
+#include "base/rows_on_demand.h"
 #include "imgseek.h"
 
 namespace imgseek {
 
+// `rows`: the source's rows when they are made on demand, which the search makes ready before
+// it reads them.
 std::int32_t SearchGrayOver(const ImageView& source, const imgseek_image& templ,
                             const imgseek_search_options& o, imgseek_match** matches,
-                            std::int32_t* count, imgseek_search_info* info);
+                            std::int32_t* count, imgseek_search_info* info, PendingRows rows = {});
 
 // `planes`: R, G, B (`channels` 3) or the grey plane alone (1), all of one size.
 std::int32_t SearchModesOver(const ImageView* planes, std::int32_t channels,

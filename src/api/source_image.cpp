@@ -4,13 +4,16 @@
 #include <utility>
 
 #include "decode/decode_limits.h"
+#include "decode/formats/row_blocks.h"
 
 namespace imgseek {
 std::int32_t PreparedSource::Open(const imgseek_image& image, std::int64_t maxPixels,
                                   std::int32_t threads, std::unique_ptr<PreparedSource>& out) {
   // ReadGray checks the description (and the budget) before it reads a byte, so the copy below
-  // is made only of an image that is known to be whole.
-  GrayInput gray = ReadGray(image, ImageRole::Source, maxPixels, false, threads);
+  // is made only of an image that is known to be whole. A colour buffer's grey rows are left to
+  // the pass that copies the rows.
+  const bool pixels = image.format != IMGSEEK_ENCODED;
+  GrayInput gray = ReadGray(image, ImageRole::Source, maxPixels, false, threads, pixels);
   if (gray.status != IMGSEEK_OK) {
     out.reset();
     return gray.status;
@@ -19,30 +22,40 @@ std::int32_t PreparedSource::Open(const imgseek_image& image, std::int64_t maxPi
   s->maxPixels_ = maxPixels;
   s->threads_ = threads;
   s->copy_ = image;
-  if (image.format == IMGSEEK_ENCODED) {
+  if (!pixels) {
     const auto* data = static_cast<const std::uint8_t*>(image.data);
-    s->bytes_.assign(data, data + image.length);
-    s->copy_.data = s->bytes_.data();
+    s->bytes_.reset(new std::uint8_t[static_cast<std::size_t>(image.length)]);
+    std::memcpy(s->bytes_.get(), data, static_cast<std::size_t>(image.length));
   } else {
     const std::int32_t bpp = BytesPerPixel(image.format);
     const std::size_t rowBytes =
         static_cast<std::size_t>(image.width) * static_cast<std::size_t>(bpp);
     const std::ptrdiff_t stride =
         image.stride == 0 ? static_cast<std::ptrdiff_t>(rowBytes) : image.stride;
-    s->bytes_.resize(rowBytes * static_cast<std::size_t>(image.height));
+    // Not zeroed: every byte is copied below.
+    s->bytes_.reset(new std::uint8_t[rowBytes * static_cast<std::size_t>(image.height)]);
     const auto* top = static_cast<const std::uint8_t*>(image.data);
-    for (std::int32_t y = 0; y < image.height; ++y)
-      std::memcpy(s->bytes_.data() + static_cast<std::size_t>(y) * rowBytes, top + y * stride,
-                  rowBytes);
-    s->copy_.data = s->bytes_.data();
-    s->copy_.stride = 0;
+    std::uint8_t* to = s->bytes_.get();
+    RowsOnDemand* reduce = gray.pending.get();
+    // One pass on the team: each block of rows copied, then reduced from the caller's rows while
+    // they are in the cache (a 4K BGRA buffer: 33 MB read once rather than twice, and no
+    // serial copy). Nothing here throws.
+    ForRowBlocks(image.width, image.height, threads, [&](std::int32_t first, std::int32_t end) {
+      for (std::int32_t y = first; y < end; ++y)
+        std::memcpy(to + static_cast<std::size_t>(y) * rowBytes, top + y * stride, rowBytes);
+      if (reduce != nullptr) reduce->Ready(first, end);
+    });
   }
+  s->copy_.data = s->bytes_.get();
+  if (pixels) s->copy_.stride = 0;
   if (image.format == IMGSEEK_GRAY8) {
     // The copy is the grey plane itself.
     gray.owned.reset();
-    gray.view = {s->bytes_.data(), image.width, image.height,
+    gray.view = {s->bytes_.get(), image.width, image.height,
                  static_cast<std::ptrdiff_t>(image.width)};
   }
+  // Every grey row is made: the pending rows (which read the caller's buffer) are never asked
+  // again, and hold the grey pixels.
   s->gray_ = std::move(gray);
   out = std::move(s);
   return IMGSEEK_OK;

@@ -49,8 +49,8 @@ class PreparedSource {
  private:
   PreparedSource() = default;
 
-  std::vector<std::uint8_t> bytes_;  // the image as given, packed
-  imgseek_image copy_{};             // describes bytes_
+  std::unique_ptr<std::uint8_t[]> bytes_;  // the image as given, packed
+  imgseek_image copy_{};                   // describes bytes_
   std::int64_t maxPixels_ = 0;
   std::int32_t threads_ = 0;
   GrayInput gray_;

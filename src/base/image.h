@@ -47,6 +47,16 @@ class Image {
     if (!pixels_) throw std::bad_alloc();
   }
 
+  // Not zeroed, for a stage that writes every byte: calloc zeroes a reused block on one thread
+  // (8 MB a 4K plane). The byte past the pixels is 0. Throws std::bad_alloc.
+  static Image Unfilled(std::int32_t width, std::int32_t height) {
+    const std::size_t bytes = ByteCount(width, height);
+    auto* block = static_cast<std::uint8_t*>(std::malloc(bytes + 1));
+    if (block == nullptr) throw std::bad_alloc();
+    block[bytes] = 0;
+    return Adopt(block, width, height);
+  }
+
   // Takes over `pixels`, a block of width x height bytes from the C allocator.
   static Image Adopt(std::uint8_t* pixels, std::int32_t width, std::int32_t height) {
     Image image;

@@ -10,27 +10,14 @@
 #include <thread>
 #include <vector>
 
+#include "base/cpu_relax.h"
 #include "base/thread_team.h"
 #include "base/time_slice.h"
 #include "base/worker_processor.h"
 #include "base/worker_thread.h"
 
-#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
-#include <immintrin.h>
-#endif
-
 namespace imgseek {
 namespace {
-
-// A hint to the processor inside a spin loop; unlike a yield it keeps the thread on its core, so
-// on a loaded machine the spinner is not handed a whole time slice behind another process.
-inline void CpuRelax() {
-#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
-  _mm_pause();
-#elif defined(__aarch64__)
-  __asm__ __volatile__("yield");
-#endif
-}
 
 // One call's work, shared by the caller and the workers attached to it: the last of them to let
 // go gives it back, so the caller returns as soon as every item is done and a worker that

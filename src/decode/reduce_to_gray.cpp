@@ -1,8 +1,6 @@
 #include "decode/reduce_to_gray.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <new>
 
 #include "base/parallel_for.h"
 #include "base/thread_team.h"
@@ -16,6 +14,11 @@ constexpr GrayWeights WeightsOf(ColourLayout layout) {
                                                                      : GrayWeights{29, 150, 77};
 }
 
+ReduceRow4Fn RowOf(ColourLayout layout) {
+  const ReduceRowKernels& rows = ActiveReduceRows();
+  return BytesPerPixel(layout) == 4 ? rows.row4 : rows.row3;
+}
+
 // A thread costs a wake-up of some microseconds: at least 64K pixels each.
 constexpr std::int64_t kPixelsPerThread = 65536;
 
@@ -23,16 +26,9 @@ constexpr std::int64_t kPixelsPerThread = 65536;
 
 Image ReduceToGray(const std::uint8_t* top, std::int32_t width, std::int32_t height,
                    std::ptrdiff_t stride, ColourLayout layout, std::int32_t threads) {
-  // Every byte is written below: no zeroing, which calloc does on one thread over a reused
-  // block (8 MB a 4K picture). One byte more, as Image keeps, so an empty image is no null.
-  const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  auto* block = static_cast<std::uint8_t*>(std::malloc(bytes + 1));
-  if (block == nullptr) throw std::bad_alloc();
-  block[bytes] = 0;
-  Image gray = Image::Adopt(block, width, height);
+  Image gray = Image::Unfilled(width, height);
   const GrayWeights weights = WeightsOf(layout);
-  const ReduceRowKernels& rows = ActiveReduceRows();
-  const ReduceRow4Fn row = BytesPerPixel(layout) == 4 ? rows.row4 : rows.row3;
+  const ReduceRow4Fn row = RowOf(layout);
   const std::int64_t pixels = static_cast<std::int64_t>(width) * height;
   const int team = static_cast<int>(std::max<std::int64_t>(
       1, std::min<std::int64_t>({TeamSize(threads), pixels / kPixelsPerThread, height})));
@@ -53,6 +49,18 @@ Image ReduceToGray(const std::uint8_t* top, std::int32_t width, std::int32_t hei
   };
   ParallelFor(blocks, team, reduceBlock);
   return gray;
+}
+
+GrayRowsOnDemand::GrayRowsOnDemand(const std::uint8_t* top, std::int32_t width, std::int32_t height,
+                                   std::ptrdiff_t stride, ColourLayout layout)
+    : RowsOnDemand(height), gray_(Image::Unfilled(width, height)), top_(top), stride_(stride),
+      weights_(WeightsOf(layout)), row_(RowOf(layout)) {}
+
+void GrayRowsOnDemand::MakeRows(std::int32_t first, std::int32_t end) noexcept {
+  const std::int32_t width = gray_.width();
+  for (std::int32_t y = first; y < end; ++y)
+    row_(top_ + static_cast<std::ptrdiff_t>(y) * stride_, width, weights_,
+         gray_.data() + static_cast<std::ptrdiff_t>(y) * width);
 }
 
 }  // namespace imgseek

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "base/image.h"
+#include "base/rows_on_demand.h"
+#include "decode/reduce_rows.h"
 
 namespace imgseek {
 
@@ -23,5 +25,25 @@ constexpr int BytesPerPixel(ColourLayout layout) {
 // std::bad_alloc when the image cannot be had.
 Image ReduceToGray(const std::uint8_t* top, std::int32_t width, std::int32_t height,
                    std::ptrdiff_t stride, ColourLayout layout, std::int32_t threads);
+
+// ReduceToGray's image, its rows reduced when a stage first needs them (base/rows_on_demand.h)
+// rather than in a pass of their own: the same bytes, row for row. Until a row is made ready it
+// holds garbage. The colour pixels must outlive it.
+class GrayRowsOnDemand final : public RowsOnDemand {
+ public:
+  // Throws std::bad_alloc.
+  GrayRowsOnDemand(const std::uint8_t* top, std::int32_t width, std::int32_t height,
+                   std::ptrdiff_t stride, ColourLayout layout);
+  ImageView View() const { return gray_.View(); }
+
+ private:
+  void MakeRows(std::int32_t first, std::int32_t end) noexcept override;
+
+  Image gray_;
+  const std::uint8_t* top_;
+  std::ptrdiff_t stride_;
+  GrayWeights weights_;
+  ReduceRow4Fn row_;
+};
 
 }  // namespace imgseek

@@ -42,6 +42,7 @@ bool SearchPixels(const ImageView& source, const ImageView& templ, const SearchS
   scan.kernels = &kernels;
   scan.threads = settings.threads;
   scan.best = settings.best;
+  scan.sourceRows = settings.sourceRows;
 
   std::vector<MatchCandidate> candidates;
   if (!ScanCorrelation(scan, candidates)) return false;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/image.h"
+#include "base/rows_on_demand.h"
 #include "match/core/best_placement.h"
 #include "match/core/match_candidate.h"
 #include "match/kernels/match_kernels.h"
@@ -23,6 +24,7 @@ struct SearchSettings {
   double maxOverlap = 0.5;        // the share of the template's area a better hit may take
   std::int32_t threads = 0;       // 0: the team's default
   BestPlacement* best = nullptr;  // when set, receives the best-scoring placement
+  PendingRows sourceRows = {};    // the source's rows when they are made on demand
 };
 
 // The search on decoded pixels: scan, then suppression. The template is packed (stride equal

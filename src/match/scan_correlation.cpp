@@ -17,6 +17,12 @@ bool ScanCorrelation(const ScanInput& in, std::vector<MatchCandidate>& candidate
   // Every strategy gives the same answer on any number of threads.
   ScanInput run = in;
   run.threads = plan.threads;
+  // The direct scan makes each band's rows ready as it takes the band; the transforms read
+  // their tiles' rows in other orders, so they get every row first.
+  if (plan.strategy != ScanStrategy::kDirect && plan.strategy != ScanStrategy::kPruned) {
+    run.sourceRows.ReadyOnTeam(0, in.source.height, in.threads);
+    run.sourceRows = {};
+  }
   switch (plan.strategy) {
     case ScanStrategy::kFftTiles: return ScanCorrelationFft(run, plan.tiles, candidates);
     case ScanStrategy::kFftSplit: return ScanCorrelationFftSplit(run, plan.split, candidates);

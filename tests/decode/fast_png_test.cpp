@@ -247,6 +247,25 @@ TEST(FastPng, LargeImagesDecodeAsStbImage) {
     const Bytes file = MakePng(Case("large", colourType), 700, 400, 5);
     ExpectSameAsStb(file, "700 x 400");
   }
+  // Rows of more than 1 MB, which a team inflates on one thread and unfilters on another
+  // behind it, also where the rows refuse the file halfway or the stream is cut or too long.
+  PngCase c = Case("RGBA", 6);
+  std::vector<PngCase> large = {c, Case("RGB 16-bit", 2, 16), Case("grey and alpha", 4)};
+  c.badFilter = true, c.fast = false;
+  large.push_back(c);
+  c = Case("RGBA, stream cut", 6);
+  c.extraRawBytes = -3000, c.fast = false;
+  large.push_back(c);
+  c = Case("RGBA, stream too long", 6);
+  c.extraRawBytes = 5, c.fast = false;
+  large.push_back(c);
+  for (const PngCase& l : large) {
+    const bool taken =
+        ExpectSameAsStb(MakePng(l, 1100, 600, 9), std::string(l.what) + " 1100 x 600");
+#if defined(IMGSEEK_FAST_PNG)
+    EXPECT_EQ(taken, l.fast) << l.what;
+#endif
+  }
 }
 
 // Cuts and byte changes: the fast path may leave any of them to stb_image, and must agree with

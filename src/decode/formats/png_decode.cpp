@@ -16,13 +16,19 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 
+#include "base/cpu_relax.h"
+#include "base/parallel_for.h"
+#include "base/thread_team.h"
 #include "decode/decoder_allocator.h"
 #include "decode/encoded_bytes.h"
 #include "decode/formats/fast_decode.h"
+#include "decode/formats/png_unfilter.h"
 #include "decode/formats/row_blocks.h"
 #include "decode/formats/three_byte_rows.h"
 #include "decode/reduce_rows.h"
@@ -40,6 +46,9 @@ struct DecoderBlock {
 };
 using Block = std::unique_ptr<unsigned char, DecoderBlock>;
 
+// 256 KB slices: they stay in a core's second-level cache while their rows are unfiltered.
+constexpr std::size_t kSlice = std::size_t{1} << 18;
+
 // Raw deflate (the zlib header checked by hand, as stb_image checks it; no checksum) into
 // exactly `size` bytes, a slice at a time: after each, rowsDone(bytes so far) may work on what
 // has arrived while it is still in the cache, and stop the whole by returning false. True when
@@ -47,8 +56,6 @@ using Block = std::unique_ptr<unsigned char, DecoderBlock>;
 template <class RowsDone>
 bool InflateExactly(const unsigned char* in, std::size_t inLength, unsigned char* out,
                     std::size_t size, RowsDone rowsDone) {
-  // 256 KB slices: they stay in a core's second-level cache while their rows are unfiltered.
-  constexpr std::size_t kSlice = std::size_t{1} << 18;
   if (inLength > 0xffffffffu || size > 0xffffffffu) return false;
   z_stream z{};
   if (inflateInit2(&z, -15) != Z_OK) return false;
@@ -76,6 +83,53 @@ bool InflateExactly(const unsigned char* in, std::size_t inLength, unsigned char
   }
   inflateEnd(&z);
   return result == Z_STREAM_END && produced == size;
+}
+
+// InflateExactly with rowsDone on a second thread of the team: one thread inflates, slice after
+// slice, and the other works on each slice's rows behind it, so that only the inflate is serial
+// (a 4K RGBA photograph: 46 ms inflating, 11 ms unfiltering, which the chain from pixel to pixel
+// keeps serial too). The inflating thread never waits for the other, so a team that runs the
+// two in turn still decodes. A team of one, and rows of a few slices, where the second thread's
+// wake-up would cost more than it saves, stay on this thread. Nothing here throws.
+template <class RowsDone>
+bool InflateWithRowsBehind(const unsigned char* in, std::size_t inLength, unsigned char* out,
+                           std::size_t size, std::int32_t threads, RowsDone rowsDone) {
+  if (size <= 4 * kSlice || TeamSize(threads) < 2)
+    return InflateExactly(in, inLength, out, size, rowsDone);
+  std::atomic<std::size_t> arrived{0};
+  std::atomic<bool> inflating{true}, refused{false};
+  bool inflated = false;
+  auto work = [&](std::int32_t item, std::int32_t) {
+    if (item == 0) {
+      inflated = InflateExactly(in, inLength, out, size, [&](std::size_t produced) {
+        arrived.store(produced, std::memory_order_release);
+        return !refused.load(std::memory_order_relaxed);
+      });
+      inflating.store(false, std::memory_order_release);
+      return;
+    }
+    std::size_t seen = 0;
+    for (int spins = 0;;) {
+      // Read in this order: once the inflate has stopped, `arrived` is final.
+      const bool going = inflating.load(std::memory_order_acquire);
+      const std::size_t now = arrived.load(std::memory_order_acquire);
+      if (now != seen) {
+        seen = now, spins = 0;
+        if (!rowsDone(now)) {
+          refused.store(true, std::memory_order_relaxed);
+          return;
+        }
+      } else if (!going) {
+        return;
+      } else if (++spins < 4096) {
+        CpuRelax();
+      } else {
+        std::this_thread::yield();  // a slice takes a third of a millisecond or more
+      }
+    }
+  };
+  ParallelFor(2, 2, work);
+  return inflated && !refused.load(std::memory_order_relaxed);
 }
 
 // stbi__depth_scale_table: grey samples of fewer bits widened to 0..255.
@@ -210,66 +264,6 @@ bool ReadPngChunks(const unsigned char* file, std::int32_t length, PngLayout& pn
         break;
     }
     in.pos = start + size + 4;
-  }
-}
-
-int Paeth(int a, int b, int c) {
-  const int p = a + b - c;
-  const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-  if (pa <= pb && pa <= pc) return a;
-  if (pb <= pc) return b;
-  return c;
-}
-
-// One row in place: `cur` holds the filtered bytes, `prior` the row above, unfiltered (null for
-// the first row, which reads zeros above it). Bpp bytes a pixel.
-template <int Bpp>
-void Unfilter(unsigned filter, std::uint8_t* cur, const std::uint8_t* prior, std::uint32_t n) {
-  switch (filter) {
-    case 1:
-      for (std::uint32_t k = Bpp; k < n; ++k)
-        cur[k] = static_cast<std::uint8_t>(cur[k] + cur[k - Bpp]);
-      break;
-    case 2:
-      if (prior != nullptr)
-        for (std::uint32_t k = 0; k < n; ++k) cur[k] = static_cast<std::uint8_t>(cur[k] + prior[k]);
-      break;
-    case 3:
-      if (prior == nullptr) {
-        for (std::uint32_t k = Bpp; k < n; ++k)
-          cur[k] = static_cast<std::uint8_t>(cur[k] + (cur[k - Bpp] >> 1));
-      } else {
-        for (std::uint32_t k = 0; k < Bpp; ++k)
-          cur[k] = static_cast<std::uint8_t>(cur[k] + (prior[k] >> 1));
-        for (std::uint32_t k = Bpp; k < n; ++k)
-          cur[k] = static_cast<std::uint8_t>(cur[k] + ((prior[k] + cur[k - Bpp]) >> 1));
-      }
-      break;
-    case 4:
-      if (prior == nullptr) {
-        for (std::uint32_t k = Bpp; k < n; ++k)
-          cur[k] = static_cast<std::uint8_t>(cur[k] + cur[k - Bpp]);
-      } else {
-        for (std::uint32_t k = 0; k < Bpp; ++k)
-          cur[k] = static_cast<std::uint8_t>(cur[k] + prior[k]);
-        for (std::uint32_t k = Bpp; k < n; ++k)
-          cur[k] =
-              static_cast<std::uint8_t>(cur[k] + Paeth(cur[k - Bpp], prior[k], prior[k - Bpp]));
-      }
-      break;
-    default: break;
-  }
-}
-
-void UnfilterRow(int bpp, unsigned filter, std::uint8_t* cur, const std::uint8_t* prior,
-                 std::uint32_t n) {
-  switch (bpp) {
-    case 1: Unfilter<1>(filter, cur, prior, n); break;
-    case 2: Unfilter<2>(filter, cur, prior, n); break;
-    case 3: Unfilter<3>(filter, cur, prior, n); break;
-    case 4: Unfilter<4>(filter, cur, prior, n); break;
-    case 6: Unfilter<6>(filter, cur, prior, n); break;
-    default: Unfilter<8>(filter, cur, prior, n); break;
   }
 }
 
@@ -437,7 +431,8 @@ FastDecode DecodePngFast(const unsigned char* data, std::int32_t length, PixelSi
   // Exactly the rows, no more and no less: stb_image grows its buffer for more (and may then
   // fail on what follows) and refuses less, so both are left to it, as is a stream that needs
   // bytes past its end (stb_image reads zeros there).
-  if (!InflateExactly(png.data + 2, png.length - 2, raw.get(), rawLength, unfilterArrived) ||
+  if (!InflateWithRowsBehind(png.data + 2, png.length - 2, raw.get(), rawLength, sink.threads(),
+                             unfilterArrived) ||
       pass != passCount)
     return FastDecode::NotTaken;
   png.joined.reset();

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/image.h"
+#include "base/rows_on_demand.h"
 #include "match/core/best_placement.h"
 #include "match/core/mode_stats.h"
 #include "match/core/template_stats.h"
@@ -26,6 +27,9 @@ struct ScanInput {
   const MatchKernels* kernels;
   std::int32_t threads = 0;       // the team's size; 0: the team's default
   BestPlacement* best = nullptr;  // when set, receives the best-scoring placement
+  // The source's rows when they are made on demand: a scan makes ready the rows it reads before
+  // reading them (the direct scan band by band, the others all at first).
+  PendingRows sourceRows = {};
 };
 
 // A colour or masked search: every placement of a ModeTemplate in the source's planes, scored

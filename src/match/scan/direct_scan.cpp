@@ -322,6 +322,7 @@ bool ScanDirect(const ScanInput& in, std::vector<MatchCandidate>& candidates, Pr
           BestPlacement* best) {
         const std::int32_t y0 = band * plan.bandRows,
                            bandRows = std::min(plan.bandRows, plan.rows - y0);
+        in.sourceRows.Ready(y0, y0 + bandRows + plan.h - 1);
         for (std::int32_t x0 = 0; x0 < plan.columns; x0 += kTileOutputs)
           ScanTile(in, plan, y0, bandRows, x0, ws, bandFinds, best);
       },
