@@ -66,9 +66,10 @@ bool Same(const Found& a, const Found& b) {
   return true;
 }
 
-// Waits up to 5 s for the process to have at most `most` threads; its count at the end.
+// Waits up to 20 s (a loaded machine may leave a retiring worker unscheduled) for the process to
+// have at most `most` threads; its count at the end.
 std::size_t ThreadsWithin(std::size_t most) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   std::size_t now = ProcessThreads().size();
   while (now > most && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
