@@ -16,6 +16,7 @@
 
 #include "match/core/template_stats.h"
 #include "match/scan/direct_scan.h"
+#include "match/scan_correlation.h"
 #include "reference/match_reference.h"
 #include "support/image_files.h"
 #include "support/kernel_tables.h"
@@ -177,6 +178,83 @@ TEST(PrunedScan, KeepsTheBestPlacementExact) {
       EXPECT_EQ(plain.size(), pruned.size());
     }
   }
+}
+
+// The pruned strategy with the best placement asked for: the pruned scan alone when it finds
+// something, a second pass without pruning on a miss. The same finds and the same best (place
+// and score bits) as the definition, through every table, at thresholds that hit (the best
+// score itself, one step below it) and that miss (one step above it, 1 and beyond), on a
+// source that repeats its template exactly (ties go to the earliest row, then column) and on
+// one with noisy copies.
+TEST(PrunedScan, KeepsTheBestPlacementExactThroughASecondPassOnAMiss) {
+  struct BestCase {
+    Case c;
+    bool periodic;  // the source repeats a 37 x 23 tile: exact copies of the template
+  };
+  const BestCase cases[] = {
+      {{Scene::Smooth, 200, 90, 24, 24, 50, 30, 4}, false},
+      {{Scene::Textured, 160, 70, 20, 16, 60, 30, 0}, true},
+      {{Scene::FlatBands, 300, 60, 17, 9, 70, 30, 4}, false},
+  };
+  for (const BestCase& bc : cases) {
+    const Case& c = bc.c;
+    std::vector<std::uint8_t> source = MakeSource(c.scene, c.W, c.H, 3);
+    if (bc.periodic)
+      for (int y = 0; y < c.H; ++y)
+        for (int x = 0; x < c.W; ++x)
+          source[static_cast<std::size_t>(y) * c.W + x] =
+              source[static_cast<std::size_t>(y % 23) * c.W + x % 37];
+    const auto templ = test::CropGray(source, c.W, c.tx, c.ty, c.w, c.h);
+    source = WithCopies(source, c);
+    ScanInput in{ImageView{source.data(), c.W, c.H, c.W},
+                 templ.data(),
+                 c.w,
+                 c.h,
+                 ComputeTemplateStats(templ.data(), c.w, c.h),
+                 -1.0,
+                 &PortableMatchKernels()};
+    std::vector<MatchCandidate> all;
+    ScanCorrelationReference(in, all);
+    BestPlacement expectedBest;
+    for (const MatchCandidate& m : all) expectedBest.Offer(m.x, m.y, m.score);
+    ASSERT_TRUE(expectedBest.any);
+    const double top = expectedBest.best.score;
+    for (double threshold :
+         {0.9, 0.95, 0.99, 1.0, 2.0, top, std::nextafter(top, 0.0), std::nextafter(top, 2.0)}) {
+      in.threshold = threshold;
+      std::vector<MatchCandidate> expected;
+      ScanCorrelationReference(in, expected);
+      for (const MatchKernels* kernels : test::MatchKernelsHere()) {
+        for (int threads : {1, 3}) {
+          for (const PruneShape& prune :
+               std::vector<PruneShape>{{1, 1}, {c.h / 4, 2}, {c.h - 1, 8}}) {
+            SCOPED_TRACE(testing::Message()
+                         << "template " << c.w << "x" << c.h << ", threshold " << threshold
+                         << ", kernels " << kernels->name << ", threads " << threads << ", rows "
+                         << prune.rows << ", strips " << prune.strips);
+            omp_set_num_threads(threads);
+            ScanInput run = in;
+            run.kernels = kernels;
+            run.threads = threads;
+            BestPlacement best;
+            run.best = &best;
+            std::vector<MatchCandidate> found;
+            ASSERT_TRUE(ScanCorrelationPruned(run, prune, found));
+            std::sort(found.begin(), found.end(),
+                      [](const MatchCandidate& a, const MatchCandidate& b) {
+                        return a.y != b.y ? a.y < b.y : a.x < b.x;
+                      });
+            ASSERT_NO_FATAL_FAILURE(test::ExpectSameCandidates(expected, found));
+            ASSERT_TRUE(best.any);
+            EXPECT_EQ(expectedBest.best.x, best.best.x);
+            EXPECT_EQ(expectedBest.best.y, best.best.y);
+            EXPECT_TRUE(test::SameBits(expectedBest.best.score, best.best.score));
+          }
+        }
+      }
+    }
+  }
+  omp_set_num_threads(omp_get_num_procs());
 }
 
 }  // namespace

@@ -169,10 +169,11 @@ TEST(ScanPlan, ColourAndMaskedTemplatesBeyondOneTransformTakeTheSplit) {
             ModePlan(1001, 1001, 1000, 1000, 3, nullptr, 15, kernels).strategy);
 }
 
-// The pruned scan is weighed only at a positive finite threshold without a best placement: at
-// any other the plan is the one it was (threshold -1 takes the unpruned path), and where it is
-// taken it names rows within the template.
-TEST(ScanPlan, PrunesOnlyAtPositiveThresholdsWithoutABestPlacement) {
+// The pruned scan is weighed only at a positive finite threshold, and only when pruning is
+// asked for: at any other the plan is the one it was (threshold -1 takes the unpruned path);
+// a best placement asked for changes nothing (a miss takes a second pass); and where pruning
+// is taken it names rows within the template.
+TEST(ScanPlan, PrunesOnlyAtPositiveFiniteThresholds) {
   for (const MatchKernels& kernels : Tables()) {
     for (int side : {8, 24, 48, 64, 128}) {
       for (int threads : {1, 15}) {
@@ -186,17 +187,23 @@ TEST(ScanPlan, PrunesOnlyAtPositiveThresholdsWithoutABestPlacement) {
         in.kernels = &kernels;
         BestPlacement best;
         for (double threshold : {-1.0, 0.0, -0.5, std::numeric_limits<double>::quiet_NaN(),
-                                 std::numeric_limits<double>::infinity(), 0.9}) {
+                                 std::numeric_limits<double>::infinity()}) {
           in.threshold = threshold;
-          in.best = threshold == 0.9 ? &best : nullptr;
           const ScanPlan p = PlanGreyScan(in, threads);
           EXPECT_EQ(plain.strategy, p.strategy) << threshold;
           EXPECT_EQ(plain.threads, p.threads) << threshold;
         }
-        in.best = nullptr;
         for (double threshold : {0.5, 0.8, 0.9, 0.95, 1.0}) {
           in.threshold = threshold;
+          in.best = nullptr;
           const ScanPlan p = PlanGreyScan(in, threads);
+          const ScanPlan unpruned = PlanGreyScan(in, threads, /*pruning=*/false);
+          EXPECT_EQ(plain.strategy, unpruned.strategy) << threshold;
+          EXPECT_EQ(plain.threads, unpruned.threads) << threshold;
+          in.best = &best;
+          const ScanPlan withBest = PlanGreyScan(in, threads);
+          EXPECT_EQ(p.strategy, withBest.strategy) << threshold;
+          EXPECT_EQ(p.prune.rows, withBest.prune.rows) << threshold;
           if (p.strategy != ScanStrategy::kPruned) continue;
           EXPECT_GE(p.prune.rows, 1);
           EXPECT_LT(p.prune.rows, side);

@@ -394,7 +394,6 @@ namespace {
 
 // The pruned scan where it promises a fifth less than `plan` (on `threads`).
 ScanPlan WithPruning(const ScanInput& in, ScanPlan plan, std::int32_t threads) {
-  if (in.best != nullptr) return plan;
   const PruneShape shape = ChoosePruneShape(in.templateWidth, in.templateHeight, in.threshold);
   if (shape.rows == 0) return plan;
   const double pruned = EstimatePrunedScanNs(in.source.width, in.source.height, in.templateWidth,
@@ -410,13 +409,12 @@ ScanPlan WithPruning(const ScanInput& in, ScanPlan plan, std::int32_t threads) {
 
 }  // namespace
 
-ScanPlan PlanGreyScan(const ScanInput& in, std::int32_t threads) {
+ScanPlan PlanGreyScan(const ScanInput& in, std::int32_t threads, bool pruning) {
   // The estimate is the team's, also where fewer threads take the transforms.
-  return WithPruning(in,
-                     PlanOnFewestThreads({in.source.width, in.source.height, in.templateWidth,
-                                          in.templateHeight, 1, 0, in.kernels},
-                                         threads),
-                     std::max(threads, 1));
+  const ScanPlan plan = PlanOnFewestThreads(
+      {in.source.width, in.source.height, in.templateWidth, in.templateHeight, 1, 0, in.kernels},
+      threads);
+  return pruning ? WithPruning(in, plan, std::max(threads, 1)) : plan;
 }
 
 ScanPlan PlanModeScan(const ModeScanInput& in, std::int32_t threads) {

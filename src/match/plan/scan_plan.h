@@ -30,11 +30,12 @@ struct ScanPlan {
 
 // The grey scan's plan for a team of `threads`: the cheapest of the integer scan, tiles and a
 // split, each more involved one taken only where it promises a fifth less than the plainer;
-// on the fewest threads whose estimate is within 5% of the team's. At a positive finite
-// threshold without a best placement asked for, the pruned integer scan is weighed too (by
-// the threshold: the higher, the fewer rows its bound needs); at any other threshold the plan
-// is the one without it.
-ScanPlan PlanGreyScan(const ScanInput& in, std::int32_t threads);
+// on the fewest threads whose estimate is within 5% of the team's. With `pruning`, at a
+// positive finite threshold the pruned integer scan is weighed too (by the threshold: the
+// higher, the fewer rows its bound needs), by its cost when the threshold is reached (where a
+// best placement is asked for, a miss adds a second pass by the plan without pruning); at any
+// other threshold the plan is the one without it.
+ScanPlan PlanGreyScan(const ScanInput& in, std::int32_t threads, bool pruning = true);
 
 // The colour or masked scan's plan for a team of `threads`, likewise (tiles, or a split of
 // every channel's and the mask's sub-templates).
