@@ -1,10 +1,12 @@
 #include "match/scan_correlation.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/thread_team.h"
 #include "match/fft/fft_scan.h"
 #include "match/fft/fft_split_scan.h"
+#include "match/kernels/correlation_rows.h"
 #include "match/plan/scan_plan.h"
 #include "match/scan/direct_scan.h"
 
@@ -44,10 +46,91 @@ bool ScanCorrelationPruned(const ScanInput& in, PruneShape prune,
   return RunPlan(in, PlanGreyScan(in, TeamSize(in.threads), /*pruning=*/false), candidates);
 }
 
+namespace {
+
+// The bound alone over kSampleStrips strips of one block of placement columns and kSampleRows
+// placement rows, spread over the source, samples the part of the blocks that it leaves:
+// 4 x 32 x 48 of 1,857 x 1,017 placements for a 64 x 64 template in 1080p, about 2% of the
+// scan's time (the boxes' rows and columns beyond a strip's own make them cost several times
+// as much a placement), where that part decides between a cost of a half and twice the
+// transforms'.
+constexpr std::int32_t kSampleColumns = kBlockOutputs;
+constexpr std::int32_t kSampleRows = 48;
+constexpr std::int32_t kSampleStrips = 4;
+// Sources with fewer placements are not sampled (the strips would cost a tenth or more).
+constexpr double kLeastSampledPlacements = 60.0 * kSampleColumns * kSampleRows * kSampleStrips;
+
+// The part of the blocks of placements that the bound over cells of `shape` leaves in the
+// strips (strip i at i + 1 fifths of the width, and of the height in the order 2, 4, 1, 3);
+// negative when storage ran out.
+double SampleCellSurvivors(const ScanInput& in, PruneShape shape) {
+  const std::int32_t columns = in.source.width - in.templateWidth + 1;
+  const std::int32_t rows = in.source.height - in.templateHeight + 1;
+  const std::int32_t sampleColumns = std::min(columns, kSampleColumns);
+  const std::int32_t sampleRows = std::min(rows, kSampleRows);
+  constexpr std::int32_t kRowFifths[kSampleStrips] = {2, 4, 1, 3};
+  PruneCounts counts;
+  counts.boundsOnly = true;
+  std::vector<MatchCandidate> ignored;
+  for (std::int32_t i = 0; i < kSampleStrips; ++i) {
+    ScanInput strip = in;
+    strip.best = nullptr;
+    strip.threads = 1;
+    const std::int32_t x =
+        static_cast<std::int32_t>(static_cast<std::int64_t>(columns - sampleColumns) * (i + 1) / 5);
+    const std::int32_t y =
+        static_cast<std::int32_t>(static_cast<std::int64_t>(rows - sampleRows) * kRowFifths[i] / 5);
+    strip.source = ImageView{in.source.Row(y) + x, in.templateWidth + sampleColumns - 1,
+                             in.templateHeight + sampleRows - 1, in.source.stride};
+    if (!ScanDirect(strip, ignored, shape, &counts)) return -1;
+  }
+  const std::int64_t blocks = counts.blocks;
+  return blocks == 0 ? 0.0 : static_cast<double>(counts.survivors) / blocks;
+}
+
+// The plan, or the scan with the bound over cells where a sample of the source says that it
+// is the faster by a fifth: cells of 16, and where they leave more than kFewSurvivors of the
+// blocks (cells of 8 cost four times as much, so only then can they be the cheaper) cells of 8,
+// the cheaper of the two.
+constexpr double kFewSurvivors = 0.05;
+
+ScanPlan WithCellPruning(const ScanInput& in, ScanPlan plan, std::int32_t threads) {
+  if (!(in.threshold > 0) || !std::isfinite(in.threshold) ||
+      static_cast<double>(in.source.width - in.templateWidth + 1) *
+              (in.source.height - in.templateHeight + 1) <
+          kLeastSampledPlacements)
+    return plan;
+  const std::int32_t W = in.source.width, H = in.source.height, w = in.templateWidth,
+                     h = in.templateHeight;
+  const double beat = CellPruningBeats(plan);
+  ScanPlan best = plan;
+  double bestNs = beat;
+  for (std::int32_t side : {16, 8}) {
+    const PruneShape shape = ChooseCellShape(w, h, in.threshold, side);
+    if (shape.levels == 0) continue;
+    // Not sampled where even a bound that leaves nothing would not pay.
+    if (!(EstimateCellPrunedNs(W, H, w, h, shape, 0.0, threads, *in.kernels) < bestNs)) continue;
+    const double survivors = SampleCellSurvivors(in, shape);
+    if (survivors < 0) return plan;
+    const double ns = EstimateCellPrunedNs(W, H, w, h, shape, survivors, threads, *in.kernels);
+    if (ns < bestNs) {
+      best.strategy = ScanStrategy::kPruned;
+      best.prune = shape;
+      best.threads = threads;
+      best.estimatedNs = bestNs = ns;
+    }
+    if (survivors <= kFewSurvivors) break;
+  }
+  return best;
+}
+
+}  // namespace
+
 bool ScanCorrelation(const ScanInput& in, std::vector<MatchCandidate>& candidates) {
   // No score compares >= NaN: nothing to find (nor a best placement asked for).
   if (std::isnan(in.threshold) && in.best == nullptr) return true;
-  return RunPlan(in, PlanGreyScan(in, TeamSize(in.threads)), candidates);
+  const std::int32_t team = TeamSize(in.threads);
+  return RunPlan(in, WithCellPruning(in, PlanGreyScan(in, team), team), candidates);
 }
 
 }  // namespace imgseek

@@ -222,5 +222,39 @@ TEST(ScanPlan, PrunesOnlyAtPositiveFiniteThresholds) {
   EXPECT_EQ(ScanStrategy::kPruned, PlanGreyScan(in, 1).strategy);
 }
 
+// The bound over cells: only from 0.85 on and within the lanes, at least 2 x 2 cells of at most
+// 256 pixels, sides that divide the template where one near the side asked for does; its
+// estimate grows with the blocks that it leaves.
+TEST(ScanPlan, CellShapesAndTheirEstimates) {
+  for (double threshold : {-1.0, 0.0, 0.5, 0.8, std::numeric_limits<double>::quiet_NaN(),
+                           std::numeric_limits<double>::infinity()})
+    EXPECT_EQ(0, ChooseCellShape(64, 64, threshold, 16).levels) << threshold;
+  EXPECT_EQ(0, ChooseCellShape(200, 200, 0.9, 16).levels) << "beyond the lanes";
+  EXPECT_EQ(0, ChooseCellShape(20, 20, 0.9, 16).levels) << "fewer than 2 x 2 cells";
+  struct Expected {
+    int w, h, side, cw, ch;
+  };
+  for (const Expected& e :
+       {Expected{48, 48, 16, 16, 16}, Expected{80, 60, 16, 16, 15}, Expected{100, 60, 8, 10, 10},
+        Expected{128, 128, 8, 8, 8}, Expected{37, 64, 8, 8, 8}}) {
+    const PruneShape shape = ChooseCellShape(e.w, e.h, 0.9, e.side);
+    SCOPED_TRACE(testing::Message() << e.w << "x" << e.h << " side " << e.side);
+    ASSERT_EQ(1, shape.levels);
+    EXPECT_EQ(e.cw, shape.cellW[0]);
+    EXPECT_EQ(e.ch, shape.cellH[0]);
+    EXPECT_LE(shape.cellW[0] * shape.cellH[0], 256);
+  }
+  const MatchKernels kernels = BytesKernels(64);
+  const PruneShape shape = ChooseCellShape(64, 64, 0.9, 16);
+  double previous = 0;
+  for (double survivors : {0.0, 0.01, 0.1, 1.0}) {
+    const double ns = EstimateCellPrunedNs(1920, 1080, 64, 64, shape, survivors, 1, kernels);
+    EXPECT_GT(ns, previous) << survivors;
+    previous = ns;
+  }
+  EXPECT_LT(EstimateCellPrunedNs(1920, 1080, 64, 64, shape, 0.0, 15, kernels),
+            EstimateCellPrunedNs(1920, 1080, 64, 64, shape, 0.0, 1, kernels));
+}
+
 }  // namespace
 }  // namespace imgseek

@@ -90,6 +90,19 @@ PruneShape ChoosePruneShape(std::int32_t w, std::int32_t h, double threshold);
 double EstimatePrunedScanNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
                             PruneShape shape, std::int32_t threads, const MatchKernels& kernels);
 
+// The bound over cells for a w x h template at `threshold`: one level of cells of about `side`
+// pixels a side, sides that divide the template where one near `side` does (levels 0: none,
+// where the template or the threshold takes no such bound).
+PruneShape ChooseCellShape(std::int32_t w, std::int32_t h, double threshold, std::int32_t side);
+
+// The estimated time in nanoseconds of the scan with the bound over cells of `shape` where
+// `survivors` of the blocks of placements are left by it (the part a sample of the source
+// left), and the estimate at which it may replace `plan` (a fifth less).
+double EstimateCellPrunedNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
+                            PruneShape shape, double survivors, std::int32_t threads,
+                            const MatchKernels& kernels);
+double CellPruningBeats(const ScanPlan& plan);
+
 // The split with the least estimated time for `threads` threads, or none when the integer
 // scan with `kernels` is estimated faster, no split fits, or the template fits one transform
 // within the bound (ChooseFftTiles decides those; PlanGreyScan weighs a split against them).
