@@ -57,8 +57,8 @@ constexpr std::int32_t kMaxCells = 1000;
 struct CellBound {
   bool on = false;
   std::int32_t cw = 0, ch = 0, gx = 0, gy = 0;
-  std::int32_t n = 0;     // cw x ch
-  bool rest = false;      // a region L beyond the cells
+  std::int32_t n = 0;                // cw x ch
+  bool rest = false;                 // a region L beyond the cells
   std::vector<float> weight, shift;  // gx x gy, row by row: w_b and d_b
   double invN = 0, restPixels = 0, invRestPixels = 0, restWeight = 0, restShift = 0;
   double cellSum = 0;     // C
@@ -140,8 +140,8 @@ struct CellRows {
 // sums and squares: the whole windows' sums. A kernel, like MayReachRow: each kernel unit builds
 // its own, the loops in its vectors.
 using CellBoundFn = void (*)(const CellBound& p, const std::int32_t* sums,
-                             const std::int32_t* squares, const CellRows& rows,
-                             std::int32_t count, std::uint8_t* flags);
+                             const std::int32_t* squares, const CellRows& rows, std::int32_t count,
+                             std::uint8_t* flags);
 
 // kVectors: the traits' vectors of doubles (with roots and comparisons, as the score rows use
 // them) take whole vectors of the last step.
@@ -176,8 +176,8 @@ static inline bool CellBoundMayReach(const CellBound& p, const std::int32_t* sum
         for (std::int32_t x = 0; x < B; ++x) {
           blockSums[x] = static_cast<std::int32_t>(static_cast<std::uint32_t>(blockSums[x]) +
                                                    static_cast<std::uint32_t>(s[x]));
-          blockSquares[x] = static_cast<std::int32_t>(
-              static_cast<std::uint32_t>(blockSquares[x]) + static_cast<std::uint32_t>(q[x]));
+          blockSquares[x] = static_cast<std::int32_t>(static_cast<std::uint32_t>(blockSquares[x]) +
+                                                      static_cast<std::uint32_t>(q[x]));
         }
       }
     }

@@ -84,9 +84,8 @@ class CellBoxRing {
 
   // Source row r's sums over cw columns.
   void Line(std::int32_t r) {
-    RowSums(top_ + static_cast<std::ptrdiff_t>(r) * sourceStride_, c_->cw, columns_,
-            totals_.data(), squareTotals_.data(), Row(lineSums_, r % lineRows_),
-            Row(lineSquares_, r % lineRows_));
+    RowSums(top_ + static_cast<std::ptrdiff_t>(r) * sourceStride_, c_->cw, columns_, totals_.data(),
+            squareTotals_.data(), Row(lineSums_, r % lineRows_), Row(lineSquares_, r % lineRows_));
   }
 
   // A row's sums over cw columns (and of squares) as differences of running totals (modulo
@@ -126,13 +125,15 @@ class CellBoxRing {
   // integers for a template with a rest. Formed once a box, which gx gy placements read as
   // different cells.
   __attribute__((noinline)) static void BoxEntries(const std::int32_t* __restrict sums,
-                                    const std::int32_t* __restrict squares, std::int32_t n,
-                                    std::int32_t count, float* __restrict sumsF,
-                                    float* __restrict energies) {
+                                                   const std::int32_t* __restrict squares,
+                                                   std::int32_t n, std::int32_t count,
+                                                   float* __restrict sumsF,
+                                                   float* __restrict energies) {
     const std::uint32_t un = static_cast<std::uint32_t>(n);
     for (std::int32_t x = 0; x < count; ++x) {
       const std::uint32_t s = static_cast<std::uint32_t>(sums[x]);
-      const std::int32_t r = static_cast<std::int32_t>(un * static_cast<std::uint32_t>(squares[x]) - s * s);
+      const std::int32_t r =
+          static_cast<std::int32_t>(un * static_cast<std::uint32_t>(squares[x]) - s * s);
       sumsF[x] = static_cast<float>(sums[x]);
       energies[x] = static_cast<float>(r);
     }
@@ -141,7 +142,7 @@ class CellBoxRing {
   void Entries(std::int32_t r) {
     const std::int32_t slot = r % boxRows_;
     BoxEntries(Row(sums_, slot), Row(squares_, slot), c_->n, columns_, Row(sumsF_, slot),
-                   Row(energies_, slot));
+               Row(energies_, slot));
   }
 
   const CellBound* c_ = nullptr;
