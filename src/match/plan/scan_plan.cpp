@@ -9,6 +9,7 @@
 #include "match/fft/fft_split_mode_scan.h"
 #include "match/fft/fft_tile_grid.h"
 #include "match/kernels/correlation_rows.h"
+#include "match/scan/direct_geometry.h"
 
 namespace imgseek {
 namespace {
@@ -441,8 +442,14 @@ double EstimateCellPrunedNs(std::int32_t W, std::int32_t H, std::int32_t w, std:
   double cells = 0;
   for (std::int32_t l = 0; l < shape.levels; ++l)
     cells += static_cast<double>(w / shape.cellW[l]) * (h / shape.cellH[l]);
-  const double perPlacement = kCellFixedNs + kCellNsPerRow * h +
-                              cells * kCellNsPerCell * 32.0 / std::max(kernels.vectorBytes, 4);
+  // On a team the bands are shorter: each placement row's share of the rows below its band
+  // grows, and with it the whole cost (measured: 48 x 48 and 64 x 64 on 15 threads took 1.5
+  // times the transforms' time, where on one thread they took 0.7).
+  const double bands =
+      (1.0 + (h - 1.0) / CellBandRows(H - h + 1, threads)) / (1.0 + (h - 1.0) / kCellBandRows);
+  const double perPlacement =
+      bands * (kCellFixedNs + kCellNsPerRow * h +
+               cells * kCellNsPerCell * 32.0 / std::max(kernels.vectorBytes, 4));
   return kCellModelScale *
          (std::ceil(placements / threads) * perPlacement +
           survivors * kCellSurvivorPart * EstimateIntegerScanNs(W, H, w, h, threads, kernels));

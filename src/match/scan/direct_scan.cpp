@@ -18,9 +18,6 @@
 namespace imgseek {
 namespace {
 
-// Placement rows per band of a scan with bounds over cells on one thread.
-constexpr std::int32_t kCellBandRows = 128;
-
 struct ScanPlan : DirectGeometry {
   std::vector<std::int32_t> taps;  // h rows of tapsPerRow taps; a row's last ends in 0 past w
   std::int32_t pruneRows = 0;      // k > 0: the cross term over k rows first, then a bound
@@ -43,13 +40,8 @@ ScanPlan MakePlan(const ScanInput& in, int team, PruneShape prune) {
       if (plan.cells[levels].on) ++levels;
     }
     plan.levels = levels;
-    // Each band builds its boxes from its own rows and the h - 1 below: longer bands share
-    // those rows among more placement rows (on the team, two bands a thread at most).
-    if (levels > 0) {
-      const std::int32_t shared = (plan.rows + 2 * team - 1) / (2 * team);
-      plan.bandRows =
-          team == 1 ? kCellBandRows : std::max(kBandRows, std::min(kCellBandRows, shared));
-    }
+    if (levels > 0) plan.bandRows = CellBandRows(plan.rows, team);
+
   } else if (plan.lanes && in.best == nullptr && prune.rows > 0 && prune.rows < plan.h &&
              in.threshold > 0 && std::isfinite(in.threshold)) {
     plan.bound = PartialBound(in.templatePixels, plan.w, plan.h, in.stats, in.threshold, prune.rows,
