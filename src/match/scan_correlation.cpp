@@ -57,8 +57,10 @@ namespace {
 constexpr std::int32_t kSampleColumns = kBlockOutputs;
 constexpr std::int32_t kSampleRows = 48;
 constexpr std::int32_t kSampleStrips = 4;
-// Sources with fewer placements are not sampled (the strips would cost a tenth or more).
+// Sources with fewer placements are not sampled (the strips would cost a tenth or more), nor
+// are plans that a sample would slow by more than kSampleShare.
 constexpr double kLeastSampledPlacements = 60.0 * kSampleColumns * kSampleRows * kSampleStrips;
+constexpr double kSampleShare = 0.02;
 
 // The part of the blocks of placements that the bound over cells of `shape` leaves in the
 // strips (strip i at i + 1 fifths of the width, and of the height in the order 2, 4, 1, 3);
@@ -108,8 +110,15 @@ ScanPlan WithCellPruning(const ScanInput& in, ScanPlan plan, std::int32_t thread
   for (std::int32_t side : {16, 8}) {
     const PruneShape shape = ChooseCellShape(w, h, in.threshold, side);
     if (shape.levels == 0) continue;
-    // Not sampled where even a bound that leaves nothing would not pay.
+    // Not sampled where even a bound that leaves nothing would not pay, nor where the sample
+    // would cost more than kSampleShare of the plan (each strip's placements at three times
+    // the scan's cost a placement, for its boxes beyond the strip: on a team, or on small
+    // sources, a sample on one thread weighs more).
     if (!(EstimateCellPrunedNs(W, H, w, h, shape, 0.0, threads, *in.kernels) < bestNs)) continue;
+    const double sampleNs = 3.0 * kSampleStrips *
+                            EstimateCellPrunedNs(w + kSampleColumns - 1, h + kSampleRows - 1, w, h,
+                                                 shape, 0.0, 1, *in.kernels);
+    if (sampleNs > kSampleShare * plan.estimatedNs) continue;
     const double survivors = SampleCellSurvivors(in, shape);
     if (survivors < 0) return plan;
     const double ns = EstimateCellPrunedNs(W, H, w, h, shape, survivors, threads, *in.kernels);

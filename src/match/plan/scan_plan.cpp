@@ -407,6 +407,7 @@ constexpr double kCellNsPerCell = 0.06;
 constexpr double kCellSurvivorPart = 0.25;
 constexpr double kCellModelScale = 3.5;
 constexpr double kLeastCellThreshold = 0.85;
+constexpr std::int32_t kLeastCellSide = 32;
 
 // A side that divides `length` near `side` (from 3 / 4 to 5 / 4 of it), or `side` itself.
 std::int32_t CellSide(std::int32_t length, std::int32_t side) {
@@ -427,8 +428,11 @@ PruneShape ChooseCellShape(std::int32_t w, std::int32_t h, double threshold, std
       static_cast<std::int64_t>(w) * h > kMaxLanePixels)
     return shape;
   const std::int32_t cw = CellSide(w, side), ch = CellSide(h, side);
-  // At least 2 x 2 cells, within the bound's limits (kernels/cell_bound.h).
-  if (w < 2 * cw || h < 2 * ch || cw * ch > kMaxCellPixels || h / ch > kMaxCellRows) return shape;
+  // At least 2 x 2 cells, within the bound's limits (kernels/cell_bound.h), on templates of 32
+  // pixels a side or more (below, the direct scan's own cost is too small to gain a fifth on).
+  if (w < kLeastCellSide || h < kLeastCellSide || w < 2 * cw || h < 2 * ch ||
+      cw * ch > kMaxCellPixels || h / ch > kMaxCellRows)
+    return shape;
   shape.levels = 1;
   shape.cellW[0] = cw, shape.cellH[0] = ch;
   return shape;

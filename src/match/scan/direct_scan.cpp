@@ -41,7 +41,6 @@ ScanPlan MakePlan(const ScanInput& in, int team, PruneShape prune) {
     }
     plan.levels = levels;
     if (levels > 0) plan.bandRows = CellBandRows(plan.rows, team);
-
   } else if (plan.lanes && in.best == nullptr && prune.rows > 0 && prune.rows < plan.h &&
              in.threshold > 0 && std::isfinite(in.threshold)) {
     plan.bound = PartialBound(in.templatePixels, plan.w, plan.h, in.stats, in.threshold, prune.rows,
