@@ -11,6 +11,17 @@ namespace imgseek {
 
 constexpr std::int32_t kMaxCellLevels = 2;
 
+// Placement rows per band of a scan with the bound over cells, whose boxes each band forms
+// from its own rows and the h - 1 below: 128 on one thread, and on a team two bands a thread
+// (between the direct scan's 8 and 128), so that more placement rows share those rows. The
+// scan and the plan that weighs it both take this rule.
+constexpr std::int32_t kCellBandRows = 128;
+inline std::int32_t CellBandRows(std::int32_t placementRows, int team) {
+  if (team <= 1) return kCellBandRows;
+  const std::int32_t shared = (placementRows + 2 * team - 1) / (2 * team);
+  return shared < 8 ? 8 : shared > kCellBandRows ? kCellBandRows : shared;
+}
+
 struct PruneShape {
   std::int32_t rows = 0;    // k; 0: no partial cross term
   std::int32_t strips = 1;  // 1 to kMaxStrips

@@ -9,7 +9,6 @@
 #include "match/fft/fft_split_mode_scan.h"
 #include "match/fft/fft_tile_grid.h"
 #include "match/kernels/correlation_rows.h"
-#include "match/scan/direct_geometry.h"
 
 namespace imgseek {
 namespace {

@@ -27,16 +27,6 @@ constexpr std::int32_t kSoloBandRows = 32;
 // in bands of 32), stay in a core's cache.
 constexpr std::int32_t kTileOutputs = 512;
 
-// Placement rows per band of a scan with the bound over cells, whose boxes each band forms
-// from its own rows and the h - 1 below: 128 on one thread, and on a team two bands a thread
-// (between kBandRows and 128), so that more placement rows share those rows.
-constexpr std::int32_t kCellBandRows = 128;
-inline std::int32_t CellBandRows(std::int32_t placementRows, int team) {
-  if (team <= 1) return kCellBandRows;
-  const std::int32_t shared = (placementRows + 2 * team - 1) / (2 * team);
-  return std::max(kBandRows, std::min(kCellBandRows, shared));
-}
-
 struct DirectGeometry {
   std::int32_t W, H, w, h;
   std::int32_t rows, columns;  // placements per column and per row
