@@ -50,10 +50,10 @@ namespace {
 
 // The bound alone over kSampleStrips strips of one block of placement columns and kSampleRows
 // placement rows, spread over the source, samples the part of the blocks that it leaves:
-// 4 x 32 x 48 of 1,857 x 1,017 placements for a 64 x 64 template in 1080p, about 2% of the
-// scan's time (the boxes' rows and columns beyond a strip's own make them cost several times
-// as much a placement), where that part decides between a cost of a half and twice the
-// transforms'.
+// 4 x 32 x 48 of 1,857 x 1,017 placements for a 64 x 64 template in 1080p, measured at 0.1 ms,
+// under 1% of the search on one thread (the boxes' rows and columns beyond a strip's own make
+// them cost several times as much a placement), where that part decides between a cost of a
+// half and twice the transforms'.
 constexpr std::int32_t kSampleColumns = kBlockOutputs;
 constexpr std::int32_t kSampleRows = 48;
 constexpr std::int32_t kSampleStrips = 4;
