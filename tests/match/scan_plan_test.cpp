@@ -176,10 +176,11 @@ TEST(ScanPlan, ColourAndMaskedTemplatesBeyondOneTransformTakeTheSplit) {
             ModePlan(1001, 1001, 1000, 1000, 3, nullptr, 15, kernels).strategy);
 }
 
-// The pruned scan is weighed only at a positive finite threshold without a best placement: at
-// any other the plan is the one it was (threshold -1 takes the unpruned path), and where it is
-// taken it names rows within the template.
-TEST(ScanPlan, PrunesOnlyAtPositiveThresholdsWithoutABestPlacement) {
+// The pruned scan is weighed only at a positive finite threshold, and only when pruning is
+// asked for: at any other the plan is the one it was (threshold -1 takes the unpruned path);
+// a best placement asked for changes nothing (a miss takes a second pass); and where pruning
+// is taken it names rows within the template.
+TEST(ScanPlan, PrunesOnlyAtPositiveFiniteThresholds) {
   for (const MatchKernels& kernels : Tables()) {
     for (int side : {8, 24, 48, 64, 128}) {
       for (int threads : {1, 15}) {
@@ -193,17 +194,23 @@ TEST(ScanPlan, PrunesOnlyAtPositiveThresholdsWithoutABestPlacement) {
         in.kernels = &kernels;
         BestPlacement best;
         for (double threshold : {-1.0, 0.0, -0.5, std::numeric_limits<double>::quiet_NaN(),
-                                 std::numeric_limits<double>::infinity(), 0.9}) {
+                                 std::numeric_limits<double>::infinity()}) {
           in.threshold = threshold;
-          in.best = threshold == 0.9 ? &best : nullptr;
           const ScanPlan p = PlanGreyScan(in, threads);
           EXPECT_EQ(plain.strategy, p.strategy) << threshold;
           EXPECT_EQ(plain.threads, p.threads) << threshold;
         }
-        in.best = nullptr;
         for (double threshold : {0.5, 0.8, 0.9, 0.95, 1.0}) {
           in.threshold = threshold;
+          in.best = nullptr;
           const ScanPlan p = PlanGreyScan(in, threads);
+          const ScanPlan unpruned = PlanGreyScan(in, threads, /*pruning=*/false);
+          EXPECT_EQ(plain.strategy, unpruned.strategy) << threshold;
+          EXPECT_EQ(plain.threads, unpruned.threads) << threshold;
+          in.best = &best;
+          const ScanPlan withBest = PlanGreyScan(in, threads);
+          EXPECT_EQ(p.strategy, withBest.strategy) << threshold;
+          EXPECT_EQ(p.prune.rows, withBest.prune.rows) << threshold;
           if (p.strategy != ScanStrategy::kPruned) continue;
           EXPECT_GE(p.prune.rows, 1);
           EXPECT_LT(p.prune.rows, side);
@@ -220,6 +227,40 @@ TEST(ScanPlan, PrunesOnlyAtPositiveThresholdsWithoutABestPlacement) {
   in.kernels = &kernels;
   in.threshold = 0.95;
   EXPECT_EQ(ScanStrategy::kPruned, PlanGreyScan(in, 1).strategy);
+}
+
+// The bound over cells: only from 0.85 on and within the lanes, at least 2 x 2 cells of at most
+// 256 pixels, sides that divide the template where one near the side asked for does; its
+// estimate grows with the blocks that it leaves.
+TEST(ScanPlan, CellShapesAndTheirEstimates) {
+  for (double threshold : {-1.0, 0.0, 0.5, 0.8, std::numeric_limits<double>::quiet_NaN(),
+                           std::numeric_limits<double>::infinity()})
+    EXPECT_EQ(0, ChooseCellShape(64, 64, threshold, 16).levels) << threshold;
+  EXPECT_EQ(0, ChooseCellShape(200, 200, 0.9, 16).levels) << "beyond the lanes";
+  EXPECT_EQ(0, ChooseCellShape(20, 20, 0.9, 16).levels) << "fewer than 2 x 2 cells";
+  struct Expected {
+    int w, h, side, cw, ch;
+  };
+  for (const Expected& e :
+       {Expected{48, 48, 16, 16, 16}, Expected{80, 60, 16, 16, 15}, Expected{100, 60, 8, 10, 10},
+        Expected{128, 128, 8, 8, 8}, Expected{37, 64, 8, 8, 8}}) {
+    const PruneShape shape = ChooseCellShape(e.w, e.h, 0.9, e.side);
+    SCOPED_TRACE(testing::Message() << e.w << "x" << e.h << " side " << e.side);
+    ASSERT_EQ(1, shape.levels);
+    EXPECT_EQ(e.cw, shape.cellW[0]);
+    EXPECT_EQ(e.ch, shape.cellH[0]);
+    EXPECT_LE(shape.cellW[0] * shape.cellH[0], 256);
+  }
+  const MatchKernels kernels = BytesKernels(64);
+  const PruneShape shape = ChooseCellShape(64, 64, 0.9, 16);
+  double previous = 0;
+  for (double survivors : {0.0, 0.01, 0.1, 1.0}) {
+    const double ns = EstimateCellPrunedNs(1920, 1080, 64, 64, shape, survivors, 1, kernels);
+    EXPECT_GT(ns, previous) << survivors;
+    previous = ns;
+  }
+  EXPECT_LT(EstimateCellPrunedNs(1920, 1080, 64, 64, shape, 0.0, 15, kernels),
+            EstimateCellPrunedNs(1920, 1080, 64, 64, shape, 0.0, 1, kernels));
 }
 
 }  // namespace

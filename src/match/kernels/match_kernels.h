@@ -11,6 +11,7 @@
 
 #include "base/kernel_choice.h"
 #include "match/core/mode_stats.h"
+#include "match/kernels/cell_bound.h"
 #include "match/kernels/correlation_rows.h"
 #include "match/kernels/dot_product.h"
 #include "match/kernels/lane_window_rows.h"
@@ -35,7 +36,8 @@ struct MatchKernels {
   QuadRowFn quad;
   CorrelateBytesFn correlateBytes;
   PartialBoundFn
-      partialBound;  // which blocks may reach a positive threshold from a partial cross term
+      partialBound;       // which blocks may reach a positive threshold from a partial cross term
+  CellBoundFn cellBound;  // which blocks may reach a positive threshold from sums over cells
 };
 
 // Plain C++ in 32-bit integers and doubles: the fallback, and built everywhere.

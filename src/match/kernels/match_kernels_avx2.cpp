@@ -20,7 +20,8 @@ const MatchKernels& Avx2MatchKernels() {
                                      MayReachRow<Avx2>,
                                      nullptr,
                                      nullptr,
-                                     PartialBoundRow<Avx2>};
+                                     PartialBoundRow<Avx2>,
+                                     CellBoundRow<Avx2>};
   return table;
 }
 

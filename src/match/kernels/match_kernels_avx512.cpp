@@ -2,6 +2,7 @@
 // rows and the lanes' window sums in 512-bit vectors. Only this unit, the AVX-512 pairing and
 // the AVX-512 transforms are built for AVX-512, and they are reached only where HasAvx512()
 // holds.
+#include "base/simd/isa_avx2.h"
 #include "match/kernels/match_kernels.h"
 #include "match/kernels/match_kernels_impl.h"
 #include "match/kernels/pair_rows.h"
@@ -18,6 +19,9 @@ const MatchKernels& Avx512MatchKernels() {
     t.slideLanes = SlideLaneSums<Avx512>;
     t.laneRow = LaneWindowRow<Avx512Windows>;
     t.mayReach = MayReachRow<Avx512>;
+    // The cells' sums in 512-bit vectors (plain loops), the last step in the AVX2 traits'
+    // vectors of doubles.
+    t.cellBound = CellBoundRow<Avx2>;
     return t;
   }();
   return table;

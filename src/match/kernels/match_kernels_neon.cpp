@@ -20,7 +20,8 @@ const MatchKernels& NeonMatchKernels() {
                                      MayReachRow<Neon>,
                                      nullptr,
                                      nullptr,
-                                     PartialBoundRow<Neon>};
+                                     PartialBoundRow<Neon>,
+                                     CellBoundRow<Neon>};
   return table;
 }
 

@@ -37,7 +37,8 @@ const MatchKernels& PortableMatchKernels() {
                                      MayReachRow<Portable>,
                                      nullptr,
                                      nullptr,
-                                     PartialBoundRow<Portable, false>};
+                                     PartialBoundRow<Portable, false>,
+                                     CellBoundRow<Portable, false>};
   return table;
 }
 

@@ -19,7 +19,8 @@ const MatchKernels& Sse2MatchKernels() {
                                      MayReachRow<Sse2>,
                                      nullptr,
                                      nullptr,
-                                     PartialBoundRow<Sse2>};
+                                     PartialBoundRow<Sse2>,
+                                     CellBoundRow<Sse2>};
   return table;
 }
 

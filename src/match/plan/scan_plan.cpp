@@ -461,9 +461,78 @@ double EstimatePrunedScanNs(std::int32_t W, std::int32_t H, std::int32_t w, std:
 
 namespace {
 
+// The scan with bounds over cells, per placement, measured on one thread (AVX-512 VNNI, 1920 x
+// 1080 photographs and screenshots, 48 x 48 to 128 x 128 templates, cells of 8 and 16): the
+// window sums, the packing of rows and the boxes kCellFixedNs + kCellNsPerRow h, each cell
+// kCellNsPerCell at the tables' 32 bytes (the AVX-512 tables count as the AVX2 one; more with
+// narrower vectors), and a block left about kCellSurvivorPart of the integer scan's estimate (its
+// blocks go by pairs of rows, and the estimate runs at about half of the measured rate). In the
+// same runs the transforms and the pruned scan by rows took 0.27 to 0.30 of their estimates, so
+// these times are put on their scale by kCellModelScale.
+constexpr double kCellFixedNs = 2.8;
+constexpr double kCellNsPerRow = 0.0025;
+constexpr double kCellNsPerCell = 0.06;
+constexpr double kCellSurvivorPart = 0.25;
+constexpr double kCellModelScale = 3.5;
+constexpr double kLeastCellThreshold = 0.85;
+constexpr std::int32_t kLeastCellSide = 32;
+
+// A side that divides `length` near `side` (from 3 / 4 to 5 / 4 of it), or `side` itself.
+std::int32_t CellSide(std::int32_t length, std::int32_t side) {
+  for (std::int32_t d = 0; d <= side / 4; ++d) {
+    if (length % (side + d) == 0 && side + d <= length) return side + d;
+    if (side - d >= 2 && length % (side - d) == 0) return side - d;
+  }
+  return side;
+}
+
+}  // namespace
+
+PruneShape ChooseCellShape(std::int32_t w, std::int32_t h, double threshold, std::int32_t side) {
+  PruneShape shape;
+  // Below kLeastCellThreshold the bound leaves too many blocks to gain a fifth on the
+  // transforms anywhere measured (at 0.8: 1.0x on 128 x 128 photographs at best).
+  if (!(threshold >= kLeastCellThreshold) || !std::isfinite(threshold) ||
+      static_cast<std::int64_t>(w) * h > kMaxLanePixels)
+    return shape;
+  const std::int32_t cw = CellSide(w, side), ch = CellSide(h, side);
+  // At least 2 x 2 cells, within the bound's limits (kernels/cell_bound.h), on templates of 32
+  // pixels a side or more (below, the direct scan's own cost is too small to gain a fifth on).
+  if (w < kLeastCellSide || h < kLeastCellSide || w < 2 * cw || h < 2 * ch ||
+      cw * ch > kMaxCellPixels || h / ch > kMaxCellRows)
+    return shape;
+  shape.levels = 1;
+  shape.cellW[0] = cw, shape.cellH[0] = ch;
+  return shape;
+}
+
+double EstimateCellPrunedNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
+                            PruneShape shape, double survivors, std::int32_t threads,
+                            const MatchKernels& kernels) {
+  threads = std::max(threads, 1);
+  const double placements = static_cast<double>(W - w + 1) * (H - h + 1);
+  double cells = 0;
+  for (std::int32_t l = 0; l < shape.levels; ++l)
+    cells += static_cast<double>(w / shape.cellW[l]) * (h / shape.cellH[l]);
+  // On a team the bands are shorter: each placement row's share of the rows below its band
+  // grows, and with it the whole cost (measured: 48 x 48 and 64 x 64 on 15 threads took 1.5
+  // times the transforms' time, where on one thread they took 0.7).
+  const double bands =
+      (1.0 + (h - 1.0) / CellBandRows(H - h + 1, threads)) / (1.0 + (h - 1.0) / kCellBandRows);
+  const double perPlacement =
+      bands * (kCellFixedNs + kCellNsPerRow * h +
+               cells * kCellNsPerCell * 32.0 / std::max(kernels.vectorBytes, 4));
+  return kCellModelScale *
+         (std::ceil(placements / threads) * perPlacement +
+          survivors * kCellSurvivorPart * EstimateIntegerScanNs(W, H, w, h, threads, kernels));
+}
+
+double CellPruningBeats(const ScanPlan& plan) { return kMargin * plan.estimatedNs; }
+
+namespace {
+
 // The pruned scan where it promises a fifth less than `plan` (on `threads`).
 ScanPlan WithPruning(const ScanInput& in, ScanPlan plan, std::int32_t threads) {
-  if (in.best != nullptr) return plan;
   const PruneShape shape = ChoosePruneShape(in.templateWidth, in.templateHeight, in.threshold);
   if (shape.rows == 0) return plan;
   const double pruned = EstimatePrunedScanNs(in.source.width, in.source.height, in.templateWidth,
@@ -479,13 +548,12 @@ ScanPlan WithPruning(const ScanInput& in, ScanPlan plan, std::int32_t threads) {
 
 }  // namespace
 
-ScanPlan PlanGreyScan(const ScanInput& in, std::int32_t threads) {
+ScanPlan PlanGreyScan(const ScanInput& in, std::int32_t threads, bool pruning) {
   // The estimate is the team's, also where fewer threads take the transforms.
-  return WithPruning(in,
-                     PlanOnFewestThreads({in.source.width, in.source.height, in.templateWidth,
-                                          in.templateHeight, 1, 0, in.kernels},
-                                         threads),
-                     std::max(threads, 1));
+  const ScanPlan plan = PlanOnFewestThreads(
+      {in.source.width, in.source.height, in.templateWidth, in.templateHeight, 1, 0, in.kernels},
+      threads);
+  return pruning ? WithPruning(in, plan, std::max(threads, 1)) : plan;
 }
 
 ScanPlan PlanModeScan(const ModeScanInput& in, std::int32_t threads) {

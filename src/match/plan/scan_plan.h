@@ -32,11 +32,12 @@ struct ScanPlan {
 
 // The grey scan's plan for a team of `threads`: the cheapest of the integer scan, tiles and a
 // split, each more involved one taken only where it promises a fifth less than the plainer;
-// on the fewest threads whose estimate is within 5% of the team's. At a positive finite
-// threshold without a best placement asked for, the pruned integer scan is weighed too (by
-// the threshold: the higher, the fewer rows its bound needs); at any other threshold the plan
-// is the one without it.
-ScanPlan PlanGreyScan(const ScanInput& in, std::int32_t threads);
+// on the fewest threads whose estimate is within 5% of the team's. With `pruning`, at a
+// positive finite threshold the pruned integer scan is weighed too (by the threshold: the
+// higher, the fewer rows its bound needs), by its cost when the threshold is reached (where a
+// best placement is asked for, a miss adds a second pass by the plan without pruning); at any
+// other threshold the plan is the one without it.
+ScanPlan PlanGreyScan(const ScanInput& in, std::int32_t threads, bool pruning = true);
 
 // The colour or masked scan's plan for a team of `threads`, likewise (tiles, or a split of
 // every channel's and the mask's sub-templates).
@@ -92,6 +93,19 @@ double EstimateModeSplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::
 PruneShape ChoosePruneShape(std::int32_t w, std::int32_t h, double threshold);
 double EstimatePrunedScanNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
                             PruneShape shape, std::int32_t threads, const MatchKernels& kernels);
+
+// The bound over cells for a w x h template at `threshold`: one level of cells of about `side`
+// pixels a side, sides that divide the template where one near `side` does (levels 0: none,
+// where the template or the threshold takes no such bound).
+PruneShape ChooseCellShape(std::int32_t w, std::int32_t h, double threshold, std::int32_t side);
+
+// The estimated time in nanoseconds of the scan with the bound over cells of `shape` where
+// `survivors` of the blocks of placements are left by it (the part a sample of the source
+// left), and the estimate at which it may replace `plan` (a fifth less).
+double EstimateCellPrunedNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
+                            PruneShape shape, double survivors, std::int32_t threads,
+                            const MatchKernels& kernels);
+double CellPruningBeats(const ScanPlan& plan);
 
 // The split with the least estimated time for `threads` threads, or none when the integer
 // scan with `kernels` is estimated faster, no split fits, or the template fits one transform

@@ -12,6 +12,7 @@
 #include "match/kernels/lane_window_sums.h"
 #include "match/kernels/match_kernels.h"
 #include "match/kernels/score_filter.h"
+#include "match/scan/cell_boxes.h"
 #include "match/scan/direct_geometry.h"
 
 namespace imgseek {
@@ -21,14 +22,27 @@ struct ScanPlan : DirectGeometry {
   std::vector<std::int32_t> taps;  // h rows of tapsPerRow taps; a row's last ends in 0 past w
   std::int32_t pruneRows = 0;      // k > 0: the cross term over k rows first, then a bound
   PartialBound bound;
+  std::int32_t levels = 0;  // > 0: the bounds over cells, coarse to fine, before the cross term
+  CellBound cells[kMaxCellLevels];
+  PruneCounts* counts = nullptr;
 };
 
 ScanPlan MakePlan(const ScanInput& in, int team, PruneShape prune) {
   ScanPlan plan;
   static_cast<DirectGeometry&>(plan) = MakeDirectGeometry(in, team);
   // Pruning drops placements below the threshold unscored, so not where the best is asked for.
-  if (plan.lanes && in.best == nullptr && prune.rows > 0 && prune.rows < plan.h &&
-      in.threshold > 0 && std::isfinite(in.threshold)) {
+  if (plan.lanes && in.best == nullptr && prune.levels > 0 && in.threshold > 0 &&
+      std::isfinite(in.threshold)) {
+    std::int32_t levels = 0;
+    for (std::int32_t l = 0; l < std::min(prune.levels, kMaxCellLevels); ++l) {
+      plan.cells[levels] = CellBound(in.templatePixels, plan.w, plan.h, in.stats, in.threshold,
+                                     prune.cellW[l], prune.cellH[l]);
+      if (plan.cells[levels].on) ++levels;
+    }
+    plan.levels = levels;
+    if (levels > 0) plan.bandRows = CellBandRows(plan.rows, team);
+  } else if (plan.lanes && in.best == nullptr && prune.rows > 0 && prune.rows < plan.h &&
+             in.threshold > 0 && std::isfinite(in.threshold)) {
     plan.bound = PartialBound(in.templatePixels, plan.w, plan.h, in.stats, in.threshold, prune.rows,
                               plan.bytes ? 128 : 0, prune.strips);
     if (plan.bound.on) plan.pruneRows = prune.rows;
@@ -54,6 +68,8 @@ struct Workspace {
   std::vector<LaneWindowSums> endLanes;
   std::vector<std::vector<std::int32_t>> endSums;
   std::vector<std::int32_t> endSquares;
+  CellBoxRing rings[kMaxCellLevels];       // the boxes of each level of cells
+  std::int64_t seen = 0, left = 0;         // blocks the bounds over cells saw and left
   std::vector<std::uint8_t> active;        // per block of each row: some placement is not flat
   std::vector<std::uint8_t> eitherActive;  // per block: active in one of the two rows
   std::ptrdiff_t rowStride;
@@ -94,6 +110,8 @@ struct Workspace {
       endSums.assign(ends, std::vector<std::int32_t>(placements));
       endSquares.resize(placements);
     }
+    for (std::int32_t l = 0; l < plan.levels; ++l)
+      rings[l].Resize(plan.cells[l], rowStride, plan.w);
     active.resize(static_cast<std::size_t>(2 * blocks));
     eitherActive.resize(static_cast<std::size_t>(blocks));
   }
@@ -157,6 +175,28 @@ bool PrunedDots(const ScanPlan& plan, const MatchKernels& kernels, std::int32_t 
   return true;
 }
 
+// Clears the flags (ws.active) of the blocks of placement rows yi (and yi + 1 when rows is 2)
+// that no level's bound over cells lets reach the threshold.
+void CellBoundRows(const ScanPlan& plan, const MatchKernels& kernels, std::int32_t yi,
+                   std::int32_t rows, std::int32_t blocks, std::int32_t tileColumns,
+                   Workspace& ws) {
+  if (plan.counts != nullptr)
+    for (std::int32_t b = 0; b < rows * blocks; ++b) ws.seen += ws.active[b];
+  for (std::int32_t l = 0; l < plan.levels; ++l) {
+    const CellBound& c = plan.cells[l];
+    ws.rings[l].Through(yi + rows - 1 + (c.gy - 1) * c.ch);
+    for (std::int32_t i = 0; i < rows; ++i) {
+      CellRows cellRows;
+      ws.rings[l].RowsOf(yi + i, cellRows);
+      const std::ptrdiff_t o = i * ws.rowStride;
+      kernels.cellBound(c, ws.laneSums.data() + o, ws.laneSquares.data() + o, cellRows, tileColumns,
+                        ws.active.data() + i * blocks);
+    }
+  }
+  if (plan.counts != nullptr)
+    for (std::int32_t b = 0; b < rows * blocks; ++b) ws.left += ws.active[b];
+}
+
 // Scores the placements of rows y0 .. y0 + bandRows - 1 in columns x0 .. x0 + tileColumns - 1
 // and appends those reaching the threshold, in increasing y then x.
 void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::int32_t bandRows,
@@ -179,7 +219,9 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
     ws.endLanes[j].Start(top, stride, span, plan.bound.stripEnds[j]);
   if (plan.lanes) ws.lane.Start(top, stride, span, h);
   else StartColumnSums(top, stride, span, h, colSum, colSq);
-  if (plan.lanes) {
+  for (std::int32_t l = 0; l < plan.levels; ++l) ws.rings[l].Start(top, stride, tileColumns);
+  const bool boundsOnly = plan.counts != nullptr && plan.counts->boundsOnly && plan.levels > 0;
+  if (plan.lanes && !boundsOnly) {
     const PairRowFn pack = plan.bytes ? kernels.quad : kernels.pair;
     // The tile's part of a row is too short for the processor to see the rows as a stream: the
     // row two ahead is asked for while this one is packed (a few per cent on 8 x 8 templates).
@@ -290,6 +332,16 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
       any = any || ws.eitherActive[b];
     }
     if (!any) continue;
+    if (plan.levels > 0) {
+      CellBoundRows(plan, kernels, yi, rows, blocks, tileColumns, ws);
+      if (boundsOnly) continue;
+      any = false;
+      for (std::int32_t b = 0; b < blocks; ++b) {
+        ws.eitherActive[b] = ws.active[b] | (rows == 2 ? ws.active[blocks + b] : 0);
+        any = any || ws.eitherActive[b];
+      }
+      if (!any) continue;
+    }
     if (k > 0) {
       if (!PrunedDots(plan, kernels, yi, rows, blocks, tileColumns, ws)) continue;
     } else if (plan.bytes)
@@ -306,7 +358,8 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
 
 }  // namespace
 
-bool ScanDirect(const ScanInput& in, std::vector<MatchCandidate>& candidates, PruneShape prune) {
+bool ScanDirect(const ScanInput& in, std::vector<MatchCandidate>& candidates, PruneShape prune,
+                PruneCounts* counts) {
   if (std::isnan(in.threshold) && in.best == nullptr) return true;
   const int team = TeamSize(in.threads);
   ScanPlan plan;
@@ -315,6 +368,7 @@ bool ScanDirect(const ScanInput& in, std::vector<MatchCandidate>& candidates, Pr
   } catch (...) {
     return false;
   }
+  plan.counts = counts;
   const std::int32_t bands = (plan.rows + plan.bandRows - 1) / plan.bandRows;
   return ScanBandsOnTeam<Workspace>(
       bands, team, plan.columns > kTileOutputs, [&] { return Workspace(plan); },
@@ -325,6 +379,10 @@ bool ScanDirect(const ScanInput& in, std::vector<MatchCandidate>& candidates, Pr
         in.sourceRows.Ready(y0, y0 + bandRows + plan.h - 1);
         for (std::int32_t x0 = 0; x0 < plan.columns; x0 += kTileOutputs)
           ScanTile(in, plan, y0, bandRows, x0, ws, bandFinds, best);
+        if (plan.counts != nullptr) {
+          plan.counts->blocks += ws.seen, plan.counts->survivors += ws.left;
+          ws.seen = 0, ws.left = 0;
+        }
       },
       in.best, candidates);
 }

@@ -16,9 +16,11 @@ namespace imgseek {
 // the 32-bit lanes, the cross term over the template's first k rows comes first and blocks of
 // placements that cannot reach the threshold by the bound of kernels/partial_bound.h are
 // dropped: the same finds, bit for bit (prune.strips: how many strips of the other rows the
-// bound reads). Otherwise (and with k = 0) every placement is
-// scored.
+// bound reads). With prune.levels > 0 (and the same conditions) the bounds over cells of
+// kernels/cell_bound.h drop blocks instead, level after level, and `counts`, when given, adds
+// the blocks they saw and those they left (with counts->boundsOnly, that and nothing else).
+// Otherwise (and with k = 0) every placement is scored.
 bool ScanDirect(const ScanInput& input, std::vector<MatchCandidate>& candidates,
-                PruneShape prune = {});
+                PruneShape prune = {}, PruneCounts* counts = nullptr);
 
 }  // namespace imgseek
