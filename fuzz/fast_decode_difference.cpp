@@ -88,14 +88,16 @@ FastDecodeCheck CompareFastWithStb(const unsigned char* data, std::int32_t lengt
   const FastDecode colourResult = DecodeFast(file.format, file.data, file.length, colour);
   if (grayResult == FastDecode::OutOfMemory || colourResult == FastDecode::OutOfMemory)
     return check;
-  if (grayResult != colourResult) {
+  // JPEG has a grey road alone; every other format takes both or neither.
+  if (grayResult != colourResult &&
+      (file.format != ImageFormat::Jpeg || colourResult != FastDecode::NotTaken)) {
     check.difference = "the grey and the colour entry take different roads";
     return check;
   }
-  if (grayResult == FastDecode::NotTaken) return check;
-  check.taken = true;
-  check.difference = CompareGray(file, gray);
-  if (check.difference == nullptr) check.difference = CompareColour(file, colour);
+  check.taken = grayResult == FastDecode::Decoded || colourResult == FastDecode::Decoded;
+  if (grayResult == FastDecode::Decoded) check.difference = CompareGray(file, gray);
+  if (check.difference == nullptr && colourResult == FastDecode::Decoded)
+    check.difference = CompareColour(file, colour);
   return check;
 }
 

@@ -27,6 +27,8 @@ FastDecode DecodeFast(ImageFormat format, const unsigned char* data, std::int32_
 FastDecode DecodeBmpFast(const unsigned char* data, std::int32_t length, PixelSink& sink);
 FastDecode DecodePnmFast(const unsigned char* data, std::int32_t length, PixelSink& sink);
 FastDecode DecodeTgaFast(const unsigned char* data, std::int32_t length, PixelSink& sink);
+// Grey only: a colour sink is never taken.
+FastDecode DecodeJpegFast(const unsigned char* data, std::int32_t length, PixelSink& sink);
 FastDecode DecodePngFast(const unsigned char* data, std::int32_t length,
                          PixelSink& sink);  // IMGSEEK_FAST_PNG
 

@@ -1,0 +1,204 @@
+// JPEG to grey through stb_image's own steps (jpeg_steps.h). For a grey or YCbCr file,
+// stb_image's one-channel image is the first component's plane: its load runs the IDCT of every
+// block of every component, then copies that plane out. Here every block is still Huffman-
+// decoded by stb_image, in its order (the bit stream allows no other), but only the first
+// component's blocks go through its IDCT, straight into the image, on the team: in a baseline
+// scan a band of rows is transformed while the thread that decodes moves on to the next band; a
+// progressive file's blocks are transformed once its scans are read, as stb_image does. RGB,
+// CMYK and YCCK files and a first component sampled below the others are left to stb_image,
+// and so is every file on which one of its steps fails: its own load then gives the refusal
+// and its reason.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "base/parallel_for.h"
+#include "base/thread_team.h"
+#include "decode/decoder_allocator.h"
+#include "decode/formats/fast_decode.h"
+#include "decode/formats/jpeg_steps.h"
+
+namespace imgseek {
+namespace {
+
+// About 128 KB of coefficients a thread's share of a band, and at most 1 MB a band (two are
+// held: one transformed while the next is decoded). A 4K 4:2:0 file has 135 rows of MCUs of
+// 960 luma blocks each: bands of 8 rows, 17 hand-overs.
+constexpr std::int64_t kBandBlocks = 8192;
+// A thread costs a wake-up of some microseconds: at least 64K pixels each.
+constexpr std::int64_t kPixelsPerThread = 65536;
+
+struct StepsCloser {
+  void operator()(imgseek_jpeg_steps* j) const { imgseek_jpeg_close(j); }
+};
+using Steps = std::unique_ptr<imgseek_jpeg_steps, StepsCloser>;
+
+// Coefficient blocks, 64 shorts each, on 64-byte boundaries (the IDCT kernel loads 16 bytes at
+// a time from aligned addresses).
+class BlockStore {
+ public:
+  explicit BlockStore(std::size_t blocks) : store_(blocks * 64 + 32) {
+    const auto address = reinterpret_cast<std::uintptr_t>(store_.data());
+    blocks_ = store_.data() + ((64 - address % 64) % 64) / sizeof(short);
+  }
+  short* Block(std::size_t i) { return blocks_ + 64 * i; }
+
+ private:
+  std::vector<short> store_;
+  short* blocks_ = nullptr;
+};
+
+// The grey image: a block of stb_image's plane, cropped to the image as its copy crops it.
+class GrayTarget {
+ public:
+  GrayTarget(const imgseek_jpeg_steps* steps, PixelSink& sink)
+      : steps_(steps), top_(sink.GrayRow(0)), width_(sink.width()), height_(sink.height()) {}
+
+  void Put(short* coefficients, std::int32_t bx, std::int32_t by) const {
+    const std::int32_t x0 = bx * 8, y0 = by * 8;
+    if (x0 >= width_ || y0 >= height_) return;
+    std::uint8_t* out = top_ + static_cast<std::ptrdiff_t>(y0) * width_ + x0;
+    if (x0 + 8 <= width_ && y0 + 8 <= height_) {
+      imgseek_jpeg_idct(steps_, out, width_, coefficients);
+      return;
+    }
+    alignas(16) std::uint8_t pixels[64];
+    imgseek_jpeg_idct(steps_, pixels, 8, coefficients);
+    const std::int32_t w = std::min(8, width_ - x0), h = std::min(8, height_ - y0);
+    for (std::int32_t y = 0; y < h; ++y)
+      std::memcpy(out + static_cast<std::ptrdiff_t>(y) * width_, pixels + 8 * y,
+                  static_cast<std::size_t>(w));
+  }
+
+ private:
+  const imgseek_jpeg_steps* steps_;
+  std::uint8_t* top_;
+  std::int32_t width_, height_;
+};
+
+// One baseline scan. Returns false when stb_image would fail on it (or read it otherwise).
+bool DecodeBaselineScan(imgseek_jpeg_steps* steps, const GrayTarget& target, int team) {
+  imgseek_jpeg_scan scan;
+  imgseek_jpeg_scan_of(steps, &scan);
+  if (scan.units == 0) return true;
+  if (scan.luma_per_unit == 0) {
+    // No luma: decoded for the bit stream's sake (and its errors), nothing kept.
+    int ended = 0;
+    return imgseek_jpeg_decode_units(steps, 0, scan.units, nullptr, &ended) >= 0;
+  }
+  const std::int64_t rowBlocks = static_cast<std::int64_t>(scan.units_per_row) * scan.luma_per_unit;
+  const std::int32_t bandUnits =
+      scan.units_per_row * static_cast<std::int32_t>(std::max<std::int64_t>(1, kBandBlocks / rowBlocks));
+  BlockStore bands[2] = {BlockStore(static_cast<std::size_t>(bandUnits) * scan.luma_per_unit),
+                         BlockStore(static_cast<std::size_t>(bandUnits) * scan.luma_per_unit)};
+
+  // The units decoded into a band, -1 on corrupt data; `ended` as stb_image ends a scan early.
+  int ended = 0;
+  auto decodeBand = [&](int slot, std::int32_t first) {
+    const std::int32_t count = std::min(bandUnits, scan.units - first);
+    return imgseek_jpeg_decode_units(steps, first, count, bands[slot].Block(0), &ended);
+  };
+  auto putUnit = [&](int slot, std::int32_t first, std::int32_t u) {
+    short* blocks = bands[slot].Block(static_cast<std::size_t>(u - first) * scan.luma_per_unit);
+    const std::int32_t ux = u % scan.units_per_row, uy = u / scan.units_per_row;
+    for (int y = 0; y < scan.luma_v; ++y)
+      for (int x = 0; x < scan.luma_h; ++x)
+        target.Put(blocks + 64 * (y * scan.luma_h + x), ux * scan.luma_h + x,
+                   uy * scan.luma_v + y);
+  };
+
+  std::int32_t first = 0;
+  int decoded = decodeBand(0, 0);
+  for (int slot = 0;; slot ^= 1) {
+    if (decoded < 0) return false;
+    const std::int32_t next = first + decoded;
+    const bool more = ended == 0 && next < scan.units;
+    const int pieces = team == 1 ? 1 : 2 * team;
+    int nextDecoded = 0;
+    auto work = [&](std::int32_t item, std::int32_t) {
+      if (more && item == 0) {
+        nextDecoded = decodeBand(slot ^ 1, next);
+        return;
+      }
+      const std::int32_t piece = more ? item - 1 : item;
+      const std::int32_t begin = first + static_cast<std::int32_t>(
+                                             static_cast<std::int64_t>(decoded) * piece / pieces);
+      const std::int32_t end = first + static_cast<std::int32_t>(
+                                           static_cast<std::int64_t>(decoded) * (piece + 1) / pieces);
+      for (std::int32_t u = begin; u < end; ++u) putUnit(slot, first, u);
+    };
+    ParallelFor(pieces + (more ? 1 : 0), team, work);
+    if (!more) return true;
+    first = next;
+    decoded = nextDecoded;
+  }
+}
+
+// A progressive file's luma blocks, dequantised as stb_image's finish does, rows of blocks
+// shared out to the team.
+void PutProgressiveLuma(const imgseek_jpeg_steps* steps, const imgseek_jpeg_frame& frame,
+                        const GrayTarget& target, int team) {
+  const unsigned short* dequant = imgseek_jpeg_luma_dequant(steps);
+  const std::int32_t rows = frame.luma_blocks_high;
+  const std::int32_t pieces = std::max(1, std::min(rows, 4 * team));
+  auto work = [&](std::int32_t piece, std::int32_t) {
+    alignas(16) short data[64];
+    const auto begin = static_cast<std::int32_t>(static_cast<std::int64_t>(rows) * piece / pieces);
+    const auto end =
+        static_cast<std::int32_t>(static_cast<std::int64_t>(rows) * (piece + 1) / pieces);
+    for (std::int32_t by = begin; by < end; ++by)
+      for (std::int32_t bx = 0; bx < frame.luma_blocks_wide; ++bx) {
+        const short* coefficients = imgseek_jpeg_luma_coefficients(steps, bx, by);
+        for (int i = 0; i < 64; ++i)
+          data[i] = static_cast<short>(coefficients[i] * dequant[i]);
+        target.Put(data, bx, by);
+      }
+  };
+  ParallelFor(pieces, team, work);
+}
+
+// The scans, as stb_image's loop reads them. False where stb_image's own load must answer.
+bool DecodeScans(imgseek_jpeg_steps* steps, const imgseek_jpeg_frame& frame,
+                 const GrayTarget& target, int team) {
+  for (;;) {
+    const int next = imgseek_jpeg_next_scan(steps);
+    if (next < 0) return false;
+    if (next == 0) break;
+    if (frame.progressive) {
+      if (!imgseek_jpeg_decode_progressive_scan(steps)) return false;
+    } else if (!DecodeBaselineScan(steps, target, team)) {
+      return false;
+    }
+    imgseek_jpeg_end_scan(steps);
+  }
+  if (frame.progressive) PutProgressiveLuma(steps, frame, target, team);
+  return imgseek_jpeg_gray_is_luma(steps) != 0;
+}
+
+}  // namespace
+
+FastDecode DecodeJpegFast(const unsigned char* data, std::int32_t length, PixelSink& sink) {
+  if (sink.colour()) return FastDecode::NotTaken;
+  Steps steps(imgseek_jpeg_open(data, length));
+  if (!steps) return FastDecode::NotTaken;
+  imgseek_jpeg_frame frame;
+  imgseek_jpeg_frame_of(steps.get(), &frame);
+  if (!frame.luma_full || (frame.components != 1 && frame.components != 3) ||
+      (frame.components == 3 && imgseek_jpeg_gray_is_luma(steps.get()) == 0))
+    return FastDecode::NotTaken;
+  if (!sink.Allocate(frame.width, frame.height, frame.components >= 3 ? 3 : 1)) {
+    return DecoderAllocationScope::Exhausted() ? FastDecode::OutOfMemory : FastDecode::NotTaken;
+  }
+  const std::int64_t pixels = static_cast<std::int64_t>(frame.width) * frame.height;
+  const int team = static_cast<int>(std::max<std::int64_t>(
+      1, std::min<std::int64_t>(TeamSize(sink.threads()), pixels / kPixelsPerThread)));
+  const GrayTarget target(steps.get(), sink);
+  if (!DecodeScans(steps.get(), frame, target, team)) {
+    sink.TakeGray();  // released: stb_image's load answers, from the start
+    return FastDecode::NotTaken;
+  }
+  return FastDecode::Decoded;
+}
+
+}  // namespace imgseek

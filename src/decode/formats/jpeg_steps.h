@@ -1,0 +1,80 @@
+/* stb_image 2.27's JPEG decoder taken apart into the steps of its own decode loop, so that a
+ * driver can run them in that order while choosing which blocks go through the IDCT and where
+ * to. Every step is stb_image's code (its marker handling, Huffman decoding, restart intervals,
+ * progressive scans and IDCT kernel); only the block loop of a baseline scan is written here,
+ * in stb_image's order, so that the coefficients of the first component can be kept and those
+ * of the others dropped. Built in a unit of its own from the system's header, with the
+ * decoder's allocator. */
+#ifndef IMGSEEK_DECODE_FORMATS_JPEG_STEPS_H
+#define IMGSEEK_DECODE_FORMATS_JPEG_STEPS_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct imgseek_jpeg_steps imgseek_jpeg_steps;
+
+typedef struct {
+  int width, height;
+  int components;  /* 1, 3 or 4 */
+  int progressive;
+  /* The first component is sampled at the frame's largest factors: its plane, cropped, is
+   * the image stb_image returns for one channel of a grey or YCbCr file. */
+  int luma_full;
+  int luma_blocks_wide, luma_blocks_high; /* its blocks that cover pixels of the image */
+} imgseek_jpeg_frame;
+
+typedef struct {
+  int units;             /* MCUs (interleaved) or blocks of the one component, in file order */
+  int units_per_row;
+  int luma_per_unit;     /* blocks of the first component in each unit, 0 when it is absent */
+  int luma_h, luma_v;    /* their layout inside an interleaved unit */
+  int interleaved;
+} imgseek_jpeg_scan;
+
+/* Reads the markers up to and including the frame header, as stb_image's load does, and
+ * releases the component planes (the driver writes its own). Null when stb_image refuses the
+ * headers or memory ran out. */
+imgseek_jpeg_steps* imgseek_jpeg_open(const unsigned char* data, int length);
+void imgseek_jpeg_close(imgseek_jpeg_steps* j);
+void imgseek_jpeg_frame_of(const imgseek_jpeg_steps* j, imgseek_jpeg_frame* frame);
+
+/* The markers up to the next scan: 1 when a scan header was read, 0 at the end of the image,
+ * -1 when stb_image fails. */
+int imgseek_jpeg_next_scan(imgseek_jpeg_steps* j);
+void imgseek_jpeg_scan_of(const imgseek_jpeg_steps* j, imgseek_jpeg_scan* scan);
+
+/* A baseline scan's units [first, first + count), continuing from the previous call (first 0
+ * starts the scan). The first component's dequantised coefficients go to `luma`, 64 shorts a
+ * block, luma_per_unit blocks a unit (rows of luma_h), units one after the other; `luma`
+ * aligned to 16 bytes. The count decoded, or -1 on corrupt data; `ended` says whether stb_image
+ * ends the scan there, the rest of it undecoded (a restart interval not followed by its
+ * marker). */
+int imgseek_jpeg_decode_units(imgseek_jpeg_steps* j, int first, int count, short* luma,
+                              int* ended);
+
+/* A progressive scan, whole, into the decoder's coefficients: 1, or 0 on corrupt data. */
+int imgseek_jpeg_decode_progressive_scan(imgseek_jpeg_steps* j);
+
+/* What stb_image does after a scan's data: looks for the next marker past trailing bytes. */
+void imgseek_jpeg_end_scan(imgseek_jpeg_steps* j);
+
+/* After the last scan: 1 when stb_image's one-channel image is the first component (a grey
+ * file, or YCbCr rather than RGB by the component ids, APP14 and JFIF markers). */
+int imgseek_jpeg_gray_is_luma(const imgseek_jpeg_steps* j);
+
+/* The progressive coefficients of the first component's block (bx, by), not dequantised. */
+const short* imgseek_jpeg_luma_coefficients(const imgseek_jpeg_steps* j, int bx, int by);
+/* The first component's dequantisation table now, in natural order. */
+const unsigned short* imgseek_jpeg_luma_dequant(const imgseek_jpeg_steps* j);
+
+/* stb_image's IDCT kernel of this build: 64 dequantised coefficients (16-byte aligned) to an
+ * 8 x 8 block of pixels. */
+void imgseek_jpeg_idct(const imgseek_jpeg_steps* j, unsigned char* out, int stride,
+                       short* coefficients);
+
+#ifdef __cplusplus
+}  /* extern "C" */
+#endif
+
+#endif
