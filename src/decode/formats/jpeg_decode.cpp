@@ -89,7 +89,8 @@ bool DecodeBaselineScan(imgseek_jpeg_steps* steps, const GrayTarget& target, int
   }
   const std::int64_t rowBlocks = static_cast<std::int64_t>(scan.units_per_row) * scan.luma_per_unit;
   const std::int32_t bandUnits =
-      scan.units_per_row * static_cast<std::int32_t>(std::max<std::int64_t>(1, kBandBlocks / rowBlocks));
+      scan.units_per_row *
+      static_cast<std::int32_t>(std::max<std::int64_t>(1, kBandBlocks / rowBlocks));
   BlockStore bands[2] = {BlockStore(static_cast<std::size_t>(bandUnits) * scan.luma_per_unit),
                          BlockStore(static_cast<std::size_t>(bandUnits) * scan.luma_per_unit)};
 
@@ -104,8 +105,7 @@ bool DecodeBaselineScan(imgseek_jpeg_steps* steps, const GrayTarget& target, int
     const std::int32_t ux = u % scan.units_per_row, uy = u / scan.units_per_row;
     for (int y = 0; y < scan.luma_v; ++y)
       for (int x = 0; x < scan.luma_h; ++x)
-        target.Put(blocks + 64 * (y * scan.luma_h + x), ux * scan.luma_h + x,
-                   uy * scan.luma_v + y);
+        target.Put(blocks + 64 * (y * scan.luma_h + x), ux * scan.luma_h + x, uy * scan.luma_v + y);
   };
 
   std::int32_t first = 0;
@@ -122,10 +122,11 @@ bool DecodeBaselineScan(imgseek_jpeg_steps* steps, const GrayTarget& target, int
         return;
       }
       const std::int32_t piece = more ? item - 1 : item;
-      const std::int32_t begin = first + static_cast<std::int32_t>(
-                                             static_cast<std::int64_t>(decoded) * piece / pieces);
-      const std::int32_t end = first + static_cast<std::int32_t>(
-                                           static_cast<std::int64_t>(decoded) * (piece + 1) / pieces);
+      const std::int32_t begin =
+          first + static_cast<std::int32_t>(static_cast<std::int64_t>(decoded) * piece / pieces);
+      const std::int32_t end =
+          first +
+          static_cast<std::int32_t>(static_cast<std::int64_t>(decoded) * (piece + 1) / pieces);
       for (std::int32_t u = begin; u < end; ++u) putUnit(slot, first, u);
     };
     ParallelFor(pieces + (more ? 1 : 0), team, work);
@@ -150,8 +151,7 @@ void PutProgressiveLuma(const imgseek_jpeg_steps* steps, const imgseek_jpeg_fram
     for (std::int32_t by = begin; by < end; ++by)
       for (std::int32_t bx = 0; bx < frame.luma_blocks_wide; ++bx) {
         const short* coefficients = imgseek_jpeg_luma_coefficients(steps, bx, by);
-        for (int i = 0; i < 64; ++i)
-          data[i] = static_cast<short>(coefficients[i] * dequant[i]);
+        for (int i = 0; i < 64; ++i) data[i] = static_cast<short>(coefficients[i] * dequant[i]);
         target.Put(data, bx, by);
       }
   };

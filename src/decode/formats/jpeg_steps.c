@@ -3,6 +3,8 @@
  * decoder's allocator as in the decoder's own unit, and the unit is built with -fwrapv like it. */
 #include "decode/formats/jpeg_steps.h"
 
+#include <stdint.h>
+
 #include "decode/decoder_allocator.h"
 
 #define STBI_MALLOC(size) imgseek_decoder_malloc(size)
@@ -15,9 +17,38 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+/* The entropy-coded data of a baseline scan, read 64 bits at a time.
+ *
+ * stb_image's reader holds at most 32 bits and takes the data a byte at a time, each byte
+ * checked for 0xFF; two thirds of its decode go there and to the block loop around it. This
+ * reader holds up to 64 and takes up to 8 bytes at once where none of them is 0xFF, which
+ * changes how far ahead of the decoding the bytes are read, but not the bits decoded: both
+ * decode the data bytes (0xFF 0x00 stuffing removed, 0xFF fill bytes skipped) up to the first
+ * marker, then zeros, with stb_image's tables and steps. stb_image differs from that only where
+ * a block runs past the data, which stb_image may refuse, pad or end, depending on how far it
+ * had read. A segment (a restart interval, or the scan) is therefore taken only when its blocks
+ * end inside its data with fewer than 8 bits left over, as an encoder leaves them, directly
+ * before a marker: stb_image then sees the same marker, ends or restarts as it would, and
+ * stands at the same byte. Anything else (bits used past the data, the file's end inside the
+ * data, bytes after the blocks) makes the decode fall back to stb_image's own load. */
+typedef struct {
+  const stbi_uc* pos;
+  const stbi_uc* end;
+  uint64_t buf; /* `bits` valid bits at the top, then zeros */
+  int bits;
+  int padding;                 /* of the held bits, zeros past the data */
+  int nomore;                  /* the data's marker was reached (or the file's end) */
+  int eof;                     /* the file ended inside the data */
+  int marker;                  /* the marker byte after 0xFF and any 0xFF fill bytes */
+  const stbi_uc* marker_start; /* its first 0xFF */
+  const stbi_uc* marker_end;   /* the byte after it */
+} block_reader;
+
 struct imgseek_jpeg_steps {
   stbi__context s;
   stbi__jpeg* z;
+  block_reader reader; /* the baseline scan being decoded */
+  int units;           /* its units */
 };
 
 imgseek_jpeg_steps* imgseek_jpeg_open(const unsigned char* data, int length) {
@@ -111,25 +142,185 @@ void imgseek_jpeg_scan_of(const imgseek_jpeg_steps* j, imgseek_jpeg_scan* scan) 
     if (z->order[k] == 0) scan->luma_per_unit = scan->luma_h * scan->luma_v;
 }
 
-static int decode_one_block(stbi__jpeg* z, short* data, int n) {
+static void reader_start(block_reader* r, const stbi_uc* pos, const stbi_uc* end) {
+  r->pos = pos;
+  r->end = end;
+  r->buf = 0;
+  r->bits = 0;
+  r->padding = 0;
+  r->nomore = 0;
+  r->eof = 0;
+  r->marker = STBI__MARKER_none;
+  r->marker_start = r->marker_end = NULL;
+}
+
+/* stb_image's byte steps (stbi__grow_buffer_unsafe), until more than 56 bits are held. */
+static void reader_fill_slowly(block_reader* r) {
+  while (r->bits <= 56) {
+    unsigned int b = 0;
+    if (!r->nomore) {
+      const stbi_uc* at = r->pos;
+      if (r->pos < r->end) {
+        b = *r->pos++;
+      } else {
+        r->eof = r->nomore = 1;
+      }
+      if (b == 0xff) {
+        int c = r->pos < r->end ? *r->pos++ : (r->eof = 1, 0);
+        while (c == 0xff) c = r->pos < r->end ? *r->pos++ : (r->eof = 1, 0);
+        if (c != 0) {
+          r->marker = c;
+          r->marker_start = at;
+          r->marker_end = r->pos;
+          r->nomore = 1;
+          b = 0;
+        }
+      }
+    }
+    if (r->nomore) r->padding += 8;
+    r->buf |= (uint64_t)b << (56 - r->bits);
+    r->bits += 8;
+  }
+}
+
+stbi_inline static void reader_fill(block_reader* r) {
+  if (!r->nomore && r->end - r->pos >= 8) {
+    const stbi_uc* p = r->pos;
+    const uint64_t w = (uint64_t)p[0] << 56 | (uint64_t)p[1] << 48 | (uint64_t)p[2] << 40 |
+                       (uint64_t)p[3] << 32 | (uint64_t)p[4] << 24 | (uint64_t)p[5] << 16 |
+                       (uint64_t)p[6] << 8 | (uint64_t)p[7];
+    const uint64_t inverted = ~w;
+    /* A zero byte of ~w is a 0xFF byte of w. */
+    if (((inverted - UINT64_C(0x0101010101010101)) & ~inverted & UINT64_C(0x8080808080808080)) ==
+        0) {
+      const int bytes = (64 - r->bits) >> 3;
+      r->buf |= (w >> (64 - 8 * bytes)) << (64 - r->bits - 8 * bytes);
+      r->bits += 8 * bytes;
+      r->pos += bytes;
+      return;
+    }
+  }
+  reader_fill_slowly(r);
+}
+
+/* stbi__jpeg_huff_decode's lookup on the held bits (at least 16 of them). */
+stbi_inline static int reader_huff(block_reader* r, const stbi__huffman* h) {
+  unsigned int temp;
+  int c, k = h->fast[r->buf >> (64 - FAST_BITS)];
+  if (k < 255) {
+    const int s = h->size[k];
+    r->buf <<= s;
+    r->bits -= s;
+    return h->values[k];
+  }
+  temp = (unsigned int)(r->buf >> 48);
+  for (k = FAST_BITS + 1;; ++k)
+    if (temp < h->maxcode[k]) break;
+  if (k == 17) return -1;
+  c = (int)((r->buf >> (64 - k)) & stbi__bmask[k]) + h->delta[k];
+  r->buf <<= k;
+  r->bits -= k;
+  return h->values[c];
+}
+
+/* stbi__extend_receive: n (1 to 15) bits as a signed value. */
+stbi_inline static int reader_extend(block_reader* r, int n) {
+  const int sgn = (int)(r->buf >> 63);
+  const int k = (int)(r->buf >> (64 - n));
+  r->buf <<= n;
+  r->bits -= n;
+  return k + (stbi__jbias[n] & (sgn - 1));
+}
+
+/* stbi__jpeg_decode_block's steps. A Huffman code and its value take at most 16 + 15 bits,
+ * so 32 held bits cover one coefficient. */
+static int reader_block(block_reader* r, stbi__jpeg* j, short data[64], const stbi__huffman* hdc,
+                        const stbi__huffman* hac, const stbi__int16* fac, int b,
+                        const stbi__uint16* dequant) {
+  int diff, dc, k, t;
+  if (r->bits < 32) reader_fill(r);
+  t = reader_huff(r, hdc);
+  if (t < 0 || t > 15) return 0;
+  memset(data, 0, 64 * sizeof(data[0]));
+  diff = t ? reader_extend(r, t) : 0;
+  dc = j->img_comp[b].dc_pred + diff;
+  j->img_comp[b].dc_pred = dc;
+  data[0] = (short)(dc * dequant[0]);
+  k = 1;
+  do {
+    unsigned int zig;
+    int rs, s;
+    if (r->bits < 32) reader_fill(r);
+    rs = fac[r->buf >> (64 - FAST_BITS)];
+    if (rs) {
+      k += (rs >> 4) & 15;
+      s = rs & 15;
+      r->buf <<= s;
+      r->bits -= s;
+      zig = stbi__jpeg_dezigzag[k++];
+      data[zig] = (short)((rs >> 8) * dequant[zig]);
+    } else {
+      rs = reader_huff(r, hac);
+      if (rs < 0) return 0;
+      s = rs & 15;
+      if (s == 0) {
+        if (rs != 0xf0) break;
+        k += 16;
+      } else {
+        k += rs >> 4;
+        zig = stbi__jpeg_dezigzag[k++];
+        data[zig] = (short)(reader_extend(r, s) * dequant[zig]);
+      }
+    }
+  } while (k < 64);
+  return 1;
+}
+
+/* The end of a segment's blocks: 1 when they end as an encoder leaves them (fewer than 8 bits
+ * left, all of the data, the marker next), the marker then found and passed. */
+static int reader_at_marker(block_reader* r) {
+  const int left = r->bits - r->padding;
+  if (r->eof || left < 0 || left >= 8) return 0;
+  if (!r->nomore) {
+    /* Every byte before the marker is held: the next is its 0xFF, or more data follows. */
+    const stbi_uc* p = r->pos;
+    if (p >= r->end || *p != 0xff) return 0;
+    r->marker_start = p++;
+    while (p < r->end && *p == 0xff) ++p;
+    if (p >= r->end || *p == 0) return 0;
+    r->marker = *p;
+    r->marker_end = p + 1;
+    r->nomore = 1;
+  }
+  return 1;
+}
+
+static int decode_one_block(imgseek_jpeg_steps* j, short* data, int n) {
+  stbi__jpeg* z = j->z;
   const int ha = z->img_comp[n].ha;
-  return stbi__jpeg_decode_block(z, data, z->huff_dc + z->img_comp[n].hd, z->huff_ac + ha,
-                                 z->fast_ac[ha], n, z->dequant[z->img_comp[n].tq]);
+  return reader_block(&j->reader, z, data, z->huff_dc + z->img_comp[n].hd, z->huff_ac + ha,
+                      z->fast_ac[ha], n, z->dequant[z->img_comp[n].tq]);
 }
 
 /* stbi__parse_entropy_coded_data for a baseline scan, the blocks of component 0 kept and the
- * others decoded into a scratch block that nothing reads. */
+ * others decoded into a scratch block that nothing reads. -1: stb_image must decide. */
 int imgseek_jpeg_decode_units(imgseek_jpeg_steps* j, int first, int count, short* luma,
                               int* ended) {
   stbi__jpeg* z = j->z;
   STBI_SIMD_ALIGN(short, scratch[64]);
   int u, k, x, y;
   *ended = 0;
-  if (first == 0) stbi__jpeg_reset(z);
+  if (first == 0) {
+    imgseek_jpeg_scan scan;
+    imgseek_jpeg_scan_of(j, &scan);
+    j->units = scan.units;
+    stbi__jpeg_reset(z);
+    reader_start(&j->reader, z->s->img_buffer, z->s->img_buffer_end);
+  }
   for (u = 0; u < count; ++u) {
     if (z->scan_n == 1) {
       const int n = z->order[0];
-      if (!decode_one_block(z, n == 0 ? luma + 64 * u : scratch, n)) return -1;
+      if (!decode_one_block(j, n == 0 ? luma + 64 * u : scratch, n)) return -1;
     } else {
       const int lumaPerUnit = z->img_comp[0].h * z->img_comp[0].v;
       for (k = 0; k < z->scan_n; ++k) {
@@ -138,18 +329,28 @@ int imgseek_jpeg_decode_units(imgseek_jpeg_steps* j, int first, int count, short
           for (x = 0; x < z->img_comp[n].h; ++x) {
             short* data =
                 n == 0 ? luma + 64 * (u * lumaPerUnit + y * z->img_comp[0].h + x) : scratch;
-            if (!decode_one_block(z, data, n)) return -1;
+            if (!decode_one_block(j, data, n)) return -1;
           }
       }
     }
     if (--z->todo <= 0) {
-      if (z->code_bits < 24) stbi__grow_buffer_unsafe(z);
-      /* Not a restart: stb_image ends the scan here, the rest of it undecoded. */
-      if (!STBI__RESTART(z->marker)) {
+      /* stb_image looks for a restart marker; not one, it ends the scan here. */
+      if (!reader_at_marker(&j->reader)) return -1;
+      z->s->img_buffer = j->reader.marker_end;
+      if (!STBI__RESTART(j->reader.marker)) {
+        z->marker = (unsigned char)j->reader.marker;
         *ended = 1;
         return u + 1;
       }
       stbi__jpeg_reset(z);
+      reader_start(&j->reader, z->s->img_buffer, z->s->img_buffer_end);
+    } else if (first + u + 1 == j->units) {
+      /* The scan's last block, no restart check after it: stb_image may or may not have read
+       * the marker yet; without fill bytes before it, it then stands past it either way. */
+      if (!reader_at_marker(&j->reader)) return -1;
+      if (j->reader.marker_end != j->reader.marker_start + 2) return -1;
+      z->s->img_buffer = j->reader.marker_end;
+      z->marker = (unsigned char)j->reader.marker;
     }
   }
   return count;

@@ -16,7 +16,7 @@ typedef struct imgseek_jpeg_steps imgseek_jpeg_steps;
 
 typedef struct {
   int width, height;
-  int components;  /* 1, 3 or 4 */
+  int components; /* 1, 3 or 4 */
   int progressive;
   /* The first component is sampled at the frame's largest factors: its plane, cropped, is
    * the image stb_image returns for one channel of a grey or YCbCr file. */
@@ -25,10 +25,10 @@ typedef struct {
 } imgseek_jpeg_frame;
 
 typedef struct {
-  int units;             /* MCUs (interleaved) or blocks of the one component, in file order */
+  int units; /* MCUs (interleaved) or blocks of the one component, in file order */
   int units_per_row;
-  int luma_per_unit;     /* blocks of the first component in each unit, 0 when it is absent */
-  int luma_h, luma_v;    /* their layout inside an interleaved unit */
+  int luma_per_unit;  /* blocks of the first component in each unit, 0 when it is absent */
+  int luma_h, luma_v; /* their layout inside an interleaved unit */
   int interleaved;
 } imgseek_jpeg_scan;
 
@@ -50,8 +50,7 @@ void imgseek_jpeg_scan_of(const imgseek_jpeg_steps* j, imgseek_jpeg_scan* scan);
  * aligned to 16 bytes. The count decoded, or -1 on corrupt data; `ended` says whether stb_image
  * ends the scan there, the rest of it undecoded (a restart interval not followed by its
  * marker). */
-int imgseek_jpeg_decode_units(imgseek_jpeg_steps* j, int first, int count, short* luma,
-                              int* ended);
+int imgseek_jpeg_decode_units(imgseek_jpeg_steps* j, int first, int count, short* luma, int* ended);
 
 /* A progressive scan, whole, into the decoder's coefficients: 1, or 0 on corrupt data. */
 int imgseek_jpeg_decode_progressive_scan(imgseek_jpeg_steps* j);
@@ -74,7 +73,7 @@ void imgseek_jpeg_idct(const imgseek_jpeg_steps* j, unsigned char* out, int stri
                        short* coefficients);
 
 #ifdef __cplusplus
-}  /* extern "C" */
+} /* extern "C" */
 #endif
 
 #endif
