@@ -92,7 +92,8 @@ const VariantRow kVariantRows[] = {
     {"4:2:0 progressive", With(k420, 0, true), true},
     {"4:4:4 progressive", With(Sampled(JpegColour::YCbCr, {1, 1, 1}, {1, 1, 1}), 0, true), true},
     {"4:2:0 progressive with restarts", With(k420, 5, true), true},
-    {"4:2:0 without JFIF", [] {
+    {"4:2:0 without JFIF",
+     [] {
        JpegVariant v = k420;
        v.jfif = false;
        return v;
@@ -115,8 +116,8 @@ TEST(JpegGray, EveryLayoutDecodesAsStbImage) {
   for (const VariantRow& row : kVariantRows)
     for (const Size size : kSizes) {
       const int channels = JpegInputChannels(row.variant.colour);
-      const Bytes file = EncodeJpegVariant(Photo(size.width, size.height, channels, 7),
-                                           size.width, size.height, row.variant);
+      const Bytes file = EncodeJpegVariant(Photo(size.width, size.height, channels, 7), size.width,
+                                           size.height, row.variant);
       const std::string what = std::string(row.what) + " " + std::to_string(size.width) + "x" +
                                std::to_string(size.height);
       EXPECT_EQ(ExpectSameAsStb(file, what), row.taken) << what;
@@ -203,7 +204,8 @@ TEST(JpegGray, DamagedFilesDecodeAsStbImage) {
   std::mt19937 random(2024);
   for (const Bytes& file : files) {
     for (int i = 1; i <= 40; ++i) {
-      const Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(file.size() * i / 41));
+      const Bytes cut(file.begin(),
+                      file.begin() + static_cast<std::ptrdiff_t>(file.size() * i / 41));
       ExpectSameAsStb(cut, "truncated at " + std::to_string(cut.size()));
     }
     for (int i = 0; i < 60; ++i) {

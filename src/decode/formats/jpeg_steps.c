@@ -44,11 +44,21 @@ typedef struct {
   const stbi_uc* marker_end;   /* the byte after it */
 } block_reader;
 
+/* An AC code and its value found together from the next 11 bits (stb_image's table takes 9):
+ * bits 0-4 the bits taken (0: not found this way), 5-8 the run of zeros, bit 9 the end of the
+ * block, bit 10 a run of 16 zeros, bits 16-31 the coefficient. */
+#define WIDE_BITS 11
+#define WIDE_END_OF_BLOCK (1 << 9)
+#define WIDE_SIXTEEN_ZEROS (1 << 10)
+typedef stbi__int32 wide_ac[1 << WIDE_BITS];
+
 struct imgseek_jpeg_steps {
   stbi__context s;
   stbi__jpeg* z;
   block_reader reader; /* the baseline scan being decoded */
   int units;           /* its units */
+  int wide;            /* the scan's AC codes go through `ac` */
+  wide_ac ac[4];       /* for each AC table the scan uses */
 };
 
 imgseek_jpeg_steps* imgseek_jpeg_open(const unsigned char* data, int length) {
@@ -295,9 +305,94 @@ static int reader_at_marker(block_reader* r) {
   return 1;
 }
 
+/* The wide table of one AC table, each entry what stb_image's lookup (stbi__jpeg_huff_decode)
+ * and its value step (stbi__extend_receive) give for those 11 bits whatever follows them: a code
+ * stb_image finds in at most 11 bits depends on those alone (its longer comparisons run on
+ * limits whose lower 16 - k bits are zero). A code that is longer, not a code of the table, or
+ * whose value runs past the 11 bits is left to the stepwise lookup. */
+static void build_wide_ac(wide_ac table, const stbi__huffman* h) {
+  int p;
+  for (p = 0; p < (1 << WIDE_BITS); ++p) {
+    const unsigned int temp = (unsigned int)p << (16 - WIDE_BITS);
+    int k = h->fast[p >> (WIDE_BITS - FAST_BITS)], length, rs, s, entry = 0;
+    if (k < 255) {
+      length = h->size[k];
+      rs = h->values[k];
+    } else {
+      int c;
+      for (length = FAST_BITS + 1; length <= WIDE_BITS; ++length)
+        if (temp < h->maxcode[length]) break;
+      table[p] = 0;
+      if (length > WIDE_BITS) continue;
+      c = (int)((temp >> (16 - length)) & stbi__bmask[length]) + h->delta[length];
+      if (c < 0 || c > 255 || h->size[c] != length) continue;
+      rs = h->values[c];
+    }
+    s = rs & 15;
+    if (s == 0) {
+      entry = length | (rs == 0xf0 ? WIDE_SIXTEEN_ZEROS : WIDE_END_OF_BLOCK);
+    } else if (length + s <= WIDE_BITS) {
+      const int bits = (p >> (WIDE_BITS - length - s)) & ((1 << s) - 1);
+      const int value = bits + (stbi__jbias[s] & ((bits >> (s - 1)) - 1));
+      entry = (int)((unsigned int)value << 16) | ((rs >> 4) << 5) | (length + s);
+    }
+    table[p] = entry;
+  }
+}
+
+/* reader_block with the wide table: the same coefficients from the same bits. */
+static int reader_block_wide(block_reader* r, stbi__jpeg* j, short data[64],
+                             const stbi__huffman* hdc, const stbi__huffman* hac,
+                             const stbi__int32* wide, int b, const stbi__uint16* dequant) {
+  int diff, dc, k, t;
+  if (r->bits < 32) reader_fill(r);
+  t = reader_huff(r, hdc);
+  if (t < 0 || t > 15) return 0;
+  memset(data, 0, 64 * sizeof(data[0]));
+  diff = t ? reader_extend(r, t) : 0;
+  dc = j->img_comp[b].dc_pred + diff;
+  j->img_comp[b].dc_pred = dc;
+  data[0] = (short)(dc * dequant[0]);
+  k = 1;
+  do {
+    unsigned int zig;
+    int entry, rs, s;
+    if (r->bits < 32) reader_fill(r);
+    entry = wide[r->buf >> (64 - WIDE_BITS)];
+    if (entry & 31) {
+      r->buf <<= entry & 31;
+      r->bits -= entry & 31;
+      if (entry & WIDE_END_OF_BLOCK) break;
+      if (entry & WIDE_SIXTEEN_ZEROS) {
+        k += 16;
+        continue;
+      }
+      k += (entry >> 5) & 15;
+      zig = stbi__jpeg_dezigzag[k++];
+      data[zig] = (short)((entry >> 16) * dequant[zig]);
+      continue;
+    }
+    rs = reader_huff(r, hac);
+    if (rs < 0) return 0;
+    s = rs & 15;
+    if (s == 0) {
+      if (rs != 0xf0) break;
+      k += 16;
+    } else {
+      k += rs >> 4;
+      zig = stbi__jpeg_dezigzag[k++];
+      data[zig] = (short)(reader_extend(r, s) * dequant[zig]);
+    }
+  } while (k < 64);
+  return 1;
+}
+
 static int decode_one_block(imgseek_jpeg_steps* j, short* data, int n) {
   stbi__jpeg* z = j->z;
   const int ha = z->img_comp[n].ha;
+  if (j->wide)
+    return reader_block_wide(&j->reader, z, data, z->huff_dc + z->img_comp[n].hd, z->huff_ac + ha,
+                             j->ac[ha], n, z->dequant[z->img_comp[n].tq]);
   return reader_block(&j->reader, z, data, z->huff_dc + z->img_comp[n].hd, z->huff_ac + ha,
                       z->fast_ac[ha], n, z->dequant[z->img_comp[n].tq]);
 }
@@ -314,6 +409,16 @@ int imgseek_jpeg_decode_units(imgseek_jpeg_steps* j, int first, int count, short
     imgseek_jpeg_scan scan;
     imgseek_jpeg_scan_of(j, &scan);
     j->units = scan.units;
+    /* Building a wide table takes about as long as decoding 200 blocks. */
+    j->wide = scan.units * (scan.interleaved ? 3 : 1) >= 2048;
+    if (j->wide) {
+      int built[4] = {0, 0, 0, 0};
+      for (k = 0; k < z->scan_n; ++k) {
+        const int ha = z->img_comp[z->order[k]].ha;
+        if (!built[ha]) build_wide_ac(j->ac[ha], z->huff_ac + ha);
+        built[ha] = 1;
+      }
+    }
     stbi__jpeg_reset(z);
     reader_start(&j->reader, z->s->img_buffer, z->s->img_buffer_end);
   }
