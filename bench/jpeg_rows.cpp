@@ -17,8 +17,8 @@ void RunJpegRows(const Options& options) {
   const Contender& ours = Ours();
   const Contender* peer = Peer();
   std::printf(
-      "\nJPEG q90 colour photograph: medians of %d alternating rounds, milliseconds, all "
-      "threads\n\n",
+      "\nJPEG q90 colour photograph: medians of %d alternating rounds, milliseconds, one thread "
+      "and all (both sides)\n\n",
       rounds);
   std::printf("| %-9s | %-34s | %10s | %9s | %6s |\n", "image", "task", "imgseek ms", "other ms",
               "ratio");
@@ -42,8 +42,13 @@ void RunJpegRows(const Options& options) {
     };
     auto grey = [&] { return ours.decode(file); };
     if (peer != nullptr)
-      row("grey decode vs imdecode grey",
-          TimeRounds(rounds, grey, [&] { return peer->decode(file); }));
+      for (const int threads : {1, 0}) {
+        ours.setThreads(threads);
+        peer->setThreads(threads);
+        row(threads == 1 ? "grey decode vs imdecode grey, 1 thr"
+                         : "grey decode vs imdecode grey, all",
+            TimeRounds(rounds, grey, [&] { return peer->decode(file); }));
+      }
     row("colour planes vs our grey decode",
         TimeRounds(
             rounds,

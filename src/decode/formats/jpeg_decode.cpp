@@ -1,13 +1,13 @@
-// JPEG to grey through stb_image's own steps (jpeg_steps.h). For a grey or YCbCr file,
-// stb_image's one-channel image is the first component's plane: its load runs the IDCT of every
-// block of every component, then copies that plane out. Here every block is still Huffman-
-// decoded by stb_image, in its order (the bit stream allows no other), but only the first
-// component's blocks go through its IDCT, straight into the image, on the team: in a baseline
-// scan a band of rows is transformed while the thread that decodes moves on to the next band; a
-// progressive file's blocks are transformed once its scans are read, as stb_image does. RGB,
-// CMYK and YCCK files and a first component sampled below the others are left to stb_image,
-// and so is every file on which one of its steps fails: its own load then gives the refusal
-// and its reason.
+// JPEG to grey through stb_image's steps (jpeg_steps.h). For a grey or YCbCr file, stb_image's
+// one-channel image is the first component's plane: its load runs the IDCT of every block of
+// every component, then copies that plane out. Here every block is still decoded in stb_image's
+// order with its tables (a baseline scan through a faster reader of the same bits, a progressive
+// one by stb_image itself), but only the first component's blocks go through its IDCT, straight
+// into the image: in a baseline scan band by band as they are decoded, in a progressive file
+// once its scans are read, on the team. RGB, CMYK and YCCK files and a first component sampled
+// below the others are left to stb_image, and so is every file on which one of the steps fails
+// or that the reader is not sure to read as stb_image: its own load then answers, with its
+// refusal and reason where it refuses.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -22,10 +22,8 @@
 namespace imgseek {
 namespace {
 
-// About 128 KB of coefficients a thread's share of a band, and at most 1 MB a band (two are
-// held: one transformed while the next is decoded). A 4K 4:2:0 file has 135 rows of MCUs of
-// 960 luma blocks each: bands of 8 rows, 17 hand-overs.
-constexpr std::int64_t kBandBlocks = 8192;
+// Bands of 2048 luma blocks: 256 KB of coefficients, transformed while they are in the cache.
+constexpr std::int32_t kBandBlocks = 2048;
 // A thread costs a wake-up of some microseconds: at least 64K pixels each.
 constexpr std::int64_t kPixelsPerThread = 65536;
 
@@ -77,63 +75,40 @@ class GrayTarget {
   std::int32_t width_, height_;
 };
 
-// One baseline scan. Returns false when stb_image would fail on it (or read it otherwise).
-bool DecodeBaselineScan(imgseek_jpeg_steps* steps, const GrayTarget& target, int team) {
+// One baseline scan, on the calling thread: bands of units decoded into a coefficient store,
+// each band transformed before the next is decoded. Returns false when stb_image would fail on
+// the scan (or read it otherwise).
+//
+// The team takes no part: the decoding is serial and the IDCT under a tenth of the time, and a
+// worker kept to one processor decodes at half speed or worse where that processor is shared.
+// The bench's 4K row with the decoding on a worker and a second one transforming the bands
+// behind it: 47.6 ms against 23.0 ms on the calling thread (a busy 15-core machine).
+bool DecodeBaselineScan(imgseek_jpeg_steps* steps, const GrayTarget& target) {
   imgseek_jpeg_scan scan;
   imgseek_jpeg_scan_of(steps, &scan);
   if (scan.units == 0) return true;
+  int ended = 0;
   if (scan.luma_per_unit == 0) {
     // No luma: decoded for the bit stream's sake (and its errors), nothing kept.
-    int ended = 0;
     return imgseek_jpeg_decode_units(steps, 0, scan.units, nullptr, &ended) >= 0;
   }
-  const std::int64_t rowBlocks = static_cast<std::int64_t>(scan.units_per_row) * scan.luma_per_unit;
-  const std::int32_t bandUnits =
-      scan.units_per_row *
-      static_cast<std::int32_t>(std::max<std::int64_t>(1, kBandBlocks / rowBlocks));
-  BlockStore bands[2] = {BlockStore(static_cast<std::size_t>(bandUnits) * scan.luma_per_unit),
-                         BlockStore(static_cast<std::size_t>(bandUnits) * scan.luma_per_unit)};
-
-  // The units decoded into a band, -1 on corrupt data; `ended` as stb_image ends a scan early.
-  int ended = 0;
-  auto decodeBand = [&](int slot, std::int32_t first) {
-    const std::int32_t count = std::min(bandUnits, scan.units - first);
-    return imgseek_jpeg_decode_units(steps, first, count, bands[slot].Block(0), &ended);
-  };
-  auto putUnit = [&](int slot, std::int32_t first, std::int32_t u) {
-    short* blocks = bands[slot].Block(static_cast<std::size_t>(u - first) * scan.luma_per_unit);
-    const std::int32_t ux = u % scan.units_per_row, uy = u / scan.units_per_row;
-    for (int y = 0; y < scan.luma_v; ++y)
-      for (int x = 0; x < scan.luma_h; ++x)
-        target.Put(blocks + 64 * (y * scan.luma_h + x), ux * scan.luma_h + x, uy * scan.luma_v + y);
-  };
-
-  std::int32_t first = 0;
-  int decoded = decodeBand(0, 0);
-  for (int slot = 0;; slot ^= 1) {
-    if (decoded < 0) return false;
-    const std::int32_t next = first + decoded;
-    const bool more = ended == 0 && next < scan.units;
-    const int pieces = team == 1 ? 1 : 2 * team;
-    int nextDecoded = 0;
-    auto work = [&](std::int32_t item, std::int32_t) {
-      if (more && item == 0) {
-        nextDecoded = decodeBand(slot ^ 1, next);
-        return;
-      }
-      const std::int32_t piece = more ? item - 1 : item;
-      const std::int32_t begin =
-          first + static_cast<std::int32_t>(static_cast<std::int64_t>(decoded) * piece / pieces);
-      const std::int32_t end =
-          first +
-          static_cast<std::int32_t>(static_cast<std::int64_t>(decoded) * (piece + 1) / pieces);
-      for (std::int32_t u = begin; u < end; ++u) putUnit(slot, first, u);
-    };
-    ParallelFor(pieces + (more ? 1 : 0), team, work);
-    if (!more) return true;
-    first = next;
-    decoded = nextDecoded;
+  const std::int32_t bandUnits = std::max(1, kBandBlocks / scan.luma_per_unit);
+  BlockStore store(static_cast<std::size_t>(bandUnits) * scan.luma_per_unit);
+  for (std::int32_t first = 0; first < scan.units && ended == 0;) {
+    const int got = imgseek_jpeg_decode_units(steps, first, std::min(bandUnits, scan.units - first),
+                                              store.Block(0), &ended);
+    if (got < 0) return false;
+    for (std::int32_t u = first; u < first + got; ++u) {
+      short* blocks = store.Block(static_cast<std::size_t>(u - first) * scan.luma_per_unit);
+      const std::int32_t ux = u % scan.units_per_row, uy = u / scan.units_per_row;
+      for (int y = 0; y < scan.luma_v; ++y)
+        for (int x = 0; x < scan.luma_h; ++x)
+          target.Put(blocks + 64 * (y * scan.luma_h + x), ux * scan.luma_h + x,
+                     uy * scan.luma_v + y);
+    }
+    first += got;
   }
+  return true;
 }
 
 // A progressive file's luma blocks, dequantised as stb_image's finish does, rows of blocks
@@ -167,7 +142,7 @@ bool DecodeScans(imgseek_jpeg_steps* steps, const imgseek_jpeg_frame& frame,
     if (next == 0) break;
     if (frame.progressive) {
       if (!imgseek_jpeg_decode_progressive_scan(steps)) return false;
-    } else if (!DecodeBaselineScan(steps, target, team)) {
+    } else if (!DecodeBaselineScan(steps, target)) {
       return false;
     }
     imgseek_jpeg_end_scan(steps);

@@ -52,6 +52,13 @@ typedef struct {
 #define WIDE_SIXTEEN_ZEROS (1 << 10)
 typedef stbi__int32 wide_ac[1 << WIDE_BITS];
 
+/* The block loop's steps, inlined into it whatever the compiler's estimate. */
+#if defined(__GNUC__)
+#define ALWAYS_INLINE __attribute__((always_inline)) inline
+#else
+#define ALWAYS_INLINE inline
+#endif
+
 struct imgseek_jpeg_steps {
   stbi__context s;
   stbi__jpeg* z;
@@ -193,7 +200,7 @@ static void reader_fill_slowly(block_reader* r) {
   }
 }
 
-stbi_inline static void reader_fill(block_reader* r) {
+static ALWAYS_INLINE void reader_fill(block_reader* r) {
   if (!r->nomore && r->end - r->pos >= 8) {
     const stbi_uc* p = r->pos;
     const uint64_t w = (uint64_t)p[0] << 56 | (uint64_t)p[1] << 48 | (uint64_t)p[2] << 40 |
@@ -214,7 +221,7 @@ stbi_inline static void reader_fill(block_reader* r) {
 }
 
 /* stbi__jpeg_huff_decode's lookup on the held bits (at least 16 of them). */
-stbi_inline static int reader_huff(block_reader* r, const stbi__huffman* h) {
+static ALWAYS_INLINE int reader_huff(block_reader* r, const stbi__huffman* h) {
   unsigned int temp;
   int c, k = h->fast[r->buf >> (64 - FAST_BITS)];
   if (k < 255) {
@@ -234,7 +241,7 @@ stbi_inline static int reader_huff(block_reader* r, const stbi__huffman* h) {
 }
 
 /* stbi__extend_receive: n (1 to 15) bits as a signed value. */
-stbi_inline static int reader_extend(block_reader* r, int n) {
+static ALWAYS_INLINE int reader_extend(block_reader* r, int n) {
   const int sgn = (int)(r->buf >> 63);
   const int k = (int)(r->buf >> (64 - n));
   r->buf <<= n;
@@ -340,22 +347,23 @@ static void build_wide_ac(wide_ac table, const stbi__huffman* h) {
   }
 }
 
-/* reader_block with the wide table: the same coefficients from the same bits. */
-static int reader_block_wide(block_reader* r, stbi__jpeg* j, short data[64],
-                             const stbi__huffman* hdc, const stbi__huffman* hac,
-                             const stbi__int32* wide, int b, const stbi__uint16* dequant) {
+/* reader_block with the wide table: the same coefficients from the same bits. Without `data`
+ * the block is only read past (its DC prediction kept): a component grey does not show. */
+static ALWAYS_INLINE int reader_block_wide(block_reader* r, stbi__jpeg* j, short* data,
+                                           const stbi__huffman* hdc, const stbi__huffman* hac,
+                                           const stbi__int32* wide, int b,
+                                           const stbi__uint16* dequant) {
   int diff, dc, k, t;
   if (r->bits < 32) reader_fill(r);
   t = reader_huff(r, hdc);
   if (t < 0 || t > 15) return 0;
-  memset(data, 0, 64 * sizeof(data[0]));
+  if (data) memset(data, 0, 64 * sizeof(data[0]));
   diff = t ? reader_extend(r, t) : 0;
   dc = j->img_comp[b].dc_pred + diff;
   j->img_comp[b].dc_pred = dc;
-  data[0] = (short)(dc * dequant[0]);
+  if (data) data[0] = (short)(dc * dequant[0]);
   k = 1;
   do {
-    unsigned int zig;
     int entry, rs, s;
     if (r->bits < 32) reader_fill(r);
     entry = wide[r->buf >> (64 - WIDE_BITS)];
@@ -368,8 +376,11 @@ static int reader_block_wide(block_reader* r, stbi__jpeg* j, short data[64],
         continue;
       }
       k += (entry >> 5) & 15;
-      zig = stbi__jpeg_dezigzag[k++];
-      data[zig] = (short)((entry >> 16) * dequant[zig]);
+      if (data) {
+        const unsigned int zig = stbi__jpeg_dezigzag[k];
+        data[zig] = (short)((entry >> 16) * dequant[zig]);
+      }
+      ++k;
       continue;
     }
     rs = reader_huff(r, hac);
@@ -379,19 +390,36 @@ static int reader_block_wide(block_reader* r, stbi__jpeg* j, short data[64],
       if (rs != 0xf0) break;
       k += 16;
     } else {
-      k += rs >> 4;
-      zig = stbi__jpeg_dezigzag[k++];
-      data[zig] = (short)(reader_extend(r, s) * dequant[zig]);
+      const int value = (k += rs >> 4, reader_extend(r, s));
+      if (data) {
+        const unsigned int zig = stbi__jpeg_dezigzag[k];
+        data[zig] = (short)(value * dequant[zig]);
+      }
+      ++k;
     }
   } while (k < 64);
   return 1;
 }
 
+static int reader_block_kept(block_reader* r, stbi__jpeg* j, short* data, const stbi__huffman* hdc,
+                             const stbi__huffman* hac, const stbi__int32* wide, int b,
+                             const stbi__uint16* dequant) {
+  return reader_block_wide(r, j, data, hdc, hac, wide, b, dequant);
+}
+
+static int reader_block_passed(block_reader* r, stbi__jpeg* j, const stbi__huffman* hdc,
+                               const stbi__huffman* hac, const stbi__int32* wide, int b) {
+  return reader_block_wide(r, j, NULL, hdc, hac, wide, b, NULL);
+}
+
 static int decode_one_block(imgseek_jpeg_steps* j, short* data, int n) {
   stbi__jpeg* z = j->z;
   const int ha = z->img_comp[n].ha;
+  if (j->wide && n != 0)
+    return reader_block_passed(&j->reader, z, z->huff_dc + z->img_comp[n].hd, z->huff_ac + ha,
+                               j->ac[ha], n);
   if (j->wide)
-    return reader_block_wide(&j->reader, z, data, z->huff_dc + z->img_comp[n].hd, z->huff_ac + ha,
+    return reader_block_kept(&j->reader, z, data, z->huff_dc + z->img_comp[n].hd, z->huff_ac + ha,
                              j->ac[ha], n, z->dequant[z->img_comp[n].tq]);
   return reader_block(&j->reader, z, data, z->huff_dc + z->img_comp[n].hd, z->huff_ac + ha,
                       z->fast_ac[ha], n, z->dequant[z->img_comp[n].tq]);
