@@ -59,6 +59,14 @@ typedef stbi__int32 wide_ac[1 << WIDE_BITS];
 #define ALWAYS_INLINE inline
 #endif
 
+/* What a scan reads one component's blocks with. */
+typedef struct {
+  const stbi__huffman *hdc, *hac;
+  const stbi__int32 *wdc, *wac; /* when the scan is `wide` */
+  const stbi__int16* fac;
+  const stbi__uint16* dequant;
+} scan_part;
+
 struct imgseek_jpeg_steps {
   stbi__context s;
   stbi__jpeg* z;
@@ -66,6 +74,8 @@ struct imgseek_jpeg_steps {
   int units;           /* its units */
   int wide;            /* the scan's AC codes go through `ac` */
   wide_ac ac[4];       /* for each AC table the scan uses */
+  wide_ac dc[4];       /* the same for DC codes: bits 0-4 and 16-31 alone */
+  scan_part parts[4];  /* by component */
 };
 
 imgseek_jpeg_steps* imgseek_jpeg_open(const unsigned char* data, int length) {
@@ -317,32 +327,53 @@ static int reader_at_marker(block_reader* r) {
  * stb_image finds in at most 11 bits depends on those alone (its longer comparisons run on
  * limits whose lower 16 - k bits are zero). A code that is longer, not a code of the table, or
  * whose value runs past the 11 bits is left to the stepwise lookup. */
+/* The symbol of the code the 11 bits `p` begin with and its length, or -1. */
+static int wide_symbol(const stbi__huffman* h, int p, int* length) {
+  const unsigned int temp = (unsigned int)p << (16 - WIDE_BITS);
+  int k = h->fast[p >> (WIDE_BITS - FAST_BITS)], c;
+  if (k < 255) {
+    *length = h->size[k];
+    return h->values[k];
+  }
+  for (k = FAST_BITS + 1; k <= WIDE_BITS; ++k)
+    if (temp < h->maxcode[k]) break;
+  if (k > WIDE_BITS) return -1;
+  c = (int)((temp >> (16 - k)) & stbi__bmask[k]) + h->delta[k];
+  if (c < 0 || c > 255 || h->size[c] != k) return -1;
+  *length = k;
+  return h->values[c];
+}
+
+/* The s bits after the code in `p` as stbi__extend_receive reads them. */
+static int wide_value(int p, int length, int s) {
+  const int bits = (p >> (WIDE_BITS - length - s)) & ((1 << s) - 1);
+  return bits + (stbi__jbias[s] & ((bits >> (s - 1)) - 1));
+}
+
 static void build_wide_ac(wide_ac table, const stbi__huffman* h) {
   int p;
   for (p = 0; p < (1 << WIDE_BITS); ++p) {
-    const unsigned int temp = (unsigned int)p << (16 - WIDE_BITS);
-    int k = h->fast[p >> (WIDE_BITS - FAST_BITS)], length, rs, s, entry = 0;
-    if (k < 255) {
-      length = h->size[k];
-      rs = h->values[k];
-    } else {
-      int c;
-      for (length = FAST_BITS + 1; length <= WIDE_BITS; ++length)
-        if (temp < h->maxcode[length]) break;
-      table[p] = 0;
-      if (length > WIDE_BITS) continue;
-      c = (int)((temp >> (16 - length)) & stbi__bmask[length]) + h->delta[length];
-      if (c < 0 || c > 255 || h->size[c] != length) continue;
-      rs = h->values[c];
-    }
-    s = rs & 15;
-    if (s == 0) {
+    int length = 0, entry = 0;
+    const int rs = wide_symbol(h, p, &length), s = rs & 15;
+    if (rs < 0) {
+      entry = 0;
+    } else if (s == 0) {
       entry = length | (rs == 0xf0 ? WIDE_SIXTEEN_ZEROS : WIDE_END_OF_BLOCK);
     } else if (length + s <= WIDE_BITS) {
-      const int bits = (p >> (WIDE_BITS - length - s)) & ((1 << s) - 1);
-      const int value = bits + (stbi__jbias[s] & ((bits >> (s - 1)) - 1));
-      entry = (int)((unsigned int)value << 16) | ((rs >> 4) << 5) | (length + s);
+      entry = (int)((unsigned int)wide_value(p, length, s) << 16) | ((rs >> 4) << 5) | (length + s);
     }
+    table[p] = entry;
+  }
+}
+
+/* A DC difference: its bit count t (0 to 15; more is corrupt, left to the stepwise lookup). */
+static void build_wide_dc(wide_ac table, const stbi__huffman* h) {
+  int p;
+  for (p = 0; p < (1 << WIDE_BITS); ++p) {
+    int length = 0, entry = 0;
+    const int t = wide_symbol(h, p, &length);
+    if (t >= 0 && t <= 15 && length + t <= WIDE_BITS)
+      entry = (int)((unsigned int)(t ? wide_value(p, length, t) : 0) << 16) | (length + t);
     table[p] = entry;
   }
 }
@@ -350,15 +381,22 @@ static void build_wide_ac(wide_ac table, const stbi__huffman* h) {
 /* reader_block with the wide table: the same coefficients from the same bits. Without `data`
  * the block is only read past (its DC prediction kept): a component grey does not show. */
 static ALWAYS_INLINE int reader_block_wide(block_reader* r, stbi__jpeg* j, short* data,
-                                           const stbi__huffman* hdc, const stbi__huffman* hac,
-                                           const stbi__int32* wide, int b,
+                                           const stbi__huffman* hdc, const stbi__int32* wdc,
+                                           const stbi__huffman* hac, const stbi__int32* wide, int b,
                                            const stbi__uint16* dequant) {
-  int diff, dc, k, t;
+  int diff, dc, k;
   if (r->bits < 32) reader_fill(r);
-  t = reader_huff(r, hdc);
-  if (t < 0 || t > 15) return 0;
+  k = wdc[r->buf >> (64 - WIDE_BITS)];
+  if (k & 31) {
+    r->buf <<= k & 31;
+    r->bits -= k & 31;
+    diff = k >> 16;
+  } else {
+    const int t = reader_huff(r, hdc);
+    if (t < 0 || t > 15) return 0;
+    diff = t ? reader_extend(r, t) : 0;
+  }
   if (data) memset(data, 0, 64 * sizeof(data[0]));
-  diff = t ? reader_extend(r, t) : 0;
   dc = j->img_comp[b].dc_pred + diff;
   j->img_comp[b].dc_pred = dc;
   if (data) data[0] = (short)(dc * dequant[0]);
@@ -401,28 +439,20 @@ static ALWAYS_INLINE int reader_block_wide(block_reader* r, stbi__jpeg* j, short
   return 1;
 }
 
-static int reader_block_kept(block_reader* r, stbi__jpeg* j, short* data, const stbi__huffman* hdc,
-                             const stbi__huffman* hac, const stbi__int32* wide, int b,
-                             const stbi__uint16* dequant) {
-  return reader_block_wide(r, j, data, hdc, hac, wide, b, dequant);
+static int read_block_kept(imgseek_jpeg_steps* j, short* data, int n) {
+  const scan_part* p = &j->parts[n];
+  return reader_block_wide(&j->reader, j->z, data, p->hdc, p->wdc, p->hac, p->wac, n, p->dequant);
 }
 
-static int reader_block_passed(block_reader* r, stbi__jpeg* j, const stbi__huffman* hdc,
-                               const stbi__huffman* hac, const stbi__int32* wide, int b) {
-  return reader_block_wide(r, j, NULL, hdc, hac, wide, b, NULL);
+static int read_block_passed(imgseek_jpeg_steps* j, int n) {
+  const scan_part* p = &j->parts[n];
+  return reader_block_wide(&j->reader, j->z, NULL, p->hdc, p->wdc, p->hac, p->wac, n, NULL);
 }
 
 static int decode_one_block(imgseek_jpeg_steps* j, short* data, int n) {
-  stbi__jpeg* z = j->z;
-  const int ha = z->img_comp[n].ha;
-  if (j->wide && n != 0)
-    return reader_block_passed(&j->reader, z, z->huff_dc + z->img_comp[n].hd, z->huff_ac + ha,
-                               j->ac[ha], n);
-  if (j->wide)
-    return reader_block_kept(&j->reader, z, data, z->huff_dc + z->img_comp[n].hd, z->huff_ac + ha,
-                             j->ac[ha], n, z->dequant[z->img_comp[n].tq]);
-  return reader_block(&j->reader, z, data, z->huff_dc + z->img_comp[n].hd, z->huff_ac + ha,
-                      z->fast_ac[ha], n, z->dequant[z->img_comp[n].tq]);
+  const scan_part* p = &j->parts[n];
+  if (j->wide) return n == 0 ? read_block_kept(j, data, n) : read_block_passed(j, n);
+  return reader_block(&j->reader, j->z, data, p->hdc, p->hac, p->fac, n, p->dequant);
 }
 
 /* stbi__parse_entropy_coded_data for a baseline scan, the blocks of component 0 kept and the
@@ -439,12 +469,21 @@ int imgseek_jpeg_decode_units(imgseek_jpeg_steps* j, int first, int count, short
     j->units = scan.units;
     /* Building a wide table takes about as long as decoding 200 blocks. */
     j->wide = scan.units * (scan.interleaved ? 3 : 1) >= 2048;
-    if (j->wide) {
-      int built[4] = {0, 0, 0, 0};
+    {
+      int builtAc[4] = {0, 0, 0, 0}, builtDc[4] = {0, 0, 0, 0};
       for (k = 0; k < z->scan_n; ++k) {
-        const int ha = z->img_comp[z->order[k]].ha;
-        if (!built[ha]) build_wide_ac(j->ac[ha], z->huff_ac + ha);
-        built[ha] = 1;
+        const int n = z->order[k], ha = z->img_comp[n].ha, hd = z->img_comp[n].hd;
+        scan_part* part = &j->parts[n];
+        part->hdc = z->huff_dc + hd;
+        part->hac = z->huff_ac + ha;
+        part->fac = z->fast_ac[ha];
+        part->dequant = z->dequant[z->img_comp[n].tq];
+        part->wdc = j->dc[hd];
+        part->wac = j->ac[ha];
+        if (!j->wide) continue;
+        if (!builtAc[ha]) build_wide_ac(j->ac[ha], z->huff_ac + ha);
+        if (!builtDc[hd]) build_wide_dc(j->dc[hd], z->huff_dc + hd);
+        builtAc[ha] = builtDc[hd] = 1;
       }
     }
     stbi__jpeg_reset(z);
