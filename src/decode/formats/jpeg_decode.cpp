@@ -151,14 +151,71 @@ bool DecodeScans(imgseek_jpeg_steps* steps, const imgseek_jpeg_frame& frame,
   return imgseek_jpeg_gray_is_luma(steps) != 0;
 }
 
+// The colour planes: every block through the IDCT into its component's plane as stb_image
+// decodes them, then its upsampling and colour conversion row by row, the rows shared out to
+// the team and split into the planes as they are made (stb_image makes them on one thread into
+// a four-channel image, which the planes were then split from).
+FastDecode DecodeColour(imgseek_jpeg_steps* steps, const imgseek_jpeg_frame& frame,
+                        PixelSink& sink) {
+  for (;;) {
+    const int next = imgseek_jpeg_next_scan(steps);
+    if (next < 0) return FastDecode::NotTaken;
+    if (next == 0) break;
+    if (frame.progressive) {
+      if (!imgseek_jpeg_decode_progressive_scan(steps)) return FastDecode::NotTaken;
+    } else {
+      imgseek_jpeg_scan scan;
+      imgseek_jpeg_scan_of(steps, &scan);
+      int ended = 0;
+      if (scan.units > 0 && imgseek_jpeg_decode_units(steps, 0, scan.units, nullptr, &ended) < 0)
+        return FastDecode::NotTaken;
+    }
+    imgseek_jpeg_end_scan(steps);
+  }
+  if (frame.progressive) imgseek_jpeg_finish_planes(steps);
+  if (imgseek_jpeg_colour_rows_ready(steps) == 0) return FastDecode::NotTaken;
+  sink.Allocate(frame.width, frame.height, frame.components >= 3 ? 3 : 1);
+  const std::int32_t width = frame.width, height = frame.height;
+  const std::int64_t pixels = static_cast<std::int64_t>(width) * height;
+  const int team = static_cast<int>(std::max<std::int64_t>(
+      1, std::min<std::int64_t>({TeamSize(sink.threads()), pixels / kPixelsPerThread, height})));
+  const std::size_t rgbaBytes = static_cast<std::size_t>(width) * 4;
+  const std::size_t scratchBytes = rgbaBytes + 3 * (static_cast<std::size_t>(width) + 3);
+  std::vector<std::uint8_t> scratch(scratchBytes * static_cast<std::size_t>(team));
+  const std::int32_t pieces = std::max(1, std::min<std::int32_t>(height, 4 * team));
+  auto rows = [&](std::int32_t piece, std::int32_t slot) {
+    std::uint8_t* rgba = scratch.data() + scratchBytes * static_cast<std::size_t>(slot);
+    const auto begin =
+        static_cast<std::int32_t>(static_cast<std::int64_t>(height) * piece / pieces);
+    const auto end =
+        static_cast<std::int32_t>(static_cast<std::int64_t>(height) * (piece + 1) / pieces);
+    for (std::int32_t y = begin; y < end; ++y) {
+      imgseek_jpeg_colour_row(steps, y, rgba, rgba + rgbaBytes);
+      std::uint8_t* r = sink.PlaneRow(0, y);
+      std::uint8_t* g = sink.PlaneRow(1, y);
+      std::uint8_t* b = sink.PlaneRow(2, y);
+      for (std::int32_t x = 0; x < width; ++x) {
+        r[x] = rgba[4 * x];
+        g[x] = rgba[4 * x + 1];
+        b[x] = rgba[4 * x + 2];
+      }
+      if (std::uint8_t* a = sink.PlaneRow(3, y))
+        std::memset(a, 255, static_cast<std::size_t>(width));
+    }
+  };
+  ParallelFor(pieces, team, rows);
+  return FastDecode::Decoded;
+}
+
 }  // namespace
 
 FastDecode DecodeJpegFast(const unsigned char* data, std::int32_t length, PixelSink& sink) {
-  if (sink.colour()) return FastDecode::NotTaken;
-  Steps steps(imgseek_jpeg_open(data, length));
+  Steps steps(imgseek_jpeg_open(data, length, sink.colour() ? 1 : 0));
   if (!steps) return FastDecode::NotTaken;
   imgseek_jpeg_frame frame;
   imgseek_jpeg_frame_of(steps.get(), &frame);
+  if (sink.colour())
+    return frame.components == 4 ? FastDecode::NotTaken : DecodeColour(steps.get(), frame, sink);
   if (!frame.luma_full || (frame.components != 1 && frame.components != 3) ||
       (frame.components == 3 && imgseek_jpeg_gray_is_luma(steps.get()) == 0))
     return FastDecode::NotTaken;

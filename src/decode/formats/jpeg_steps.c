@@ -76,9 +76,10 @@ struct imgseek_jpeg_steps {
   wide_ac ac[4];       /* for each AC table the scan uses */
   wide_ac dc[4];       /* the same for DC codes: bits 0-4 and 16-31 alone */
   scan_part parts[4];  /* by component */
+  int planes;          /* every block goes to its component's plane, as stb_image's do */
 };
 
-imgseek_jpeg_steps* imgseek_jpeg_open(const unsigned char* data, int length) {
+imgseek_jpeg_steps* imgseek_jpeg_open(const unsigned char* data, int length, int planes) {
   imgseek_jpeg_steps* j = (imgseek_jpeg_steps*)stbi__malloc(sizeof(imgseek_jpeg_steps));
   int i;
   if (j == NULL) return NULL;
@@ -102,8 +103,9 @@ imgseek_jpeg_steps* imgseek_jpeg_open(const unsigned char* data, int length) {
     imgseek_jpeg_close(j);
     return NULL;
   }
-  /* The driver writes pixels to its own image: the planes are never read. */
-  for (i = 0; i < j->s.img_n; ++i) {
+  j->planes = planes;
+  /* For grey the driver writes pixels to its own image: the planes are never read. */
+  for (i = 0; i < j->s.img_n && !planes; ++i) {
     STBI_FREE(j->z->img_comp[i].raw_data);
     j->z->img_comp[i].raw_data = NULL;
     j->z->img_comp[i].data = NULL;
@@ -451,8 +453,34 @@ static int read_block_passed(imgseek_jpeg_steps* j, int n) {
 
 static int decode_one_block(imgseek_jpeg_steps* j, short* data, int n) {
   const scan_part* p = &j->parts[n];
-  if (j->wide) return n == 0 ? read_block_kept(j, data, n) : read_block_passed(j, n);
+  if (j->wide) return n == 0 || j->planes ? read_block_kept(j, data, n) : read_block_passed(j, n);
   return reader_block(&j->reader, j->z, data, p->hdc, p->hac, p->fac, n, p->dequant);
+}
+
+/* One unit of the scan with every block through the IDCT into its component's plane, where
+ * stbi__parse_entropy_coded_data puts it. */
+static int decode_unit_to_planes(imgseek_jpeg_steps* j, int unit, short* data) {
+  stbi__jpeg* z = j->z;
+  int k, x, y;
+  if (z->scan_n == 1) {
+    const int n = z->order[0], w = (z->img_comp[n].x + 7) >> 3;
+    if (!decode_one_block(j, data, n)) return 0;
+    z->idct_block_kernel(z->img_comp[n].data + z->img_comp[n].w2 * (unit / w) * 8 + (unit % w) * 8,
+                         z->img_comp[n].w2, data);
+    return 1;
+  }
+  for (k = 0; k < z->scan_n; ++k) {
+    const int n = z->order[k];
+    for (y = 0; y < z->img_comp[n].v; ++y)
+      for (x = 0; x < z->img_comp[n].h; ++x) {
+        const int x2 = ((unit % z->img_mcu_x) * z->img_comp[n].h + x) * 8;
+        const int y2 = ((unit / z->img_mcu_x) * z->img_comp[n].v + y) * 8;
+        if (!decode_one_block(j, data, n)) return 0;
+        z->idct_block_kernel(z->img_comp[n].data + z->img_comp[n].w2 * y2 + x2, z->img_comp[n].w2,
+                             data);
+      }
+  }
+  return 1;
 }
 
 /* stbi__parse_entropy_coded_data for a baseline scan, the blocks of component 0 kept and the
@@ -490,7 +518,9 @@ int imgseek_jpeg_decode_units(imgseek_jpeg_steps* j, int first, int count, short
     reader_start(&j->reader, z->s->img_buffer, z->s->img_buffer_end);
   }
   for (u = 0; u < count; ++u) {
-    if (z->scan_n == 1) {
+    if (j->planes) {
+      if (!decode_unit_to_planes(j, first + u, scratch)) return -1;
+    } else if (z->scan_n == 1) {
       const int n = z->order[0];
       if (!decode_one_block(j, n == 0 ? luma + 64 * u : scratch, n)) return -1;
     } else {
@@ -565,4 +595,60 @@ const unsigned short* imgseek_jpeg_luma_dequant(const imgseek_jpeg_steps* j) {
 void imgseek_jpeg_idct(const imgseek_jpeg_steps* j, unsigned char* out, int stride,
                        short* coefficients) {
   j->z->idct_block_kernel(out, stride, coefficients);
+}
+
+void imgseek_jpeg_finish_planes(imgseek_jpeg_steps* j) { stbi__jpeg_finish(j->z); }
+
+int imgseek_jpeg_colour_rows_ready(const imgseek_jpeg_steps* j) {
+  return j->planes && (j->s.img_n == 1 || j->s.img_n == 3);
+}
+
+/* Row `row` of load_jpeg_image's four-channel output. Its resampling walks the rows with a
+ * state (ystep, ypos, line0, line1) that advances one step a row; after `row` steps it stands
+ * where this computes it, so that rows can be made in any order. */
+void imgseek_jpeg_colour_row(const imgseek_jpeg_steps* j, int row, unsigned char* rgba,
+                             unsigned char* lines) {
+  const stbi__jpeg* z = j->z;
+  const int width = (int)j->s.img_x, n = j->s.img_n;
+  stbi_uc* coutput[3] = {NULL, NULL, NULL};
+  int k, i;
+  for (k = 0; k < n; ++k) {
+    const int hs = z->img_h_max / z->img_comp[k].h, vs = z->img_v_max / z->img_comp[k].v;
+    const int steps = (vs >> 1) + row, ystep = steps % vs, wraps = steps / vs;
+    const int last = z->img_comp[k].y - 1;
+    const int below = wraps < last ? wraps : last;
+    const int above = wraps - 1 < 0 ? 0 : (wraps - 1 < last ? wraps - 1 : last);
+    stbi_uc* line1 = z->img_comp[k].data + (size_t)z->img_comp[k].w2 * below;
+    stbi_uc* line0 = z->img_comp[k].data + (size_t)z->img_comp[k].w2 * above;
+    const int bottom = ystep >= (vs >> 1);
+    stbi_uc* near_row = bottom ? line1 : line0;
+    stbi_uc* far_row = bottom ? line0 : line1;
+    stbi_uc* out = lines + (size_t)k * (width + 3);
+    const int lores = (width + hs - 1) / hs;
+    resample_row_func resample;
+    if (hs == 1 && vs == 1) resample = resample_row_1;
+    else if (hs == 1 && vs == 2) resample = stbi__resample_row_v_2;
+    else if (hs == 2 && vs == 1) resample = stbi__resample_row_h_2;
+    else if (hs == 2 && vs == 2) resample = z->resample_row_hv_2_kernel;
+    else resample = stbi__resample_row_generic;
+    coutput[k] = resample(out, near_row, far_row, lores, hs);
+  }
+  if (n == 3) {
+    const int is_rgb = z->rgb == 3 || (z->app14_color_transform == 0 && !z->jfif);
+    if (is_rgb) {
+      for (i = 0; i < width; ++i) {
+        rgba[4 * i] = coutput[0][i];
+        rgba[4 * i + 1] = coutput[1][i];
+        rgba[4 * i + 2] = coutput[2][i];
+        rgba[4 * i + 3] = 255;
+      }
+    } else {
+      z->YCbCr_to_RGB_kernel(rgba, coutput[0], coutput[1], coutput[2], width, 4);
+    }
+  } else {
+    for (i = 0; i < width; ++i) {
+      rgba[4 * i] = rgba[4 * i + 1] = rgba[4 * i + 2] = coutput[0][i];
+      rgba[4 * i + 3] = 255;
+    }
+  }
 }

@@ -32,10 +32,11 @@ typedef struct {
   int interleaved;
 } imgseek_jpeg_scan;
 
-/* Reads the markers up to and including the frame header, as stb_image's load does, and
- * releases the component planes (the driver writes its own). Null when stb_image refuses the
- * headers or memory ran out. */
-imgseek_jpeg_steps* imgseek_jpeg_open(const unsigned char* data, int length);
+/* Reads the markers up to and including the frame header, as stb_image's load does. Without
+ * `planes` the component planes are released (the driver writes its own grey image); with
+ * them every block goes through the IDCT into its plane, as in stb_image, for the colour rows.
+ * Null when stb_image refuses the headers or memory ran out. */
+imgseek_jpeg_steps* imgseek_jpeg_open(const unsigned char* data, int length, int planes);
 void imgseek_jpeg_close(imgseek_jpeg_steps* j);
 void imgseek_jpeg_frame_of(const imgseek_jpeg_steps* j, imgseek_jpeg_frame* frame);
 
@@ -66,6 +67,19 @@ int imgseek_jpeg_gray_is_luma(const imgseek_jpeg_steps* j);
 const short* imgseek_jpeg_luma_coefficients(const imgseek_jpeg_steps* j, int bx, int by);
 /* The first component's dequantisation table now, in natural order. */
 const unsigned short* imgseek_jpeg_luma_dequant(const imgseek_jpeg_steps* j);
+
+/* With planes: a progressive file's blocks into them (stbi__jpeg_finish), after the scans. */
+void imgseek_jpeg_finish_planes(imgseek_jpeg_steps* j);
+
+/* With planes, after the scans: 1 when the colour rows below can be made (one component, or
+ * three, YCbCr or RGB); CMYK and YCCK are left to stb_image. */
+int imgseek_jpeg_colour_rows_ready(const imgseek_jpeg_steps* j);
+
+/* Row `row` of stb_image's four-channel image (RGB and 255), from the planes: its upsampling
+ * and colour conversion kernels. `lines`: 3 x (width + 3) bytes of scratch. Rows are
+ * independent of each other. */
+void imgseek_jpeg_colour_row(const imgseek_jpeg_steps* j, int row, unsigned char* rgba,
+                             unsigned char* lines);
 
 /* stb_image's IDCT kernel of this build: 64 dequantised coefficients (16-byte aligned) to an
  * 8 x 8 block of pixels. */

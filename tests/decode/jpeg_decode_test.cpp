@@ -1,8 +1,8 @@
-// The grey JPEG road (src/decode/formats/jpeg_decode.cpp) against stb_image itself: over every
-// sampling, restart intervals, progressive and multi-scan files, odd sizes, the colour
-// transforms it leaves to stb_image, and damaged copies (truncations, changed bytes, restart
-// markers renumbered, removed or padded). Every file must give stb_image's bytes, or be left to
-// it; the rows also say whether the road must take the file.
+// The JPEG roads (src/decode/formats/jpeg_decode.cpp), grey and colour, against stb_image
+// itself: over every sampling, restart intervals, progressive and multi-scan files, odd sizes,
+// the colour transforms they leave to stb_image, and damaged copies (truncations, changed bytes,
+// restart markers renumbered, removed or padded). Every file must give stb_image's bytes, or be
+// left to it; the rows also say which roads must take the file.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -35,18 +35,25 @@ std::vector<std::uint8_t> Photo(int width, int height, int channels, std::uint32
   return pixels;
 }
 
-// The same bytes at one, two and five threads; true when the road took the file.
-bool ExpectSameAsStb(const Bytes& file, const std::string& what) {
-  bool taken = false;
+struct Roads {
+  bool gray = false, colour = false;
+  bool operator==(const Roads& o) const { return gray == o.gray && colour == o.colour; }
+};
+
+// The same bytes at one, two and five threads; which roads took the file.
+Roads ExpectSameAsStb(const Bytes& file, const std::string& what) {
+  Roads roads;
   for (const int threads : {1, 2, 5}) {
     const auto check =
         CompareFastWithStb(file.data(), static_cast<std::int32_t>(file.size()), threads);
     EXPECT_EQ(check.difference, nullptr)
         << what << " at " << threads << " threads: " << check.difference;
-    taken = check.taken;
+    roads = {check.grayTaken, check.colourTaken};
   }
-  return taken;
+  return roads;
 }
+
+constexpr Roads kBoth{true, true};
 
 JpegVariant Sampled(JpegColour colour, std::initializer_list<int> h, std::initializer_list<int> v) {
   JpegVariant variant;
@@ -68,43 +75,44 @@ JpegVariant With(JpegVariant variant, int restartMcus, bool progressive, bool op
 struct VariantRow {
   const char* what;
   JpegVariant variant;
-  bool taken;
+  Roads taken;
 };
 
 const JpegVariant k420 = Sampled(JpegColour::YCbCr, {2, 1, 1}, {2, 1, 1});
 const JpegVariant kGray = Sampled(JpegColour::Gray, {1}, {1});
 
 const VariantRow kVariantRows[] = {
-    {"grey", kGray, true},
-    {"grey sampled 2 x 2", Sampled(JpegColour::Gray, {2}, {2}), true},
-    {"grey progressive", With(kGray, 0, true), true},
-    {"grey restarts every 3 blocks", With(kGray, 3, false), true},
-    {"4:4:4", Sampled(JpegColour::YCbCr, {1, 1, 1}, {1, 1, 1}), true},
-    {"4:2:2", Sampled(JpegColour::YCbCr, {2, 1, 1}, {1, 1, 1}), true},
-    {"4:2:0", k420, true},
-    {"4:4:0", Sampled(JpegColour::YCbCr, {1, 1, 1}, {2, 1, 1}), true},
-    {"4:1:1", Sampled(JpegColour::YCbCr, {4, 1, 1}, {1, 1, 1}), true},
-    {"4 x 2 luma", Sampled(JpegColour::YCbCr, {4, 1, 1}, {2, 1, 1}), true},
-    {"chroma sampled apart", Sampled(JpegColour::YCbCr, {2, 1, 2}, {2, 2, 1}), true},
-    {"4:2:0 restarts every MCU", With(k420, 1, false), true},
-    {"4:2:0 restarts every 7 MCUs", With(k420, 7, false), true},
-    {"4:2:0 optimised tables", With(k420, 0, false, true), true},
-    {"4:2:0 progressive", With(k420, 0, true), true},
-    {"4:4:4 progressive", With(Sampled(JpegColour::YCbCr, {1, 1, 1}, {1, 1, 1}), 0, true), true},
-    {"4:2:0 progressive with restarts", With(k420, 5, true), true},
+    {"grey", kGray, kBoth},
+    {"grey sampled 2 x 2", Sampled(JpegColour::Gray, {2}, {2}), kBoth},
+    {"grey progressive", With(kGray, 0, true), kBoth},
+    {"grey restarts every 3 blocks", With(kGray, 3, false), kBoth},
+    {"4:4:4", Sampled(JpegColour::YCbCr, {1, 1, 1}, {1, 1, 1}), kBoth},
+    {"4:2:2", Sampled(JpegColour::YCbCr, {2, 1, 1}, {1, 1, 1}), kBoth},
+    {"4:2:0", k420, kBoth},
+    {"4:4:0", Sampled(JpegColour::YCbCr, {1, 1, 1}, {2, 1, 1}), kBoth},
+    {"4:1:1", Sampled(JpegColour::YCbCr, {4, 1, 1}, {1, 1, 1}), kBoth},
+    {"4 x 2 luma", Sampled(JpegColour::YCbCr, {4, 1, 1}, {2, 1, 1}), kBoth},
+    {"chroma sampled apart", Sampled(JpegColour::YCbCr, {2, 1, 2}, {2, 2, 1}), kBoth},
+    {"4:2:0 restarts every MCU", With(k420, 1, false), kBoth},
+    {"4:2:0 restarts every 7 MCUs", With(k420, 7, false), kBoth},
+    {"4:2:0 optimised tables", With(k420, 0, false, true), kBoth},
+    {"4:2:0 progressive", With(k420, 0, true), kBoth},
+    {"4:4:4 progressive", With(Sampled(JpegColour::YCbCr, {1, 1, 1}, {1, 1, 1}), 0, true), kBoth},
+    {"4:2:0 progressive with restarts", With(k420, 5, true), kBoth},
     {"4:2:0 without JFIF",
      [] {
        JpegVariant v = k420;
        v.jfif = false;
        return v;
      }(),
-     true},
-    // Grey is then computed from all components: stb_image's own road.
-    {"RGB (Adobe, no transform)", Sampled(JpegColour::Rgb, {1, 1, 1}, {1, 1, 1}), false},
-    {"CMYK", Sampled(JpegColour::Cmyk, {1, 1, 1, 1}, {1, 1, 1, 1}), false},
-    {"YCCK", Sampled(JpegColour::Ycck, {2, 1, 1, 2}, {2, 1, 1, 2}), false},
-    // The luma plane is upsampled by stb_image: its own road.
-    {"luma sampled below chroma", Sampled(JpegColour::YCbCr, {1, 2, 1}, {1, 2, 1}), false},
+     kBoth},
+    // Grey is then computed from all components: stb_image's own road for grey.
+    {"RGB (Adobe, no transform)", Sampled(JpegColour::Rgb, {1, 1, 1}, {1, 1, 1}), {false, true}},
+    {"RGB sampled 2 x 2", Sampled(JpegColour::Rgb, {2, 1, 1}, {2, 1, 1}), {false, true}},
+    {"CMYK", Sampled(JpegColour::Cmyk, {1, 1, 1, 1}, {1, 1, 1, 1}), {false, false}},
+    {"YCCK", Sampled(JpegColour::Ycck, {2, 1, 1, 2}, {2, 1, 1, 2}), {false, false}},
+    // Grey would be the luma plane upsampled: stb_image's own road for grey.
+    {"luma sampled below chroma", Sampled(JpegColour::YCbCr, {1, 2, 1}, {1, 2, 1}), {false, true}},
 };
 
 struct Size {
@@ -112,7 +120,7 @@ struct Size {
 };
 constexpr Size kSizes[] = {{1, 1}, {7, 5}, {16, 16}, {17, 9}, {33, 47}, {130, 67}};
 
-TEST(JpegGray, EveryLayoutDecodesAsStbImage) {
+TEST(JpegDecode, EveryLayoutDecodesAsStbImage) {
   for (const VariantRow& row : kVariantRows)
     for (const Size size : kSizes) {
       const int channels = JpegInputChannels(row.variant.colour);
@@ -120,25 +128,25 @@ TEST(JpegGray, EveryLayoutDecodesAsStbImage) {
                                            size.height, row.variant);
       const std::string what = std::string(row.what) + " " + std::to_string(size.width) + "x" +
                                std::to_string(size.height);
-      EXPECT_EQ(ExpectSameAsStb(file, what), row.taken) << what;
+      EXPECT_TRUE(ExpectSameAsStb(file, what) == row.taken) << what;
     }
 }
 
 // Tall enough for several bands of coefficients, handed over between the threads.
-TEST(JpegGray, LargeImagesDecodeAsStbImage) {
+TEST(JpegDecode, LargeImagesDecodeAsStbImage) {
   const int width = 1003, height = 1201;
   const auto rgb = Photo(width, height, 3, 11);
   for (const JpegVariant& variant : {k420, With(k420, 11, false), With(k420, 0, true),
                                      Sampled(JpegColour::YCbCr, {1, 1, 1}, {1, 1, 1})})
-    EXPECT_TRUE(ExpectSameAsStb(EncodeJpegVariant(rgb, width, height, variant), "large"));
-  EXPECT_TRUE(ExpectSameAsStb(
-      EncodeJpegVariant(Photo(width, height, 1, 12), width, height, With(kGray, 40, false)),
-      "large grey"));
+    EXPECT_TRUE(ExpectSameAsStb(EncodeJpegVariant(rgb, width, height, variant), "large") == kBoth);
+  EXPECT_TRUE(ExpectSameAsStb(EncodeJpegVariant(Photo(width, height, 1, 12), width, height,
+                                                With(kGray, 40, false)),
+                              "large grey") == kBoth);
 }
 
 // Sequential files of several scans: a scan without luma is decoded for its errors alone; a
 // later scan of a component replaces its blocks.
-TEST(JpegGray, MultiScanFilesDecodeAsStbImage) {
+TEST(JpegDecode, MultiScanFilesDecodeAsStbImage) {
   const auto rgb = Photo(61, 43, 3, 5);
   const std::vector<std::vector<JpegScan>> scripts = {
       {{{0}}, {{1}}, {{2}}},
@@ -146,7 +154,7 @@ TEST(JpegGray, MultiScanFilesDecodeAsStbImage) {
       {{{2}}, {{0, 1}}},
   };
   for (const auto& script : scripts)
-    EXPECT_TRUE(ExpectSameAsStb(EncodeJpegScans(rgb, 61, 43, 3, script), "multi-scan"));
+    EXPECT_TRUE(ExpectSameAsStb(EncodeJpegScans(rgb, 61, 43, 3, script), "multi-scan") == kBoth);
 }
 
 // Offsets of the restart markers in a file.
@@ -160,14 +168,14 @@ std::vector<std::size_t> RestartMarkers(const Bytes& file) {
 // stb_image ends a scan early at a restart interval that is not followed by its marker, pads a
 // block that runs into a marker with zeros, skips fill bytes: every such file must still give
 // its bytes.
-TEST(JpegGray, RestartMarkerChangesDecodeAsStbImage) {
+TEST(JpegDecode, RestartMarkerChangesDecodeAsStbImage) {
   const Bytes file = EncodeJpegVariant(Photo(90, 70, 3, 3), 90, 70, With(k420, 4, false));
   const auto markers = RestartMarkers(file);
   ASSERT_GT(markers.size(), 4u);
   for (std::size_t m : {markers.front(), markers[markers.size() / 2], markers.back()}) {
     Bytes renumbered = file;  // stb_image does not check the numbers
     renumbered[m + 1] = static_cast<unsigned char>(0xD0 + (renumbered[m + 1] + 3) % 8);
-    EXPECT_TRUE(ExpectSameAsStb(renumbered, "renumbered restart"));
+    EXPECT_TRUE(ExpectSameAsStb(renumbered, "renumbered restart") == kBoth);
     Bytes removed = file;
     removed.erase(removed.begin() + static_cast<std::ptrdiff_t>(m),
                   removed.begin() + static_cast<std::ptrdiff_t>(m) + 2);
@@ -195,7 +203,7 @@ TEST(JpegGray, RestartMarkerChangesDecodeAsStbImage) {
 }
 
 // Truncations and changed bytes of every road's files: stb_image's bytes, or its refusal.
-TEST(JpegGray, DamagedFilesDecodeAsStbImage) {
+TEST(JpegDecode, DamagedFilesDecodeAsStbImage) {
   const auto rgb = Photo(75, 50, 3, 9);
   const Bytes files[] = {EncodeJpegVariant(rgb, 75, 50, k420),
                          EncodeJpegVariant(rgb, 75, 50, With(k420, 2, false)),
