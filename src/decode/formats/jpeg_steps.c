@@ -59,6 +59,12 @@ typedef stbi__int32 wide_ac[1 << WIDE_BITS];
 #define ALWAYS_INLINE inline
 #endif
 
+/* Where a scan's decoding stands: the reader and each component's DC prediction. */
+typedef struct {
+  block_reader reader;
+  int pred[4];
+} block_cursor;
+
 /* What a scan reads one component's blocks with. */
 typedef struct {
   const stbi__huffman *hdc, *hac;
@@ -70,13 +76,14 @@ typedef struct {
 struct imgseek_jpeg_steps {
   stbi__context s;
   stbi__jpeg* z;
-  block_reader reader; /* the baseline scan being decoded */
+  block_cursor cursor; /* the baseline scan being decoded */
   int units;           /* its units */
-  int wide;            /* the scan's AC codes go through `ac` */
-  wide_ac ac[4];       /* for each AC table the scan uses */
-  wide_ac dc[4];       /* the same for DC codes: bits 0-4 and 16-31 alone */
-  scan_part parts[4];  /* by component */
-  int planes;          /* every block goes to its component's plane, as stb_image's do */
+  int luma_per_unit;
+  int wide;           /* the scan's AC codes go through `ac` */
+  wide_ac ac[4];      /* for each AC table the scan uses */
+  wide_ac dc[4];      /* the same for DC codes: bits 0-4 and 16-31 alone */
+  scan_part parts[4]; /* by component */
+  int planes;         /* every block goes to its component's plane, as stb_image's do */
 };
 
 imgseek_jpeg_steps* imgseek_jpeg_open(const unsigned char* data, int length, int planes) {
@@ -263,8 +270,8 @@ static ALWAYS_INLINE int reader_extend(block_reader* r, int n) {
 
 /* stbi__jpeg_decode_block's steps. A Huffman code and its value take at most 16 + 15 bits,
  * so 32 held bits cover one coefficient. */
-static int reader_block(block_reader* r, stbi__jpeg* j, short data[64], const stbi__huffman* hdc,
-                        const stbi__huffman* hac, const stbi__int16* fac, int b,
+static int reader_block(block_reader* r, int* pred, short data[64], const stbi__huffman* hdc,
+                        const stbi__huffman* hac, const stbi__int16* fac,
                         const stbi__uint16* dequant) {
   int diff, dc, k, t;
   if (r->bits < 32) reader_fill(r);
@@ -272,8 +279,8 @@ static int reader_block(block_reader* r, stbi__jpeg* j, short data[64], const st
   if (t < 0 || t > 15) return 0;
   memset(data, 0, 64 * sizeof(data[0]));
   diff = t ? reader_extend(r, t) : 0;
-  dc = j->img_comp[b].dc_pred + diff;
-  j->img_comp[b].dc_pred = dc;
+  dc = *pred + diff;
+  *pred = dc;
   data[0] = (short)(dc * dequant[0]);
   k = 1;
   do {
@@ -382,9 +389,9 @@ static void build_wide_dc(wide_ac table, const stbi__huffman* h) {
 
 /* reader_block with the wide table: the same coefficients from the same bits. Without `data`
  * the block is only read past (its DC prediction kept): a component grey does not show. */
-static ALWAYS_INLINE int reader_block_wide(block_reader* r, stbi__jpeg* j, short* data,
+static ALWAYS_INLINE int reader_block_wide(block_reader* r, int* pred, short* data,
                                            const stbi__huffman* hdc, const stbi__int32* wdc,
-                                           const stbi__huffman* hac, const stbi__int32* wide, int b,
+                                           const stbi__huffman* hac, const stbi__int32* wide,
                                            const stbi__uint16* dequant) {
   int diff, dc, k;
   if (r->bits < 32) reader_fill(r);
@@ -399,8 +406,8 @@ static ALWAYS_INLINE int reader_block_wide(block_reader* r, stbi__jpeg* j, short
     diff = t ? reader_extend(r, t) : 0;
   }
   if (data) memset(data, 0, 64 * sizeof(data[0]));
-  dc = j->img_comp[b].dc_pred + diff;
-  j->img_comp[b].dc_pred = dc;
+  dc = *pred + diff;
+  *pred = dc;
   if (data) data[0] = (short)(dc * dequant[0]);
   k = 1;
   do {
@@ -441,30 +448,33 @@ static ALWAYS_INLINE int reader_block_wide(block_reader* r, stbi__jpeg* j, short
   return 1;
 }
 
-static int read_block_kept(imgseek_jpeg_steps* j, short* data, int n) {
+static int read_block_kept(const imgseek_jpeg_steps* j, block_cursor* c, short* data, int n) {
   const scan_part* p = &j->parts[n];
-  return reader_block_wide(&j->reader, j->z, data, p->hdc, p->wdc, p->hac, p->wac, n, p->dequant);
+  return reader_block_wide(&c->reader, &c->pred[n], data, p->hdc, p->wdc, p->hac, p->wac,
+                           p->dequant);
 }
 
-static int read_block_passed(imgseek_jpeg_steps* j, int n) {
+static int read_block_passed(const imgseek_jpeg_steps* j, block_cursor* c, int n) {
   const scan_part* p = &j->parts[n];
-  return reader_block_wide(&j->reader, j->z, NULL, p->hdc, p->wdc, p->hac, p->wac, n, NULL);
+  return reader_block_wide(&c->reader, &c->pred[n], NULL, p->hdc, p->wdc, p->hac, p->wac, NULL);
 }
 
-static int decode_one_block(imgseek_jpeg_steps* j, short* data, int n) {
+static int decode_one_block(const imgseek_jpeg_steps* j, block_cursor* c, short* data, int n) {
   const scan_part* p = &j->parts[n];
-  if (j->wide) return n == 0 || j->planes ? read_block_kept(j, data, n) : read_block_passed(j, n);
-  return reader_block(&j->reader, j->z, data, p->hdc, p->hac, p->fac, n, p->dequant);
+  if (j->wide)
+    return n == 0 || j->planes ? read_block_kept(j, c, data, n) : read_block_passed(j, c, n);
+  return reader_block(&c->reader, &c->pred[n], data, p->hdc, p->hac, p->fac, p->dequant);
 }
 
 /* One unit of the scan with every block through the IDCT into its component's plane, where
  * stbi__parse_entropy_coded_data puts it. */
-static int decode_unit_to_planes(imgseek_jpeg_steps* j, int unit, short* data) {
-  stbi__jpeg* z = j->z;
+static int decode_unit_to_planes(const imgseek_jpeg_steps* j, block_cursor* c, int unit,
+                                 short* data) {
+  const stbi__jpeg* z = j->z;
   int k, x, y;
   if (z->scan_n == 1) {
     const int n = z->order[0], w = (z->img_comp[n].x + 7) >> 3;
-    if (!decode_one_block(j, data, n)) return 0;
+    if (!decode_one_block(j, c, data, n)) return 0;
     z->idct_block_kernel(z->img_comp[n].data + z->img_comp[n].w2 * (unit / w) * 8 + (unit % w) * 8,
                          z->img_comp[n].w2, data);
     return 1;
@@ -475,7 +485,7 @@ static int decode_unit_to_planes(imgseek_jpeg_steps* j, int unit, short* data) {
       for (x = 0; x < z->img_comp[n].h; ++x) {
         const int x2 = ((unit % z->img_mcu_x) * z->img_comp[n].h + x) * 8;
         const int y2 = ((unit / z->img_mcu_x) * z->img_comp[n].v + y) * 8;
-        if (!decode_one_block(j, data, n)) return 0;
+        if (!decode_one_block(j, c, data, n)) return 0;
         z->idct_block_kernel(z->img_comp[n].data + z->img_comp[n].w2 * y2 + x2, z->img_comp[n].w2,
                              data);
       }
@@ -483,76 +493,96 @@ static int decode_unit_to_planes(imgseek_jpeg_steps* j, int unit, short* data) {
   return 1;
 }
 
-/* stbi__parse_entropy_coded_data for a baseline scan, the blocks of component 0 kept and the
- * others decoded into a scratch block that nothing reads. -1: stb_image must decide. */
+/* A baseline scan's tables, looked up once: its units, each component's Huffman, wide and
+ * dequantisation tables. */
+static void begin_scan(imgseek_jpeg_steps* j) {
+  stbi__jpeg* z = j->z;
+  int k;
+  imgseek_jpeg_scan scan;
+  imgseek_jpeg_scan_of(j, &scan);
+  j->units = scan.units;
+  /* Building a wide table takes about as long as decoding 200 blocks. */
+  j->wide = scan.units * (scan.interleaved ? 3 : 1) >= 2048;
+  {
+    int builtAc[4] = {0, 0, 0, 0}, builtDc[4] = {0, 0, 0, 0};
+    for (k = 0; k < z->scan_n; ++k) {
+      const int n = z->order[k], ha = z->img_comp[n].ha, hd = z->img_comp[n].hd;
+      scan_part* part = &j->parts[n];
+      part->hdc = z->huff_dc + hd;
+      part->hac = z->huff_ac + ha;
+      part->fac = z->fast_ac[ha];
+      part->dequant = z->dequant[z->img_comp[n].tq];
+      part->wdc = j->dc[hd];
+      part->wac = j->ac[ha];
+      if (!j->wide) continue;
+      if (!builtAc[ha]) build_wide_ac(j->ac[ha], z->huff_ac + ha);
+      if (!builtDc[hd]) build_wide_dc(j->dc[hd], z->huff_dc + hd);
+      builtAc[ha] = builtDc[hd] = 1;
+    }
+  }
+  j->luma_per_unit = scan.luma_per_unit;
+}
+
+static void cursor_start(block_cursor* c, const stbi_uc* pos, const stbi_uc* end) {
+  reader_start(&c->reader, pos, end);
+  c->pred[0] = c->pred[1] = c->pred[2] = c->pred[3] = 0;
+}
+
+/* One unit of a baseline scan in stbi__parse_entropy_coded_data's order: to the planes, or the
+ * first component's blocks to `luma` (luma_per_unit of them) and the others read past. */
+static int decode_unit(const imgseek_jpeg_steps* j, block_cursor* c, int unit, short* luma,
+                       short* scratch) {
+  const stbi__jpeg* z = j->z;
+  int k, x, y;
+  if (j->planes) return decode_unit_to_planes(j, c, unit, scratch);
+  if (z->scan_n == 1) {
+    const int n = z->order[0];
+    return decode_one_block(j, c, n == 0 ? luma : scratch, n);
+  }
+  for (k = 0; k < z->scan_n; ++k) {
+    const int n = z->order[k];
+    for (y = 0; y < z->img_comp[n].v; ++y)
+      for (x = 0; x < z->img_comp[n].h; ++x)
+        if (!decode_one_block(j, c, n == 0 ? luma + 64 * (y * z->img_comp[0].h + x) : scratch, n))
+          return 0;
+  }
+  return 1;
+}
+
+/* stbi__parse_entropy_coded_data for a baseline scan. -1: stb_image must decide. */
 int imgseek_jpeg_decode_units(imgseek_jpeg_steps* j, int first, int count, short* luma,
                               int* ended) {
   stbi__jpeg* z = j->z;
+  block_cursor* c = &j->cursor;
   STBI_SIMD_ALIGN(short, scratch[64]);
-  int u, k, x, y;
+  int u;
   *ended = 0;
   if (first == 0) {
-    imgseek_jpeg_scan scan;
-    imgseek_jpeg_scan_of(j, &scan);
-    j->units = scan.units;
-    /* Building a wide table takes about as long as decoding 200 blocks. */
-    j->wide = scan.units * (scan.interleaved ? 3 : 1) >= 2048;
-    {
-      int builtAc[4] = {0, 0, 0, 0}, builtDc[4] = {0, 0, 0, 0};
-      for (k = 0; k < z->scan_n; ++k) {
-        const int n = z->order[k], ha = z->img_comp[n].ha, hd = z->img_comp[n].hd;
-        scan_part* part = &j->parts[n];
-        part->hdc = z->huff_dc + hd;
-        part->hac = z->huff_ac + ha;
-        part->fac = z->fast_ac[ha];
-        part->dequant = z->dequant[z->img_comp[n].tq];
-        part->wdc = j->dc[hd];
-        part->wac = j->ac[ha];
-        if (!j->wide) continue;
-        if (!builtAc[ha]) build_wide_ac(j->ac[ha], z->huff_ac + ha);
-        if (!builtDc[hd]) build_wide_dc(j->dc[hd], z->huff_dc + hd);
-        builtAc[ha] = builtDc[hd] = 1;
-      }
-    }
+    begin_scan(j);
     stbi__jpeg_reset(z);
-    reader_start(&j->reader, z->s->img_buffer, z->s->img_buffer_end);
+    cursor_start(c, z->s->img_buffer, z->s->img_buffer_end);
   }
   for (u = 0; u < count; ++u) {
-    if (j->planes) {
-      if (!decode_unit_to_planes(j, first + u, scratch)) return -1;
-    } else if (z->scan_n == 1) {
-      const int n = z->order[0];
-      if (!decode_one_block(j, n == 0 ? luma + 64 * u : scratch, n)) return -1;
-    } else {
-      const int lumaPerUnit = z->img_comp[0].h * z->img_comp[0].v;
-      for (k = 0; k < z->scan_n; ++k) {
-        const int n = z->order[k];
-        for (y = 0; y < z->img_comp[n].v; ++y)
-          for (x = 0; x < z->img_comp[n].h; ++x) {
-            short* data =
-                n == 0 ? luma + 64 * (u * lumaPerUnit + y * z->img_comp[0].h + x) : scratch;
-            if (!decode_one_block(j, data, n)) return -1;
-          }
-      }
-    }
+    if (!decode_unit(j, c, first + u, luma ? luma + 64 * j->luma_per_unit * u : NULL, scratch))
+      return -1;
     if (--z->todo <= 0) {
       /* stb_image looks for a restart marker; not one, it ends the scan here. */
-      if (!reader_at_marker(&j->reader)) return -1;
-      z->s->img_buffer = j->reader.marker_end;
-      if (!STBI__RESTART(j->reader.marker)) {
-        z->marker = (unsigned char)j->reader.marker;
+      if (!reader_at_marker(&c->reader)) return -1;
+      z->s->img_buffer = c->reader.marker_end;
+      if (!STBI__RESTART(c->reader.marker)) {
+        z->marker = (unsigned char)c->reader.marker;
         *ended = 1;
         return u + 1;
       }
       stbi__jpeg_reset(z);
-      reader_start(&j->reader, z->s->img_buffer, z->s->img_buffer_end);
+      cursor_start(c, z->s->img_buffer, z->s->img_buffer_end);
     } else if (first + u + 1 == j->units) {
       /* The scan's last block, no restart check after it: stb_image may or may not have read
        * the marker yet; without fill bytes before it, it then stands past it either way. */
-      if (!reader_at_marker(&j->reader)) return -1;
-      if (j->reader.marker_end != j->reader.marker_start + 2) return -1;
-      z->s->img_buffer = j->reader.marker_end;
-      z->marker = (unsigned char)j->reader.marker;
+      if (!reader_at_marker(&c->reader)) return -1;
+      if (c->reader.marker_end != c->reader.marker_start + 2) return -1;
+      z->s->img_buffer = c->reader.marker_end;
+      z->marker = (unsigned char)c->reader.marker;
     }
   }
   return count;
