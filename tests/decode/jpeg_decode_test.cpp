@@ -168,8 +168,13 @@ std::vector<std::size_t> RestartMarkers(const Bytes& file) {
 // stb_image ends a scan early at a restart interval that is not followed by its marker, pads a
 // block that runs into a marker with zeros, skips fill bytes: every such file must still give
 // its bytes.
-TEST(JpegDecode, RestartMarkerChangesDecodeAsStbImage) {
-  const Bytes file = EncodeJpegVariant(Photo(90, 70, 3, 3), 90, 70, With(k420, 4, false));
+// A small file, read in one pass, and a large one, whose intervals are decoded apart on the team.
+class JpegRestarts : public ::testing::TestWithParam<Size> {};
+
+TEST_P(JpegRestarts, MarkerChangesDecodeAsStbImage) {
+  const Size size = GetParam();
+  const Bytes file = EncodeJpegVariant(Photo(size.width, size.height, 3, 3), size.width,
+                                       size.height, With(k420, 4, false));
   const auto markers = RestartMarkers(file);
   ASSERT_GT(markers.size(), 4u);
   for (std::size_t m : {markers.front(), markers[markers.size() / 2], markers.back()}) {
@@ -201,6 +206,8 @@ TEST(JpegDecode, RestartMarkerChangesDecodeAsStbImage) {
   Bytes cut(file.begin(), file.end() - 2);
   ExpectSameAsStb(cut, "no end of image");
 }
+
+INSTANTIATE_TEST_SUITE_P(JpegDecode, JpegRestarts, ::testing::Values(Size{90, 70}, Size{700, 420}));
 
 // Truncations and changed bytes of every road's files: stb_image's bytes, or its refusal.
 TEST(JpegDecode, DamagedFilesDecodeAsStbImage) {

@@ -9,6 +9,7 @@
 // or that the reader is not sure to read as stb_image: its own load then answers, with its
 // refusal and reason where it refuses.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -24,6 +25,8 @@ namespace {
 
 // Bands of 2048 luma blocks: 256 KB of coefficients, transformed while they are in the cache.
 constexpr std::int32_t kBandBlocks = 2048;
+// A restart interval split off to a thread holds at most this many luma blocks (1 MB).
+constexpr std::int64_t kIntervalBlocks = 8192;
 // A thread costs a wake-up of some microseconds: at least 64K pixels each.
 constexpr std::int64_t kPixelsPerThread = 65536;
 
@@ -75,18 +78,74 @@ class GrayTarget {
   std::int32_t width_, height_;
 };
 
-// One baseline scan, on the calling thread: bands of units decoded into a coefficient store,
-// each band transformed before the next is decoded. Returns false when stb_image would fail on
-// the scan (or read it otherwise).
+// A baseline scan's restart intervals decoded apart on the team, each straight after its own
+// marker (imgseek_jpeg_split_intervals), its luma blocks through the IDCT or, with `luma` null,
+// every block into the planes. False when an interval is not the one stb_image reads.
+bool DecodeIntervals(imgseek_jpeg_steps* steps, const imgseek_jpeg_scan& scan, int intervals,
+                     const GrayTarget* target, int team) {
+  const std::size_t blocks = static_cast<std::size_t>(scan.restart_interval) *
+                             static_cast<std::size_t>(std::max(1, scan.luma_per_unit));
+  std::vector<BlockStore> stores;
+  for (int i = 0; i < (target != nullptr ? team : 0); ++i) stores.emplace_back(blocks);
+  std::atomic<bool> failed{false};
+  const std::int32_t pieces = std::min(intervals, 8 * team);
+  auto work = [&](std::int32_t piece, std::int32_t slot) {
+    const auto begin =
+        static_cast<std::int32_t>(static_cast<std::int64_t>(intervals) * piece / pieces);
+    const auto end =
+        static_cast<std::int32_t>(static_cast<std::int64_t>(intervals) * (piece + 1) / pieces);
+    for (std::int32_t k = begin; k < end && !failed.load(std::memory_order_relaxed); ++k) {
+      short* luma = target != nullptr ? stores[static_cast<std::size_t>(slot)].Block(0) : nullptr;
+      if (imgseek_jpeg_decode_interval(steps, k, luma) == 0) {
+        failed.store(true, std::memory_order_relaxed);
+        return;
+      }
+      if (target == nullptr) continue;
+      const std::int32_t first = k * scan.restart_interval;
+      const std::int32_t count = std::min(scan.restart_interval, scan.units - first);
+      for (std::int32_t u = first; u < first + count; ++u) {
+        short* unit = luma + static_cast<std::ptrdiff_t>(64) * scan.luma_per_unit * (u - first);
+        const std::int32_t ux = u % scan.units_per_row, uy = u / scan.units_per_row;
+        for (int y = 0; y < scan.luma_v; ++y)
+          for (int x = 0; x < scan.luma_h; ++x)
+            target->Put(unit + 64 * (y * scan.luma_h + x), ux * scan.luma_h + x,
+                        uy * scan.luma_v + y);
+      }
+    }
+  };
+  ParallelFor(pieces, team, work);
+  if (failed.load()) return false;
+  imgseek_jpeg_end_intervals(steps);
+  return true;
+}
+
+// Whether a scan's restart intervals go to the team: a few of them, each of a size a thread's
+// coefficient store can hold.
+int SplitIntervals(imgseek_jpeg_steps* steps, const imgseek_jpeg_scan& scan, int team) {
+  if (team < 2 || scan.restart_interval <= 0 ||
+      static_cast<std::int64_t>(scan.restart_interval) * std::max(1, scan.luma_per_unit) >
+          kIntervalBlocks)
+    return 0;
+  return imgseek_jpeg_split_intervals(steps);
+}
+
+// One baseline scan: its restart intervals on the team where it has them, otherwise on the
+// calling thread, bands of units decoded into a coefficient store, each band transformed before
+// the next is decoded. Returns false when stb_image would fail on the scan (or read it
+// otherwise).
 //
-// The team takes no part: the decoding is serial and the IDCT under a tenth of the time, and a
-// worker kept to one processor decodes at half speed or worse where that processor is shared.
+// Without restart intervals the team takes no part: the decoding is serial and the IDCT under
+// a tenth of the time, and a worker kept to one processor decodes at half speed or worse where
+// that processor is shared.
 // The bench's 4K row with the decoding on a worker and a second one transforming the bands
 // behind it: 47.6 ms against 23.0 ms on the calling thread (a busy 15-core machine).
-bool DecodeBaselineScan(imgseek_jpeg_steps* steps, const GrayTarget& target) {
+bool DecodeBaselineScan(imgseek_jpeg_steps* steps, const GrayTarget& target, int team) {
   imgseek_jpeg_scan scan;
   imgseek_jpeg_scan_of(steps, &scan);
   if (scan.units == 0) return true;
+  if (scan.luma_per_unit > 0)
+    if (const int intervals = SplitIntervals(steps, scan, team))
+      return DecodeIntervals(steps, scan, intervals, &target, team);
   int ended = 0;
   if (scan.luma_per_unit == 0) {
     // No luma: decoded for the bit stream's sake (and its errors), nothing kept.
@@ -142,7 +201,7 @@ bool DecodeScans(imgseek_jpeg_steps* steps, const imgseek_jpeg_frame& frame,
     if (next == 0) break;
     if (frame.progressive) {
       if (!imgseek_jpeg_decode_progressive_scan(steps)) return false;
-    } else if (!DecodeBaselineScan(steps, target)) {
+    } else if (!DecodeBaselineScan(steps, target, team)) {
       return false;
     }
     imgseek_jpeg_end_scan(steps);
@@ -157,6 +216,10 @@ bool DecodeScans(imgseek_jpeg_steps* steps, const imgseek_jpeg_frame& frame,
 // a four-channel image, which the planes were then split from).
 FastDecode DecodeColour(imgseek_jpeg_steps* steps, const imgseek_jpeg_frame& frame,
                         PixelSink& sink) {
+  const std::int32_t width = frame.width, height = frame.height;
+  const std::int64_t pixels = static_cast<std::int64_t>(width) * height;
+  const int team = static_cast<int>(std::max<std::int64_t>(
+      1, std::min<std::int64_t>({TeamSize(sink.threads()), pixels / kPixelsPerThread, height})));
   for (;;) {
     const int next = imgseek_jpeg_next_scan(steps);
     if (next < 0) return FastDecode::NotTaken;
@@ -167,18 +230,18 @@ FastDecode DecodeColour(imgseek_jpeg_steps* steps, const imgseek_jpeg_frame& fra
       imgseek_jpeg_scan scan;
       imgseek_jpeg_scan_of(steps, &scan);
       int ended = 0;
-      if (scan.units > 0 && imgseek_jpeg_decode_units(steps, 0, scan.units, nullptr, &ended) < 0)
+      if (const int intervals = SplitIntervals(steps, scan, team)) {
+        if (!DecodeIntervals(steps, scan, intervals, nullptr, team)) return FastDecode::NotTaken;
+      } else if (scan.units > 0 &&
+                 imgseek_jpeg_decode_units(steps, 0, scan.units, nullptr, &ended) < 0) {
         return FastDecode::NotTaken;
+      }
     }
     imgseek_jpeg_end_scan(steps);
   }
   if (frame.progressive) imgseek_jpeg_finish_planes(steps);
   if (imgseek_jpeg_colour_rows_ready(steps) == 0) return FastDecode::NotTaken;
   sink.Allocate(frame.width, frame.height, frame.components >= 3 ? 3 : 1);
-  const std::int32_t width = frame.width, height = frame.height;
-  const std::int64_t pixels = static_cast<std::int64_t>(width) * height;
-  const int team = static_cast<int>(std::max<std::int64_t>(
-      1, std::min<std::int64_t>({TeamSize(sink.threads()), pixels / kPixelsPerThread, height})));
   const std::size_t rgbaBytes = static_cast<std::size_t>(width) * 4;
   const std::size_t scratchBytes = rgbaBytes + 3 * (static_cast<std::size_t>(width) + 3);
   std::vector<std::uint8_t> scratch(scratchBytes * static_cast<std::size_t>(team));

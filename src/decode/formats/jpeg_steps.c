@@ -79,6 +79,9 @@ struct imgseek_jpeg_steps {
   block_cursor cursor; /* the baseline scan being decoded */
   int units;           /* its units */
   int luma_per_unit;
+  const stbi_uc** interval_starts; /* the restart intervals' data, when the scan is split */
+  const stbi_uc* scan_end;         /* past the marker after the scan's data */
+  int scan_marker;
   int wide;           /* the scan's AC codes go through `ac` */
   wide_ac ac[4];      /* for each AC table the scan uses */
   wide_ac dc[4];      /* the same for DC codes: bits 0-4 and 16-31 alone */
@@ -122,6 +125,7 @@ imgseek_jpeg_steps* imgseek_jpeg_open(const unsigned char* data, int length, int
 
 void imgseek_jpeg_close(imgseek_jpeg_steps* j) {
   if (j == NULL) return;
+  STBI_FREE((void*)j->interval_starts);
   stbi__cleanup_jpeg(j->z);
   STBI_FREE(j->z);
   STBI_FREE(j);
@@ -173,6 +177,7 @@ void imgseek_jpeg_scan_of(const imgseek_jpeg_steps* j, imgseek_jpeg_scan* scan) 
     scan->luma_h = 1;
     scan->luma_v = 1;
   }
+  scan->restart_interval = z->restart_interval;
   scan->luma_per_unit = 0;
   for (k = 0; k < z->scan_n; ++k)
     if (z->order[k] == 0) scan->luma_per_unit = scan->luma_h * scan->luma_v;
@@ -586,6 +591,67 @@ int imgseek_jpeg_decode_units(imgseek_jpeg_steps* j, int first, int count, short
     }
   }
   return count;
+}
+
+/* The restart intervals of a baseline scan, found by their markers: stb_image's sequential
+ * decode restarts at each of them, so each interval can be decoded apart, provided its blocks
+ * end where its marker begins (checked as each is decoded). Only the layout an encoder writes
+ * is split: exactly one restart marker after each interval but the last, no fill bytes, and
+ * another marker after the last. */
+int imgseek_jpeg_split_intervals(imgseek_jpeg_steps* j) {
+  stbi__jpeg* z = j->z;
+  const stbi_uc* p = z->s->img_buffer;
+  const stbi_uc* end = z->s->img_buffer_end;
+  int intervals, found = 0;
+  begin_scan(j);
+  if (z->restart_interval <= 0) return 0;
+  intervals = (j->units + z->restart_interval - 1) / z->restart_interval;
+  if (intervals < 2) return 0;
+  STBI_FREE((void*)j->interval_starts);
+  j->interval_starts = (const stbi_uc**)stbi__malloc(sizeof(stbi_uc*) * (size_t)intervals);
+  if (j->interval_starts == NULL) return 0;
+  j->interval_starts[0] = p;
+  for (;;) {
+    p = (const stbi_uc*)memchr(p, 0xff, (size_t)(end - p));
+    if (p == NULL || end - p < 2) return 0;
+    if (p[1] == 0x00) {
+      p += 2;
+      continue;
+    }
+    if (p[1] == 0xff) return 0;
+    if (!STBI__RESTART(p[1])) break;
+    if (++found == intervals) return 0;
+    j->interval_starts[found] = p + 2;
+    p += 2;
+  }
+  if (found != intervals - 1) return 0;
+  j->scan_end = p + 2;
+  j->scan_marker = p[1];
+  return intervals;
+}
+
+/* Interval k, from its own start with its own predictions, to `luma` (restart_interval units)
+ * or the planes; 0 when it does not end exactly at its marker (or is corrupt). */
+int imgseek_jpeg_decode_interval(const imgseek_jpeg_steps* j, int k, short* luma) {
+  const stbi__jpeg* z = j->z;
+  const int first = k * z->restart_interval;
+  const int count = j->units - first < z->restart_interval ? j->units - first : z->restart_interval;
+  const int intervals = (j->units + z->restart_interval - 1) / z->restart_interval;
+  const stbi_uc* marker_end = k + 1 < intervals ? j->interval_starts[k + 1] : j->scan_end;
+  block_cursor c;
+  STBI_SIMD_ALIGN(short, scratch[64]);
+  int u;
+  cursor_start(&c, j->interval_starts[k], z->s->img_buffer_end);
+  for (u = 0; u < count; ++u)
+    if (!decode_unit(j, &c, first + u, luma ? luma + 64 * j->luma_per_unit * u : NULL, scratch))
+      return 0;
+  return reader_at_marker(&c.reader) && c.reader.marker_end == marker_end &&
+         c.reader.marker_start + 2 == marker_end;
+}
+
+void imgseek_jpeg_end_intervals(imgseek_jpeg_steps* j) {
+  j->z->s->img_buffer = j->scan_end;
+  j->z->marker = (unsigned char)j->scan_marker;
 }
 
 int imgseek_jpeg_decode_progressive_scan(imgseek_jpeg_steps* j) {

@@ -30,6 +30,7 @@ typedef struct {
   int luma_per_unit;  /* blocks of the first component in each unit, 0 when it is absent */
   int luma_h, luma_v; /* their layout inside an interleaved unit */
   int interleaved;
+  int restart_interval; /* units, 0 without restart markers */
 } imgseek_jpeg_scan;
 
 /* Reads the markers up to and including the frame header, as stb_image's load does. Without
@@ -52,6 +53,21 @@ void imgseek_jpeg_scan_of(const imgseek_jpeg_steps* j, imgseek_jpeg_scan* scan);
  * ends the scan there, the rest of it undecoded (a restart interval not followed by its
  * marker). */
 int imgseek_jpeg_decode_units(imgseek_jpeg_steps* j, int first, int count, short* luma, int* ended);
+
+/* A baseline scan's restart intervals, found by their markers where the scan holds one after
+ * each interval as an encoder writes them: the intervals' count (each restart_interval units,
+ * the last one the rest), or 0 when the scan is not to be split (no restart intervals, one,
+ * another layout of markers, no memory). The tables are set up as for the units. */
+int imgseek_jpeg_split_intervals(imgseek_jpeg_steps* j);
+
+/* Interval k of a split scan, decoded apart from the others (any thread, any order): its
+ * luma blocks to `luma` as imgseek_jpeg_decode_units puts them, or to the planes. 0 when its
+ * blocks do not end exactly at its marker or are corrupt: the split is then not the scan
+ * stb_image reads, and stb_image must decide. */
+int imgseek_jpeg_decode_interval(const imgseek_jpeg_steps* j, int k, short* luma);
+
+/* After every interval of a split scan: stands past the marker after it, as stb_image does. */
+void imgseek_jpeg_end_intervals(imgseek_jpeg_steps* j);
 
 /* A progressive scan, whole, into the decoder's coefficients: 1, or 0 on corrupt data. */
 int imgseek_jpeg_decode_progressive_scan(imgseek_jpeg_steps* j);
