@@ -215,7 +215,9 @@ TEST(JpegDecode, DamagedFilesDecodeAsStbImage) {
   const Bytes files[] = {EncodeJpegVariant(rgb, 75, 50, k420),
                          EncodeJpegVariant(rgb, 75, 50, With(k420, 2, false)),
                          EncodeJpegVariant(rgb, 75, 50, With(k420, 0, true)),
-                         EncodeJpegVariant(Photo(75, 50, 1, 9), 75, 50, kGray)};
+                         EncodeJpegVariant(Photo(75, 50, 1, 9), 75, 50, kGray),
+                         // large enough for its restart intervals to be decoded on the team
+                         EncodeJpegVariant(Photo(600, 300, 3, 9), 600, 300, With(k420, 6, false))};
   std::mt19937 random(2024);
   for (const Bytes& file : files) {
     for (int i = 1; i <= 40; ++i) {
