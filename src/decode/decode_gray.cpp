@@ -40,7 +40,9 @@ DecodeOutcome DecodeGuarded(const unsigned char* data, std::int32_t length, std:
 
   DecodeOutcome outcome;
   // An empty image kept for the original edge map goes to stb_image, which has always given it.
-  if (!keepEmpty) {
+  // A JPEG header of no pixels is refused by stb_image's own header steps, which the JPEG road
+  // reads with: that road gives the edge map stb_image's grey as well.
+  if (!keepEmpty || format == ImageFormat::Jpeg) {
     PixelSink sink(false, false, threads);
     switch (DecodeFast(format, data, length, sink)) {
       case FastDecode::Decoded: outcome.image = sink.TakeGray(); return outcome;
