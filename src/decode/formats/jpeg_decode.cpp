@@ -1,13 +1,20 @@
-// JPEG to grey through stb_image's steps (jpeg_steps.h). For a grey or YCbCr file, stb_image's
-// one-channel image is the first component's plane: its load runs the IDCT of every block of
-// every component, then copies that plane out. Here every block is still decoded in stb_image's
-// order with its tables (a baseline scan through a faster reader of the same bits, a progressive
-// one by stb_image itself), but only the first component's blocks go through its IDCT, straight
-// into the image: in a baseline scan band by band as they are decoded, in a progressive file
-// once its scans are read, on the team. RGB, CMYK and YCCK files and a first component sampled
-// below the others are left to stb_image, and so is every file on which one of the steps fails
-// or that the reader is not sure to read as stb_image: its own load then answers, with its
-// refusal and reason where it refuses.
+// JPEG through stb_image's steps (jpeg_steps.h), to grey or to the colour planes.
+//
+// Grey: for a grey or YCbCr file, stb_image's one-channel image is the first component's plane:
+// its load runs the IDCT of every block of every component, then copies that plane out. Here
+// every block is still decoded in stb_image's order with its tables (a baseline scan through a
+// faster reader of the same bits, a progressive one by stb_image itself), but only the first
+// component's blocks go through its IDCT, straight into the image: band by band as a baseline
+// scan is decoded, or once a progressive file's scans are read, on the team.
+//
+// Colour: every block into its component's plane as stb_image puts it, then stb_image's
+// upsampling and colour conversion row by row on the team, split into the planes.
+//
+// The restart intervals of a baseline scan are decoded apart on the team where the markers
+// allow. CMYK and YCCK files, and for grey RGB files and a first component sampled below the
+// others, are left to stb_image, and so is every file on which one of the steps fails or that
+// the reader is not sure to read as stb_image: its own load then answers, with its refusal and
+// reason where it refuses.
 #include <algorithm>
 #include <atomic>
 #include <cstring>
