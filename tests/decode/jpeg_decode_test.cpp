@@ -10,6 +10,12 @@
 #include <string>
 #include <vector>
 
+#include <stb/stb_image.h>
+
+#include <cstring>
+#include <memory>
+
+#include "decode/decode_gray.h"
 #include "fast_decode_difference.h"
 #include "support/jpeg_scans.h"
 #include "support/jpeg_variants.h"
@@ -155,6 +161,33 @@ TEST(JpegDecode, MultiScanFilesDecodeAsStbImage) {
   };
   for (const auto& script : scripts)
     EXPECT_TRUE(ExpectSameAsStb(EncodeJpegScans(rgb, 61, 43, 3, script), "multi-scan") == kBoth);
+}
+
+// The original edge map's decode (which keeps a header of no pixels) takes the JPEG road too:
+// stb_image's one-channel bytes, and its refusal of a JPEG without a height.
+TEST(JpegDecode, EdgeMapDecodeGivesStbImageGrey) {
+  const auto rgb = Photo(300, 500, 3, 21);
+  for (const JpegVariant& variant : {k420, With(k420, 9, false), With(k420, 0, true)}) {
+    const Bytes file = EncodeJpegVariant(rgb, 300, 500, variant);
+    int w = 0, h = 0, n = 0;
+    const std::unique_ptr<stbi_uc, void (*)(void*)> reference(
+        stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &n, 1),
+        stbi_image_free);
+    ASSERT_NE(reference, nullptr);
+    const Image grey = DecodeGrayKeepingEmpty(file.data(), static_cast<std::int32_t>(file.size()));
+    ASSERT_EQ(grey.width(), w);
+    ASSERT_EQ(grey.height(), h);
+    EXPECT_EQ(std::memcmp(grey.data(), reference.get(), grey.size()), 0);
+    // The frame header's height, two bytes after its marker's length and precision, set to 0.
+    Bytes noHeight = file;
+    for (std::size_t i = 0; i + 6 < noHeight.size(); ++i)
+      if (noHeight[i] == 0xFF && (noHeight[i + 1] == 0xC0 || noHeight[i + 1] == 0xC2)) {
+        noHeight[i + 5] = noHeight[i + 6] = 0;
+        break;
+      }
+    EXPECT_FALSE(
+        DecodeGrayKeepingEmpty(noHeight.data(), static_cast<std::int32_t>(noHeight.size())));
+  }
 }
 
 // Offsets of the restart markers in a file.
