@@ -316,4 +316,144 @@ static ALWAYS_INLINE int reader_block_wide(block_reader* r, int* pred, short* da
   return 1;
 }
 
+/* stbi__jpeg_get_bit: the next bit, nonzero when set. */
+static ALWAYS_INLINE int reader_bit(block_reader* r) {
+  int bit;
+  if (r->bits < 32) reader_fill(r);
+  bit = (int)(r->buf >> 63);
+  r->buf <<= 1;
+  r->bits -= 1;
+  return bit;
+}
+
+/* stbi__jpeg_get_bits: the next n (1 to 14) bits, with at least n held. */
+static ALWAYS_INLINE int reader_bits(block_reader* r, int n) {
+  const int k = (int)(r->buf >> (64 - n));
+  r->buf <<= n;
+  r->bits -= n;
+  return k;
+}
+
+/* stbi__jpeg_decode_block_prog_dc's steps; 0 where it fails. */
+static int reader_block_prog_dc(block_reader* r, int* pred, short data[64],
+                                const stbi__huffman* hdc, const stbi__jpeg* z) {
+  if (z->spec_end != 0) return 0;
+  if (r->bits < 32) reader_fill(r);
+  if (z->succ_high == 0) {
+    int diff, dc;
+    const int t = reader_huff(r, hdc);
+    if (t < 0 || t > 15) return 0;
+    memset(data, 0, 64 * sizeof(data[0]));
+    diff = t ? reader_extend(r, t) : 0;
+    dc = *pred + diff;
+    *pred = dc;
+    data[0] = (short)(dc * (1 << z->succ_low));
+  } else if (reader_bit(r)) {
+    data[0] += (short)(1 << z->succ_low);
+  }
+  return 1;
+}
+
+/* stbi__jpeg_decode_block_prog_ac's steps, its run of empty blocks in `eob_run`; 0 where it
+ * fails. */
+static int reader_block_prog_ac(block_reader* r, int* eob_run, short data[64],
+                                const stbi__huffman* hac, const stbi__int16* fac,
+                                const stbi__jpeg* z) {
+  int k;
+  if (z->spec_start == 0) return 0;
+  if (z->succ_high == 0) {
+    const int shift = z->succ_low;
+    if (*eob_run) {
+      --*eob_run;
+      return 1;
+    }
+    k = z->spec_start;
+    do {
+      unsigned int zig;
+      int c, rs, s;
+      if (r->bits < 32) reader_fill(r);
+      c = fac[r->buf >> (64 - FAST_BITS)];
+      if (c) {
+        k += (c >> 4) & 15;
+        s = c & 15;
+        r->buf <<= s;
+        r->bits -= s;
+        zig = stbi__jpeg_dezigzag[k++];
+        data[zig] = (short)((c >> 8) * (1 << shift));
+      } else {
+        int run;
+        rs = reader_huff(r, hac);
+        if (rs < 0) return 0;
+        s = rs & 15;
+        run = rs >> 4;
+        if (s == 0) {
+          if (run < 15) {
+            *eob_run = (1 << run);
+            if (run) *eob_run += reader_bits(r, run);
+            --*eob_run;
+            break;
+          }
+          k += 16;
+        } else {
+          k += run;
+          zig = stbi__jpeg_dezigzag[k++];
+          data[zig] = (short)(reader_extend(r, s) * (1 << shift));
+        }
+      }
+    } while (k <= z->spec_end);
+  } else {
+    const short bit = (short)(1 << z->succ_low);
+    if (*eob_run) {
+      --*eob_run;
+      for (k = z->spec_start; k <= z->spec_end; ++k) {
+        short* p = &data[stbi__jpeg_dezigzag[k]];
+        if (*p != 0)
+          if (reader_bit(r))
+            if ((*p & bit) == 0) {
+              if (*p > 0) *p += bit;
+              else *p -= bit;
+            }
+      }
+    } else {
+      k = z->spec_start;
+      do {
+        int run, s, rs;
+        if (r->bits < 32) reader_fill(r);
+        rs = reader_huff(r, hac);
+        if (rs < 0) return 0;
+        s = rs & 15;
+        run = rs >> 4;
+        if (s == 0) {
+          if (run < 15) {
+            *eob_run = (1 << run) - 1;
+            if (run) *eob_run += reader_bits(r, run);
+            run = 64; /* the rest of the block */
+          }
+          /* run 15, size 0: 16 zeros, written as 15 and a zero */
+        } else {
+          if (s != 1) return 0;
+          s = reader_bit(r) ? bit : -bit;
+        }
+        while (k <= z->spec_end) {
+          short* p = &data[stbi__jpeg_dezigzag[k++]];
+          if (*p != 0) {
+            if (reader_bit(r))
+              if ((*p & bit) == 0) {
+                if (*p > 0) *p += bit;
+                else *p -= bit;
+              }
+          } else {
+            if (run == 0) {
+              *p = (short)s;
+              break;
+            }
+            --run;
+          }
+        }
+      } while (k <= z->spec_end);
+    }
+  }
+  return 1;
+}
+
 #endif

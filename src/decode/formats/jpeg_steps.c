@@ -23,6 +23,7 @@
 typedef struct {
   block_reader reader;
   int pred[4];
+  int eob_run; /* a progressive AC scan's blocks left without coefficients */
 } block_cursor;
 
 /* What a scan reads one component's blocks with. */
@@ -190,14 +191,14 @@ static int decode_unit_to_planes(const imgseek_jpeg_steps* j, block_cursor* c, i
 
 /* A baseline scan's tables, looked up once: its units, each component's Huffman, wide and
  * dequantisation tables. */
-static void begin_scan(imgseek_jpeg_steps* j) {
+static void begin_scan(imgseek_jpeg_steps* j, int allow_wide) {
   stbi__jpeg* z = j->z;
   int k;
   imgseek_jpeg_scan scan;
   imgseek_jpeg_scan_of(j, &scan);
   j->units = scan.units;
   /* Building a wide table takes about as long as decoding 200 blocks. */
-  j->wide = scan.units * (scan.interleaved ? 3 : 1) >= 2048;
+  j->wide = allow_wide && scan.units * (scan.interleaved ? 3 : 1) >= 2048;
   {
     int builtAc[4] = {0, 0, 0, 0}, builtDc[4] = {0, 0, 0, 0};
     for (k = 0; k < z->scan_n; ++k) {
@@ -221,6 +222,32 @@ static void begin_scan(imgseek_jpeg_steps* j) {
 static void cursor_start(block_cursor* c, const stbi_uc* pos, const stbi_uc* end) {
   reader_start(&c->reader, pos, end);
   c->pred[0] = c->pred[1] = c->pred[2] = c->pred[3] = 0;
+  c->eob_run = 0;
+}
+
+/* stb_image's restart check after a unit of a scan, and the end of its data after the last:
+ * 0 to go on, 1 when stb_image ends the scan here, -1 when it must decide. */
+static int after_unit(imgseek_jpeg_steps* j, block_cursor* c, int last) {
+  stbi__jpeg* z = j->z;
+  if (--z->todo <= 0) {
+    /* stb_image looks for a restart marker; not one, it ends the scan here. */
+    if (!reader_at_marker(&c->reader)) return -1;
+    z->s->img_buffer = c->reader.marker_end;
+    if (!STBI__RESTART(c->reader.marker)) {
+      z->marker = (unsigned char)c->reader.marker;
+      return 1;
+    }
+    stbi__jpeg_reset(z);
+    cursor_start(c, z->s->img_buffer, z->s->img_buffer_end);
+  } else if (last) {
+    /* The scan's last unit, no restart check after it: stb_image may or may not have read the
+     * marker yet; without fill bytes before it, it then stands past it either way. */
+    if (!reader_at_marker(&c->reader)) return -1;
+    if (c->reader.marker_end != c->reader.marker_start + 2) return -1;
+    z->s->img_buffer = c->reader.marker_end;
+    z->marker = (unsigned char)c->reader.marker;
+  }
+  return 0;
 }
 
 /* One unit of a baseline scan in stbi__parse_entropy_coded_data's order: to the planes, or the
@@ -253,31 +280,19 @@ int imgseek_jpeg_decode_units(imgseek_jpeg_steps* j, int first, int count, short
   int u;
   *ended = 0;
   if (first == 0) {
-    begin_scan(j);
+    begin_scan(j, 1);
     stbi__jpeg_reset(z);
     cursor_start(c, z->s->img_buffer, z->s->img_buffer_end);
   }
   for (u = 0; u < count; ++u) {
+    int step;
     if (!decode_unit(j, c, first + u, luma ? luma + 64 * j->luma_per_unit * u : NULL, scratch))
       return -1;
-    if (--z->todo <= 0) {
-      /* stb_image looks for a restart marker; not one, it ends the scan here. */
-      if (!reader_at_marker(&c->reader)) return -1;
-      z->s->img_buffer = c->reader.marker_end;
-      if (!STBI__RESTART(c->reader.marker)) {
-        z->marker = (unsigned char)c->reader.marker;
-        *ended = 1;
-        return u + 1;
-      }
-      stbi__jpeg_reset(z);
-      cursor_start(c, z->s->img_buffer, z->s->img_buffer_end);
-    } else if (first + u + 1 == j->units) {
-      /* The scan's last block, no restart check after it: stb_image may or may not have read
-       * the marker yet; without fill bytes before it, it then stands past it either way. */
-      if (!reader_at_marker(&c->reader)) return -1;
-      if (c->reader.marker_end != c->reader.marker_start + 2) return -1;
-      z->s->img_buffer = c->reader.marker_end;
-      z->marker = (unsigned char)c->reader.marker;
+    step = after_unit(j, c, first + u + 1 == j->units);
+    if (step < 0) return -1;
+    if (step > 0) {
+      *ended = 1;
+      return u + 1;
     }
   }
   return count;
@@ -293,7 +308,7 @@ int imgseek_jpeg_split_intervals(imgseek_jpeg_steps* j) {
   const stbi_uc* p = z->s->img_buffer;
   const stbi_uc* end = z->s->img_buffer_end;
   int intervals, found = 0;
-  begin_scan(j);
+  begin_scan(j, 1);
   if (z->restart_interval <= 0) return 0;
   intervals = (j->units + z->restart_interval - 1) / z->restart_interval;
   if (intervals < 2) return 0;
@@ -344,8 +359,49 @@ void imgseek_jpeg_end_intervals(imgseek_jpeg_steps* j) {
   j->z->marker = (unsigned char)j->scan_marker;
 }
 
+/* stbi__parse_entropy_coded_data for a progressive scan, over the 64-bit reader: the same
+ * coefficients into the decoder's own arrays. 0: stb_image must decide. */
 int imgseek_jpeg_decode_progressive_scan(imgseek_jpeg_steps* j) {
-  return stbi__parse_entropy_coded_data(j->z);
+  stbi__jpeg* z = j->z;
+  block_cursor* c = &j->cursor;
+  int u, k, x, y, units;
+  begin_scan(j, 0);
+  stbi__jpeg_reset(z);
+  cursor_start(c, z->s->img_buffer, z->s->img_buffer_end);
+  if (z->scan_n == 1) {
+    const int n = z->order[0];
+    const int w = (z->img_comp[n].x + 7) >> 3;
+    const scan_part* p = &j->parts[n];
+    units = w * ((z->img_comp[n].y + 7) >> 3);
+    for (u = 0; u < units; ++u) {
+      short* data = z->img_comp[n].coeff + 64 * ((u % w) + (u / w) * z->img_comp[n].coeff_w);
+      const int ok = z->spec_start == 0
+                         ? reader_block_prog_dc(&c->reader, &c->pred[n], data, p->hdc, z)
+                         : reader_block_prog_ac(&c->reader, &c->eob_run, data, p->hac, p->fac, z);
+      if (!ok) return 0;
+      k = after_unit(j, c, u + 1 == units);
+      if (k < 0) return 0;
+      if (k > 0) return 1;
+    }
+    return 1;
+  }
+  units = z->img_mcu_x * z->img_mcu_y;
+  for (u = 0; u < units; ++u) {
+    for (k = 0; k < z->scan_n; ++k) {
+      const int n = z->order[k];
+      for (y = 0; y < z->img_comp[n].v; ++y)
+        for (x = 0; x < z->img_comp[n].h; ++x) {
+          const int x2 = (u % z->img_mcu_x) * z->img_comp[n].h + x;
+          const int y2 = (u / z->img_mcu_x) * z->img_comp[n].v + y;
+          short* data = z->img_comp[n].coeff + 64 * (x2 + y2 * z->img_comp[n].coeff_w);
+          if (!reader_block_prog_dc(&c->reader, &c->pred[n], data, j->parts[n].hdc, z)) return 0;
+        }
+    }
+    k = after_unit(j, c, u + 1 == units);
+    if (k < 0) return 0;
+    if (k > 0) return 1;
+  }
+  return 1;
 }
 
 void imgseek_jpeg_end_scan(imgseek_jpeg_steps* j) {
