@@ -1,10 +1,10 @@
-/* The reader of jpeg_steps.c for baseline scans: stb_image's block steps over a 64-bit reader
- * of the same bits, and the wide tables that find a code with its value. Included by that unit
- * alone, after stb_image's implementation, whose types and tables it uses. */
+/* The reader of jpeg_steps.c: stb_image's block steps (baseline and progressive) over a 64-bit
+ * reader of the same bits, and the wide tables that find a code with its value. Included by
+ * that unit alone, after stb_image's implementation, whose types and tables it uses. */
 #ifndef IMGSEEK_DECODE_FORMATS_JPEG_BLOCK_READER_H
 #define IMGSEEK_DECODE_FORMATS_JPEG_BLOCK_READER_H
 
-/* The entropy-coded data of a baseline scan, read 64 bits at a time.
+/* The entropy-coded data of a scan, read 64 bits at a time.
  *
  * stb_image's reader holds at most 32 bits and takes the data a byte at a time, each byte
  * checked for 0xFF; two thirds of its decode go there and to the block loop around it. This

@@ -2,8 +2,8 @@
 //
 // Grey: for a grey or YCbCr file, stb_image's one-channel image is the first component's plane:
 // its load runs the IDCT of every block of every component, then copies that plane out. Here
-// every block is still decoded in stb_image's order with its tables (a baseline scan through a
-// faster reader of the same bits, a progressive one by stb_image itself), but only the first
+// every block is still decoded in stb_image's order with its tables and steps (through a
+// faster reader of the same bits), but only the first
 // component's blocks go through its IDCT, straight into the image: band by band as a baseline
 // scan is decoded, or once a progressive file's scans are read, on the team.
 //

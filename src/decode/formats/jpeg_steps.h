@@ -1,10 +1,10 @@
 /* stb_image 2.27's JPEG decoder taken apart into the steps of its own decode loop, so that a
  * driver can run them in that order while choosing which blocks go through the IDCT and where
- * to. Every step is stb_image's code (its marker handling, Huffman decoding, restart intervals,
- * progressive scans and IDCT kernel); only the block loop of a baseline scan is written here,
- * in stb_image's order, so that the coefficients of the first component can be kept and those
- * of the others dropped. Built in a unit of its own from the system's header, with the
- * decoder's allocator. */
+ * to. The markers, tables, IDCT, upsampling and colour conversion are stb_image's own code; the
+ * block loops of its scans are written here in its order and with its steps, over a faster
+ * reader of the same bits (jpeg_block_reader.h), so that the coefficients of the first
+ * component can be kept and those of the others dropped, and restart intervals decoded apart.
+ * Built in a unit of its own from the system's header, with the decoder's allocator. */
 #ifndef IMGSEEK_DECODE_FORMATS_JPEG_STEPS_H
 #define IMGSEEK_DECODE_FORMATS_JPEG_STEPS_H
 
@@ -69,7 +69,8 @@ int imgseek_jpeg_decode_interval(const imgseek_jpeg_steps* j, int k, short* luma
 /* After every interval of a split scan: stands past the marker after it, as stb_image does. */
 void imgseek_jpeg_end_intervals(imgseek_jpeg_steps* j);
 
-/* A progressive scan, whole, into the decoder's coefficients: 1, or 0 on corrupt data. */
+/* A progressive scan, whole, into the decoder's coefficients: 1, or 0 when stb_image must
+ * decide (corrupt data, or a segment that does not end directly before its marker). */
 int imgseek_jpeg_decode_progressive_scan(imgseek_jpeg_steps* j);
 
 /* What stb_image does after a scan's data: looks for the next marker past trailing bytes. */
