@@ -17,8 +17,9 @@ void RunJpegRows(const Options& options) {
   const Contender& ours = Ours();
   const Contender* peer = Peer();
   std::printf(
-      "\nJPEG q90 colour photograph: medians of %d alternating rounds, milliseconds, all "
-      "threads\n\n",
+      "\nJPEG q90 colour photographs and a screenshot (\"shot\"): medians of %d alternating "
+      "rounds, "
+      "milliseconds, one thread and all (both sides)\n\n",
       rounds);
   std::printf("| %-9s | %-34s | %10s | %9s | %6s |\n", "image", "task", "imgseek ms", "other ms",
               "ratio");
@@ -27,12 +28,15 @@ void RunJpegRows(const Options& options) {
   struct Size {
     const char* name;
     int width, height;
+    SceneKind scene;
   };
-  for (const Size& size : {Size{"1920x1080", 1920, 1080}, Size{"3840x2160", 3840, 2160}}) {
+  for (const Size& size : {Size{"1920x1080", 1920, 1080, SceneKind::Photo},
+                           Size{"1080 shot", 1920, 1080, SceneKind::Screenshot},
+                           Size{"3840x2160", 3840, 2160, SceneKind::Photo}}) {
     if (!options.only.empty() && std::string(size.name).find(options.only) == std::string::npos &&
         std::string("JPEG").find(options.only) == std::string::npos)
       continue;
-    const Rgb picture = MakeRgb(SceneKind::Photo, size.width, size.height);
+    const Rgb picture = MakeRgb(size.scene, size.width, size.height);
     Bytes file;
     bench_encode_rgb_jpeg(picture.rgb.data(), size.width, size.height, 90, &file);
     auto row = [&](const char* task, const Timed& t) {
@@ -42,8 +46,13 @@ void RunJpegRows(const Options& options) {
     };
     auto grey = [&] { return ours.decode(file); };
     if (peer != nullptr)
-      row("grey decode vs imdecode grey",
-          TimeRounds(rounds, grey, [&] { return peer->decode(file); }));
+      for (const int threads : {1, 0}) {
+        ours.setThreads(threads);
+        peer->setThreads(threads);
+        row(threads == 1 ? "grey decode vs imdecode grey, 1 thr"
+                         : "grey decode vs imdecode grey, all",
+            TimeRounds(rounds, grey, [&] { return peer->decode(file); }));
+      }
     row("colour planes vs our grey decode",
         TimeRounds(
             rounds,

@@ -88,14 +88,18 @@ FastDecodeCheck CompareFastWithStb(const unsigned char* data, std::int32_t lengt
   const FastDecode colourResult = DecodeFast(file.format, file.data, file.length, colour);
   if (grayResult == FastDecode::OutOfMemory || colourResult == FastDecode::OutOfMemory)
     return check;
-  if (grayResult != colourResult) {
+  // JPEG's grey road takes what its colour road leaves (RGB, luma sampled below chroma) and
+  // the other way round; every other format takes both or neither.
+  if (grayResult != colourResult && file.format != ImageFormat::Jpeg) {
     check.difference = "the grey and the colour entry take different roads";
     return check;
   }
-  if (grayResult == FastDecode::NotTaken) return check;
-  check.taken = true;
-  check.difference = CompareGray(file, gray);
-  if (check.difference == nullptr) check.difference = CompareColour(file, colour);
+  check.grayTaken = grayResult == FastDecode::Decoded;
+  check.colourTaken = colourResult == FastDecode::Decoded;
+  check.taken = check.grayTaken || check.colourTaken;
+  if (grayResult == FastDecode::Decoded) check.difference = CompareGray(file, gray);
+  if (check.difference == nullptr && colourResult == FastDecode::Decoded)
+    check.difference = CompareColour(file, colour);
   return check;
 }
 

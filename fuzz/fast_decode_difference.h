@@ -8,7 +8,8 @@
 namespace imgseek::fuzz {
 
 struct FastDecodeCheck {
-  bool taken = false;                // a fast decoder read the file
+  bool taken = false;  // a fast decoder read the file, for grey or colour
+  bool grayTaken = false, colourTaken = false;
   const char* difference = nullptr;  // what differed from stb_image; null when nothing did
 };
 

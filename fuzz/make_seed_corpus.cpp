@@ -2,7 +2,8 @@
 // each cut short at many lengths, and headers that claim huge, large and empty sizes.
 //   make_seed_corpus <output directory>
 // creates <output>/decode_gray, <output>/canny_bmp, <output>/match_template and
-// <output>/fast_decode (BMP, PNM, TGA and HDR of many layouts).
+// <output>/fast_decode (BMP, PNM, TGA and HDR of many layouts, JPEG of several samplings,
+// restart intervals and progressive scans).
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "support/image_files.h"
+#include "support/jpeg_variants.h"
 #include "support/layout_files.h"
 #include "support/other_formats.h"
 
@@ -277,6 +279,23 @@ int main(int argc, char** argv) {
               t::MakeHdr(l, 4));
         ++files;
       }
+  // The grey JPEG road: samplings, restart intervals (their markers to be mutated), progressive.
+  struct JpegSeed {
+    const char* name;
+    int h0, v0, restart;
+    bool progressive;
+  };
+  for (const JpegSeed& j :
+       {JpegSeed{"jpeg_422_restart1", 2, 1, 1, false},
+        JpegSeed{"jpeg_420_restart3", 2, 2, 3, false}, JpegSeed{"jpeg_411", 4, 1, 0, false},
+        JpegSeed{"jpeg_444_progressive", 1, 1, 0, true},
+        JpegSeed{"jpeg_420_progressive_restart2", 2, 2, 2, true}}) {
+    t::JpegVariant variant;
+    variant.h[0] = j.h0, variant.v[0] = j.v0, variant.restartMcus = j.restart;
+    variant.progressive = j.progressive, variant.quality = 75;
+    Write(fast, j.name, t::EncodeJpegVariant(Rgb(37, 21), 37, 21, variant));
+    ++files;
+  }
   std::printf("wrote %d seed files under %s\n", files, root.string().c_str());
   return 0;
 }

@@ -28,6 +28,8 @@ FastDecode DecodeBmpFast(const unsigned char* data, std::int32_t length, PixelSi
 FastDecode DecodePnmFast(const unsigned char* data, std::int32_t length, PixelSink& sink);
 FastDecode DecodeTgaFast(const unsigned char* data, std::int32_t length, PixelSink& sink);
 FastDecode DecodeHdrFast(const unsigned char* data, std::int32_t length, PixelSink& sink);
+// Grey only: a colour sink is never taken.
+FastDecode DecodeJpegFast(const unsigned char* data, std::int32_t length, PixelSink& sink);
 FastDecode DecodePngFast(const unsigned char* data, std::int32_t length,
                          PixelSink& sink);  // IMGSEEK_FAST_PNG
 
