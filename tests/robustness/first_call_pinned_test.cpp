@@ -61,10 +61,10 @@ TEST(FirstCallPinned, WorkersSpreadOverTheProcessorsOfTheProcess) {
     if (before.count(tid) == 0) workers.push_back(tid);
   ASSERT_GE(workers.size(), 2u) << "the first call started its workers";
   // Each worker keeps itself to its processor when it first runs, which on a loaded machine can
-  // come after the call has returned (the others did the work): a few seconds for that.
+  // come after the call has returned (the others did the work): up to 20 s for that.
   std::set<int> used;
   std::string seen;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   do {
     used.clear();
     seen.clear();
