@@ -154,6 +154,36 @@ FftTiles CheapestTiles(std::int32_t W, std::int32_t H, std::int32_t w, std::int3
   return best;
 }
 
+// What a split's phases take: its geometry, the time of one forward transform and of one use
+// of a spectrum, the phases, and each phase's tile pairs, sub-template spectra and uses a pair.
+struct SplitPhases {
+  FftSplitPlan p;
+  double forward = 0, use = 0, groups = 0, phases = 0, usesPerPair = 0;
+  std::int32_t pairsPerPhase = 0, spectraPerPhase = 0;
+};
+
+SplitPhases MeasureSplitPhases(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h,
+                               FftSplit split) {
+  SplitPhases s;
+  s.p = MakeFftSplitPlan(W, H, w, h, split);
+  const FftSplitPlan& p = s.p;
+  const double m = static_cast<double>(split.nx) * split.ny;
+  const std::int32_t stages = static_cast<std::int32_t>(std::lround(std::log2(m)));
+  s.forward = m * stages * PerPointStage(kForwardNsPerPointStage, stages);
+  s.use = m * stages * PerPointStage(kUseNsPerPointStage, stages);
+  s.groups = static_cast<double>(p.x.groups) * p.y.groups;
+  const double chunks = static_cast<double>(CeilDivide(p.x.subs, p.x.chunkSubs)) *
+                        CeilDivide(p.y.subs, p.y.chunkSubs);
+  const double subs = static_cast<double>(p.x.subs) * p.y.subs;
+  const double pairUses = static_cast<double>(p.x.blocks) * p.y.blocks * subs / 2;
+  s.pairsPerPhase =
+      CeilDivide(p.x.groupBlocks + p.x.chunkSubs - 1, 2) * (p.y.groupBlocks + p.y.chunkSubs - 1);
+  s.spectraPerPhase = p.x.chunkSubs * p.y.chunkSubs;
+  s.phases = s.groups * chunks;
+  s.usesPerPair = pairUses / (s.phases * s.pairsPerPhase);
+  return s;
+}
+
 // The split scan's estimated time when each tile pair takes `forwards` spectra (one a source
 // plane, and with a mask one or two of the summed squares), each met sub-template `uses`
 // correlations (one a channel, and with a mask one more a channel and those of the squares)
@@ -162,23 +192,14 @@ double SplitNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, F
                std::int32_t threads, std::int32_t forwards, std::int32_t uses, double images,
                std::int32_t channels) {
   threads = std::max(threads, 1);
-  const FftSplitPlan p = MakeFftSplitPlan(W, H, w, h, split);
-  const double m = static_cast<double>(split.nx) * split.ny;
-  const std::int32_t stages = static_cast<std::int32_t>(std::lround(std::log2(m)));
-  const double forward = m * stages * PerPointStage(kForwardNsPerPointStage, stages);
-  const double use = m * stages * PerPointStage(kUseNsPerPointStage, stages);
-  const double groups = static_cast<double>(p.x.groups) * p.y.groups;
-  const double chunks = static_cast<double>(CeilDivide(p.x.subs, p.x.chunkSubs)) *
-                        CeilDivide(p.y.subs, p.y.chunkSubs);
-  const double subs = static_cast<double>(p.x.subs) * p.y.subs;
-  const double pairUses = static_cast<double>(p.x.blocks) * p.y.blocks * subs / 2;
-  const std::int32_t pairsPerPhase =
-      CeilDivide(p.x.groupBlocks + p.x.chunkSubs - 1, 2) * (p.y.groupBlocks + p.y.chunkSubs - 1);
-  const std::int32_t spectraPerPhase = p.x.chunkSubs * p.y.chunkSubs;
-  const double phases = groups * chunks;
+  const SplitPhases phasesOf = MeasureSplitPhases(W, H, w, h, split);
+  const FftSplitPlan& p = phasesOf.p;
+  const double forward = phasesOf.forward, use = phasesOf.use, groups = phasesOf.groups;
+  const double phases = phasesOf.phases, usesPerPair = phasesOf.usesPerPair;
+  const std::int32_t pairsPerPhase = phasesOf.pairsPerPhase;
+  const std::int32_t spectraPerPhase = phasesOf.spectraPerPhase;
   // Each step of the scan is one team call over its items: a step of fewer items than threads
   // takes as long as one item, so the items, not the threads, bound the parallel part.
-  const double usesPerPair = pairUses / (phases * pairsPerPhase);
   const double transforms =
       phases * forwards *
       (std::ceil(spectraPerPhase * images / threads) * forward +
@@ -203,24 +224,10 @@ double SumsNs(std::int32_t W, std::int32_t H, std::int32_t w, std::int32_t h, Ff
               std::int32_t threads, std::int32_t channels, std::int32_t planes, bool squares) {
   threads = std::max(threads, 1);
   const std::int32_t forwards = planes + (squares ? FftSplitSquareParts(w, h, split, channels) : 0);
-  const FftSplitPlan p = MakeFftSplitPlan(W, H, w, h, split);
-  const double m = static_cast<double>(split.nx) * split.ny;
-  const std::int32_t stages = static_cast<std::int32_t>(std::lround(std::log2(m)));
-  const double forward = m * stages * PerPointStage(kForwardNsPerPointStage, stages);
-  const double use = m * stages * PerPointStage(kUseNsPerPointStage, stages);
-  const double groups = static_cast<double>(p.x.groups) * p.y.groups;
-  const double chunks = static_cast<double>(CeilDivide(p.x.subs, p.x.chunkSubs)) *
-                        CeilDivide(p.y.subs, p.y.chunkSubs);
-  const double subs = static_cast<double>(p.x.subs) * p.y.subs;
-  const double pairUses = static_cast<double>(p.x.blocks) * p.y.blocks * subs / 2;
-  const std::int32_t pairsPerPhase =
-      CeilDivide(p.x.groupBlocks + p.x.chunkSubs - 1, 2) * (p.y.groupBlocks + p.y.chunkSubs - 1);
-  const std::int32_t spectraPerPhase = p.x.chunkSubs * p.y.chunkSubs;
-  const double phases = groups * chunks;
-  const double usesPerPair = pairUses / (phases * pairsPerPhase);
-  return phases * std::ceil(static_cast<double>(spectraPerPhase) / threads) * forward +
-         phases * CeilDivide(static_cast<std::int64_t>(forwards) * pairsPerPhase, threads) *
-             (forward + usesPerPair * use);
+  const SplitPhases s = MeasureSplitPhases(W, H, w, h, split);
+  return s.phases * std::ceil(static_cast<double>(s.spectraPerPhase) / threads) * s.forward +
+         s.phases * CeilDivide(static_cast<std::int64_t>(forwards) * s.pairsPerPhase, threads) *
+             (s.forward + s.usesPerPair * s.use);
 }
 
 // The split with the least estimated time, and that time in `cost` (infinite, and no split,
