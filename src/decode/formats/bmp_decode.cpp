@@ -24,18 +24,19 @@ std::uint32_t Load32Le(const unsigned char* p) {
          static_cast<std::uint32_t>(p[3]) << 24;
 }
 
+// Pixel x's palette index in a stored row of 8, 4 or 1 bits a pixel (the high bits first).
+template <int Bits>
+inline unsigned PaletteIndex(const unsigned char* in, std::int32_t x) {
+  if constexpr (Bits == 8) return in[x];
+  else if constexpr (Bits == 4) return (in[x >> 1] >> (x & 1 ? 0 : 4)) & 15;
+  else return (in[x >> 3] >> (7 - (x & 7))) & 1;
+}
+
 // Palette indices of one stored row.
 template <int Bits, class Out>
 void PaletteRow(const unsigned char* in, std::int32_t width, const BmpHeader& h, const Out& out) {
   for (std::int32_t x = 0; x < width; ++x) {
-    unsigned index;
-    if constexpr (Bits == 8) {
-      index = in[x];
-    } else if constexpr (Bits == 4) {
-      index = (in[x >> 1] >> (x & 1 ? 0 : 4)) & 15;
-    } else {
-      index = (in[x >> 3] >> (7 - (x & 7))) & 1;
-    }
+    const unsigned index = PaletteIndex<Bits>(in, x);
     const std::uint8_t* p = h.palette[index];
     out.Put(x, p[0], p[1], p[2], 255);
   }
@@ -46,14 +47,7 @@ template <int Bits>
 void PaletteGrayRow(const unsigned char* in, std::int32_t width, const std::uint8_t* luma,
                     std::uint8_t* out) {
   for (std::int32_t x = 0; x < width; ++x) {
-    unsigned index;
-    if constexpr (Bits == 8) {
-      index = in[x];
-    } else if constexpr (Bits == 4) {
-      index = (in[x >> 1] >> (x & 1 ? 0 : 4)) & 15;
-    } else {
-      index = (in[x >> 3] >> (7 - (x & 7))) & 1;
-    }
+    const unsigned index = PaletteIndex<Bits>(in, x);
     out[x] = luma[index];
   }
 }

@@ -68,16 +68,7 @@ void ScanTileMany(const SharedPlan& plan, const std::vector<Template>& templates
   const std::uint8_t* top = first.source.Row(y0) + x0;
 
   ws.lane.Start(top, stride, span, h);
-  const PairRowFn pack = plan.bytes ? kernels.quad : kernels.pair;
-  const std::int32_t packRows = bandRows + h - 1;
-  for (std::int32_t i = 0; i < packRows; ++i) {
-    if (i + 2 < packRows) {
-      const std::uint8_t* ahead = top + static_cast<std::ptrdiff_t>(i + 2) * stride;
-      for (std::int32_t o = 0; o < span; o += 64) __builtin_prefetch(ahead + o);
-    }
-    pack(top + static_cast<std::ptrdiff_t>(i) * stride, W - x0, plan.pairCount,
-         ws.pairs.data() + i * plan.pairStride);
-  }
+  PackTileRows(kernels, plan, top, stride, span, bandRows + h - 1, W - x0, ws.pairs.data());
 
   const std::int64_t n = static_cast<std::int64_t>(w) * h;
   for (std::int32_t yi = 0; yi < bandRows; yi += 2) {

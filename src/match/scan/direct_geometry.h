@@ -77,4 +77,22 @@ inline std::vector<std::int32_t> PackTemplateTaps(const std::uint8_t* pixels,
   return taps;
 }
 
+// Packs `rows` source rows from `top` (a tile `span` pixels wide, `available` pixels to the
+// source's right edge) as the table's kernels read them, each pairStride entries after the last.
+// The tile's part of a row is too short for the processor to see the rows as a stream: the row
+// two ahead is asked for while this one is packed (a few per cent on 8 x 8 templates).
+inline void PackTileRows(const MatchKernels& kernels, const DirectGeometry& g,
+                         const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t span,
+                         std::int32_t rows, std::int32_t available, std::int32_t* out) {
+  const PairRowFn pack = g.bytes ? kernels.quad : kernels.pair;
+  for (std::int32_t i = 0; i < rows; ++i) {
+    if (i + 2 < rows) {
+      const std::uint8_t* ahead = top + static_cast<std::ptrdiff_t>(i + 2) * stride;
+      for (std::int32_t o = 0; o < span; o += 64) __builtin_prefetch(ahead + o);
+    }
+    pack(top + static_cast<std::ptrdiff_t>(i) * stride, available, g.pairCount,
+         out + i * g.pairStride);
+  }
+}
+
 }  // namespace imgseek

@@ -222,18 +222,7 @@ void ScanTile(const ScanInput& in, const ScanPlan& plan, std::int32_t y0, std::i
   for (std::int32_t l = 0; l < plan.levels; ++l) ws.rings[l].Start(top, stride, tileColumns);
   const bool boundsOnly = plan.counts != nullptr && plan.counts->boundsOnly && plan.levels > 0;
   if (plan.lanes && !boundsOnly) {
-    const PairRowFn pack = plan.bytes ? kernels.quad : kernels.pair;
-    // The tile's part of a row is too short for the processor to see the rows as a stream: the
-    // row two ahead is asked for while this one is packed (a few per cent on 8 x 8 templates).
-    const std::int32_t packRows = bandRows + h - 1;
-    for (std::int32_t i = 0; i < packRows; ++i) {
-      if (i + 2 < packRows) {
-        const std::uint8_t* ahead = top + static_cast<std::ptrdiff_t>(i + 2) * stride;
-        for (std::int32_t o = 0; o < span; o += 64) __builtin_prefetch(ahead + o);
-      }
-      pack(top + static_cast<std::ptrdiff_t>(i) * stride, W - x0, plan.pairCount,
-           ws.pairs.data() + i * plan.pairStride);
-    }
+    PackTileRows(kernels, plan, top, stride, span, bandRows + h - 1, W - x0, ws.pairs.data());
   }
 
   const std::int64_t n = static_cast<std::int64_t>(w) * h;
